@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+// Settings compiled into the program. There are no configuration files.
+namespace fenmor::config {
+
+inline constexpr std::string_view product_name = "Fenmor";
+inline constexpr std::string_view version = "0.2.0";
+inline constexpr std::string_view identifier = "io.fenmor.desktop";
+inline constexpr std::array<std::string_view, 1> deep_link_schemes = {"fenmor"};
+
+// Origin of the embedded client. The page is served from this private scheme,
+// never from a network host or the disk.
+inline constexpr std::string_view app_scheme = "fenmor-app";
+inline constexpr std::string_view app_origin = "fenmor-app://localhost";
+inline constexpr std::string_view app_entry_url = "fenmor-app://localhost/";
+inline constexpr std::string_view dev_server_url = "http://localhost:4200/";
+
+// Credential-store identity of the session token.
+inline constexpr std::string_view credential_service = identifier;
+inline constexpr std::string_view credential_account = "session";
+
+inline constexpr std::string_view main_label = "main";
+inline constexpr std::string_view main_title = "Fenmor";
+inline constexpr int main_width = 1280;
+inline constexpr int main_height = 800;
+inline constexpr int main_min_width = 900;
+inline constexpr int main_min_height = 600;
+
+struct Rgba {
+    std::uint8_t r, g, b, a;
+    bool operator==(const Rgba&) const = default;
+};
+inline constexpr Rgba background_light = {0xF4, 0xF5, 0xF7, 0xFF};
+inline constexpr Rgba background_dark = {0x0B, 0x0D, 0x12, 0xFF};
+
+// Stack size of the thread that builds the application context.
+inline constexpr std::size_t context_thread_stack = 8u * 1024u * 1024u;
+
+}  // namespace fenmor::config

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "asset_table.h"
+#include "result.h"
+
+namespace fenmor {
+
+// Exact lookup; nullptr when the path is not in the table.
+const Asset* find_asset(const AssetTable& table, std::string_view path);
+
+// What the private scheme answers for a requested path: the path itself, then
+// path + ".html", path + "/index.html", and finally the entry document, so
+// every client-side route loads the single-page client. Never nullptr while
+// the table holds "/index.html".
+const Asset* resolve_asset(const AssetTable& table, std::string_view request_path);
+
+// Content type by file extension, "application/octet-stream" when unknown.
+std::string_view content_type_for(std::string_view path);
+
+// The file's original bytes.
+Result<std::string> decompress_asset(const Asset& asset);
+
+}  // namespace fenmor

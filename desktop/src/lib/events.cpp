@@ -1,0 +1,80 @@
+#include "events.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace fenmor {
+
+EventHub::EventHub(Deliver deliver) : deliver_(std::move(deliver)) {}
+
+void EventHub::add_window(const std::string& window) { pages_.try_emplace(window); }
+
+void EventHub::remove_window(const std::string& window) { pages_.erase(window); }
+
+void EventHub::page_started(const std::string& window) {
+    auto it = pages_.find(window);
+    if (it == pages_.end()) return;
+    it->second.ready = false;
+    it->second.subscriptions.clear();
+}
+
+void EventHub::page_ready(const std::string& window) {
+    auto it = pages_.find(window);
+    if (it == pages_.end()) return;
+    Page& page = it->second;
+    page.ready = true;
+    while (!page.queue.empty()) {
+        Pending pending = std::move(page.queue.front());
+        page.queue.pop_front();
+        deliver(window, page, pending);
+    }
+}
+
+std::uint64_t EventHub::listen(const std::string& window, const std::string& event,
+                               std::optional<std::string> target) {
+    std::uint64_t id = next_id_++;
+    pages_[window].subscriptions.push_back({id, event, std::move(target)});
+    return id;
+}
+
+void EventHub::unlisten(const std::string& window, const std::string& event, std::uint64_t id) {
+    auto it = pages_.find(window);
+    if (it == pages_.end()) return;
+    auto& subs = it->second.subscriptions;
+    subs.erase(std::remove_if(subs.begin(), subs.end(),
+                              [&](const Subscription& s) { return s.id == id && s.event == event; }),
+               subs.end());
+}
+
+void EventHub::emit(const std::string& event, const Json& payload, const std::optional<std::string>& to) {
+    Pending pending{event, payload.dump(), to};
+    for (auto& [window, page] : pages_) {
+        if (to && *to != window) continue;
+        if (page.ready) {
+            deliver(window, page, pending);
+        } else {
+            page.queue.push_back(pending);
+        }
+    }
+}
+
+std::size_t EventHub::subscriber_count(const std::string& window, const std::string& event) const {
+    auto it = pages_.find(window);
+    if (it == pages_.end()) return 0;
+    return std::count_if(it->second.subscriptions.begin(), it->second.subscriptions.end(),
+                         [&](const Subscription& s) { return s.event == event; });
+}
+
+void EventHub::deliver(const std::string& window, Page& page, const Pending& pending) {
+    std::string ids;
+    for (const Subscription& s : page.subscriptions) {
+        if (s.event != pending.event) continue;
+        if (pending.to && s.target && *s.target != *pending.to) continue;
+        ids += (ids.empty() ? "" : ",") + std::to_string(s.id);
+    }
+    if (ids.empty()) return;  // a page that has not subscribed ignores the event
+    deliver_(window, "window.__FENMOR__&&window.__FENMOR__.__dispatch({\"event\":" + Json(pending.event).dump() +
+                         ",\"ids\":[" + ids + "],\"payload\":" + pending.payload_json + "})");
+}
+
+}  // namespace fenmor

@@ -1,0 +1,36 @@
+#include "session_token.h"
+
+#include <sodium.h>
+
+namespace fenmor {
+
+void add_session_token_commands(CommandTable& table, CredentialStore& store) {
+    using config::credential_account;
+    using config::credential_service;
+
+    table.add_sync("read_session_token", [&store](const Json&) -> CommandResult {
+        auto secret = store.read(credential_service, credential_account);
+        if (!secret) return make_error(secret.error());
+        if (!*secret) return Json(nullptr);
+        Json out = std::move(**secret);
+        return out;
+    });
+
+    table.add_sync("write_session_token", [&store](const Json& args) -> CommandResult {
+        auto token = string_arg(args, "token", "write_session_token");
+        if (!token) return make_error(token.error());
+        auto written = store.write(credential_service, credential_account, *token);
+        // The store has its own copy now; ours does not outlive the call.
+        sodium_memzero(token->data(), token->size());
+        if (!written) return make_error(written.error());
+        return Json(nullptr);
+    });
+
+    table.add_sync("clear_session_token", [&store](const Json&) -> CommandResult {
+        auto removed = store.remove(credential_service, credential_account);
+        if (!removed) return make_error(removed.error());
+        return Json(nullptr);
+    });
+}
+
+}  // namespace fenmor

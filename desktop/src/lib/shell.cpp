@@ -1,0 +1,278 @@
+#include "shell.h"
+
+#include <iostream>
+
+#include "assets.h"
+#include "links.h"
+#include "session_token.h"
+
+namespace fenmor {
+
+namespace {
+
+CommandResult null_result() { return Json(nullptr); }
+
+}  // namespace
+
+Shell::Shell(Platform& platform, const AssetTable& assets)
+    : platform_(platform),
+      assets_(assets),
+      events_([&platform](const std::string& window, const std::string& script) {
+          if (PlatformWindow* w = platform.window(window)) w->evaluate_script(script);
+      }) {}
+
+WindowSpec Shell::main_window_spec() const {
+    WindowSpec spec;
+    spec.label = config::main_label;
+    spec.title = config::main_title;
+#ifdef FENMOR_DEV_SERVER
+    spec.url = config::dev_server_url;
+#else
+    spec.url = config::app_entry_url;
+#endif
+    spec.width = config::main_width;
+    spec.height = config::main_height;
+    spec.min_width = config::main_min_width;
+    spec.min_height = config::main_min_height;
+    spec.bridge = true;
+    return spec;
+}
+
+int Shell::run() {
+    auto fatal = [](const std::string& message) {
+        std::cerr << "fenmor: fatal error: " << message << "\n";
+        return 1;
+    };
+
+    // 1. Single instance first: a second copy hands over before anything else.
+    if (platform_.claim_single_instance() == InstanceRole::handed_over) return 0;
+
+    // 2. Deep links: the start URL, if the program was opened with one.
+    std::vector<std::string> schemes(config::deep_link_schemes.begin(), config::deep_link_schemes.end());
+    platform_.configure_deep_links(schemes);
+    if (auto url = deep_link_from_args(platform_.arguments(), config::deep_link_schemes)) {
+        current_urls_ = std::vector<std::string>{*url};
+    }
+
+    // 3.-7. The URL opener, notifications and the built-in operations are
+    // answered by install_builtins; process control is granted to no page;
+    // the pending-update slot starts empty.
+    install_builtins();
+
+    // 8. The shell's own commands.
+    install_commands();
+
+    // 9.-10. Setup hook and the platform callbacks.
+    PlatformHooks hooks;
+    hooks.setup = [this] { return setup(); };
+    hooks.second_instance = [this](std::vector<std::string> args, std::string) { second_instance(args); };
+    hooks.message = [this](const std::string& window, const std::string& message, Reply reply) {
+        handle_message(window, message, reply);
+    };
+    hooks.page_started = [this](const std::string& window) { events_.page_started(window); };
+    hooks.window_resized = [this](const std::string& window) {
+        events_.emit(std::string(event_window_resized), nullptr, window);
+    };
+    hooks.window_destroyed = [this](const std::string& window) { events_.remove_window(window); };
+    hooks.serve = [this](std::string_view path) { return serve(path); };
+
+    // 11. The application context is checked on its own thread with a large stack.
+    Result<void> context;
+    auto started = platform_.run_on_thread(config::context_thread_stack, [&] {
+        const Asset* entry = find_asset(assets_, "/index.html");
+        if (entry == nullptr) {
+            context = make_error("the embedded asset table has no /index.html");
+            return;
+        }
+        if (auto bytes = decompress_asset(*entry); !bytes) context = make_error(bytes.error());
+    });
+    if (!started) return fatal(started.error());
+    if (!context) return fatal(context.error());
+
+    // 12. Build the application and run the event loop.
+    events_.add_window(std::string(config::main_label));
+    auto status = platform_.run(main_window_spec(), std::move(hooks));
+    if (!status) return fatal(status.error());
+    return *status;
+}
+
+Result<void> Shell::setup() {
+    for (std::string_view scheme : config::deep_link_schemes) {
+        if (auto r = platform_.register_scheme(scheme); !r) return r;
+    }
+    url_listeners_.emplace_back([this](const std::vector<std::string>& urls) {
+        if (!urls.empty()) bring_forward();
+    });
+    return apply_main_chrome();
+}
+
+Result<void> Shell::apply_main_chrome() {
+    PlatformWindow* main = platform_.window(config::main_label);
+    if (main == nullptr) return make_error("window not found");
+    config::Rgba colour = main->theme() == Theme::dark ? config::background_dark : config::background_light;
+    if (auto r = main->set_background(colour); !r) return r;
+    if (auto r = main->set_webview_background(colour); !r) return r;
+    if (auto r = main->set_decorations(false); !r) return r;
+    if (auto r = main->set_shadow(true); !r) return r;
+    return main->hide_menu_bar();
+}
+
+void Shell::bring_forward() {
+    PlatformWindow* main = platform_.window(config::main_label);
+    if (main == nullptr) return;
+    main->show();
+    main->unminimize();
+    main->focus();
+}
+
+void Shell::new_urls(const std::vector<std::string>& urls) {
+    current_urls_ = urls;
+    events_.emit(std::string(event_deep_link), urls);
+    for (const auto& listener : url_listeners_) listener(urls);
+}
+
+void Shell::second_instance(const std::vector<std::string>& args) {
+    if (auto url = deep_link_from_args(args, config::deep_link_schemes)) new_urls({*url});
+    bring_forward();
+}
+
+std::pair<std::string, std::string> Shell::serve(std::string_view path) const {
+    const Asset* asset = resolve_asset(assets_, path);
+    if (asset == nullptr) return {"", "text/plain; charset=utf-8"};
+    auto bytes = decompress_asset(*asset);
+    if (!bytes) return {"", "text/plain; charset=utf-8"};
+    return {std::move(*bytes), std::string(content_type_for(asset->path))};
+}
+
+void Shell::handle_message(const std::string& window, const std::string& message, const Reply& reply) {
+    if (bridge_windows_.find(window) == bridge_windows_.end()) {
+        reply(make_error("window " + window + " has no access to the shell"));
+        return;
+    }
+    Json parsed = Json::parse(message, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
+        reply(make_error("malformed bridge message"));
+        return;
+    }
+    const std::string name = parsed["cmd"].get<std::string>();
+    static const Json no_args = Json::object();
+    const Json& args = parsed.contains("args") ? parsed["args"] : no_args;
+    // Own commands and built-in operations live in separate tables: neither is
+    // reachable under the other's names.
+    if (commands_.dispatch(name, args, reply)) return;
+    // Built-in operations act on the window whose page called them.
+    Json builtin_args = args.is_object() ? args : Json::object();
+    builtin_args["__window"] = window;
+    if (builtins_.dispatch(name, builtin_args, reply)) return;
+    reply(make_error("command " + name + " not found"));
+}
+
+void Shell::install_commands() {
+    add_session_token_commands(commands_, platform_.credentials());
+
+    commands_.add_sync("pending_update", [this](const Json&) -> CommandResult {
+        auto version = pending_.version();
+        return version ? Json(*version) : Json(nullptr);
+    });
+    commands_.add_sync("install_update", [this](const Json&) -> CommandResult {
+        if (!pending_.version()) return make_error("no update is ready");
+        return make_error("installing updates is not available in this build");
+    });
+}
+
+void Shell::install_builtins() {
+    auto on_window = [this](std::string name, std::function<CommandResult(PlatformWindow&, const Json&)> op) {
+        builtins_.add_sync(std::move(name), [this, op = std::move(op)](const Json& args) -> CommandResult {
+            PlatformWindow* w = platform_.window(args.value("__window", std::string()));
+            if (w == nullptr) return make_error("window not found");
+            return op(*w, args);
+        });
+    };
+
+    builtins_.add_sync("bridge.ready", [this](const Json& args) -> CommandResult {
+        events_.page_ready(args.value("__window", std::string()));
+        return null_result();
+    });
+    builtins_.add_sync("event.listen", [this](const Json& args) -> CommandResult {
+        auto event = string_arg(args, "event", "event.listen");
+        if (!event) return make_error(event.error());
+        auto target = optional_string_arg(args, "target", "event.listen");
+        if (!target) return make_error(target.error());
+        return Json(events_.listen(args.value("__window", std::string()), *event, *target));
+    });
+    builtins_.add_sync("event.unlisten", [this](const Json& args) -> CommandResult {
+        auto event = string_arg(args, "event", "event.unlisten");
+        if (!event) return make_error(event.error());
+        auto id = id_arg(args, "id", "event.unlisten");
+        if (!id) return make_error(id.error());
+        events_.unlisten(args.value("__window", std::string()), *event, *id);
+        return null_result();
+    });
+    builtins_.add_sync("event.emit", [this](const Json& args) -> CommandResult {
+        auto event = string_arg(args, "event", "event.emit");
+        if (!event) return make_error(event.error());
+        events_.emit(*event, args.value("payload", Json(nullptr)));
+        return null_result();
+    });
+    builtins_.add_sync("event.emit_to", [this](const Json& args) -> CommandResult {
+        auto target = string_arg(args, "target", "event.emit_to");
+        if (!target) return make_error(target.error());
+        auto event = string_arg(args, "event", "event.emit_to");
+        if (!event) return make_error(event.error());
+        events_.emit(*event, args.value("payload", Json(nullptr)), *target);
+        return null_result();
+    });
+
+    on_window("window.minimize", [](PlatformWindow& w, const Json&) {
+        w.minimize();
+        return null_result();
+    });
+    on_window("window.toggle_maximize", [](PlatformWindow& w, const Json&) {
+        w.toggle_maximize();
+        return null_result();
+    });
+    on_window("window.close", [](PlatformWindow& w, const Json&) {
+        w.close();
+        return null_result();
+    });
+    on_window("window.is_maximized", [](PlatformWindow& w, const Json&) { return CommandResult(Json(w.is_maximized())); });
+    on_window("window.start_dragging", [](PlatformWindow& w, const Json&) {
+        w.start_dragging();
+        return null_result();
+    });
+    on_window("window.set_theme", [](PlatformWindow& w, const Json& args) -> CommandResult {
+        auto theme = optional_string_arg(args, "theme", "window.set_theme");
+        if (!theme) return make_error(theme.error());
+        if (!*theme) {
+            w.set_theme(std::nullopt);
+        } else if (**theme == "dark" || **theme == "light") {
+            w.set_theme(**theme == "dark" ? Theme::dark : Theme::light);
+        } else {
+            return make_error("invalid args `theme` for command `window.set_theme`: expected \"light\", \"dark\" or null, got " +
+                              Json(**theme).dump());
+        }
+        return null_result();
+    });
+
+    builtins_.add_sync("deep_link.get_current", [this](const Json&) -> CommandResult {
+        return current_urls_ ? Json(*current_urls_) : Json(nullptr);
+    });
+
+    builtins_.add_sync("opener.open_url", [this](const Json& args) -> CommandResult {
+        auto url = string_arg(args, "url", "opener.open_url");
+        if (!url) return make_error(url.error());
+        auto with = optional_string_arg(args, "with", "opener.open_url");
+        if (!with) return make_error(with.error());
+        // Naming a program would let the page choose what runs; only the
+        // system's default handler is used.
+        if (*with) return make_error("opening with a named program is not allowed");
+        if (!opener_allows(*url)) return make_error("not allowed to open " + *url);
+        if (auto r = platform_.open_url(*url); !r) return make_error(r.error());
+        return null_result();
+    });
+
+    builtins_.add_sync("notification.is_permission_granted",
+                       [this](const Json&) -> CommandResult { return Json(platform_.notification_permission_granted()); });
+}
+
+}  // namespace fenmor

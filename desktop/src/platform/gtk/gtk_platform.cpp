@@ -1,0 +1,591 @@
+// GTK 3 + WebKitGTK backend of the platform interface.
+#include <gio/gdesktopappinfo.h>
+#include <gtk/gtk.h>
+#include <libsecret/secret.h>
+#include <pthread.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "bridge_script.h"
+#include "platform.h"
+
+namespace fenmor {
+
+namespace {
+
+// Owns a GObject reference.
+template <typename T>
+struct GObjectPtr {
+    T* ptr = nullptr;
+    GObjectPtr() = default;
+    explicit GObjectPtr(T* p) : ptr(p) {}
+    GObjectPtr(const GObjectPtr&) = delete;
+    GObjectPtr& operator=(const GObjectPtr&) = delete;
+    ~GObjectPtr() {
+        if (ptr) g_object_unref(ptr);
+    }
+    T* get() const { return ptr; }
+};
+
+struct GErrorPtr {
+    GError* error = nullptr;
+    ~GErrorPtr() {
+        if (error) g_error_free(error);
+    }
+    GError** out() { return &error; }
+    explicit operator bool() const { return error != nullptr; }
+    std::string message() const { return error ? error->message : "unknown error"; }
+};
+
+struct GCharPtr {
+    gchar* p;
+    explicit GCharPtr(gchar* v) : p(v) {}
+    ~GCharPtr() { g_free(p); }
+    GCharPtr(const GCharPtr&) = delete;
+    GCharPtr& operator=(const GCharPtr&) = delete;
+};
+
+const SecretSchema* credential_schema() {
+    static const SecretSchema schema = {
+        "io.fenmor.desktop.Credential",
+        SECRET_SCHEMA_DONT_MATCH_NAME,
+        {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &schema;
+}
+
+// Secret Service through libsecret; attributes `service` and `account`.
+class SecretServiceStore : public CredentialStore {
+public:
+    Result<std::optional<std::string>> read(std::string_view service, std::string_view account) override {
+        std::string s(service), a(account);
+        GErrorPtr error;
+        gchar* secret = secret_password_lookup_sync(credential_schema(), nullptr, error.out(), "service", s.c_str(),
+                                                    "account", a.c_str(), nullptr);
+        if (error) return make_error(error.message());
+        if (secret == nullptr) return std::optional<std::string>{};
+        if (!g_utf8_validate(secret, -1, nullptr)) {
+            secret_password_free(secret);
+            return make_error("the stored secret is not valid UTF-8");
+        }
+        std::optional<std::string> out{std::string(secret)};
+        secret_password_free(secret);
+        return out;
+    }
+
+    Result<void> write(std::string_view service, std::string_view account, std::string_view secret) override {
+        if (secret.find('\0') != std::string_view::npos) return make_error("the secret contains a NUL character");
+        std::string s(service), a(account), value(secret);
+        GErrorPtr error;
+        secret_password_store_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, "Fenmor session", value.c_str(),
+                                   nullptr, error.out(), "service", s.c_str(), "account", a.c_str(), nullptr);
+        std::fill(value.begin(), value.end(), '\0');
+        if (error) return make_error(error.message());
+        return {};
+    }
+
+    Result<void> remove(std::string_view service, std::string_view account) override {
+        std::string s(service), a(account);
+        GErrorPtr error;
+        secret_password_clear_sync(credential_schema(), nullptr, error.out(), "service", s.c_str(), "account",
+                                   a.c_str(), nullptr);
+        if (error) return make_error(error.message());
+        return {};
+    }
+};
+
+Theme system_theme() {
+    const char* env = g_getenv("GTK_THEME");
+    if (env != nullptr && g_str_has_suffix(env, ":dark")) return Theme::dark;
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings != nullptr) {
+        gboolean prefer_dark = FALSE;
+        gchar* name = nullptr;
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+        GCharPtr owned(name);
+        if (prefer_dark) return Theme::dark;
+        if (name != nullptr) {
+            GCharPtr lower(g_ascii_strdown(name, -1));
+            if (g_str_has_suffix(lower.p, "-dark") || g_str_has_suffix(lower.p, ":dark")) return Theme::dark;
+        }
+    }
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
+    if (schema != nullptr) {
+        bool dark = false;
+        if (g_settings_schema_has_key(schema, "color-scheme")) {
+            GObjectPtr<GSettings> gs(g_settings_new("org.gnome.desktop.interface"));
+            GCharPtr value(g_settings_get_string(gs.get(), "color-scheme"));
+            dark = g_strcmp0(value.p, "prefer-dark") == 0;
+        }
+        g_settings_schema_unref(schema);
+        if (dark) return Theme::dark;
+    }
+    return Theme::light;
+}
+
+GdkRGBA to_gdk(config::Rgba c) { return GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0}; }
+
+class GtkPlatform;
+
+class GtkShellWindow : public PlatformWindow {
+public:
+    GtkShellWindow(std::string label, GtkWidget* window, WebKitWebView* view)
+        : label_(std::move(label)), window_(window), view_(view) {}
+
+    const std::string& label() const override { return label_; }
+    void show() override { gtk_widget_show(window_); }
+    void unminimize() override { gtk_window_deiconify(GTK_WINDOW(window_)); }
+    void focus() override { gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME); }
+    void minimize() override { gtk_window_iconify(GTK_WINDOW(window_)); }
+    void toggle_maximize() override {
+        if (gtk_window_is_maximized(GTK_WINDOW(window_))) {
+            gtk_window_unmaximize(GTK_WINDOW(window_));
+        } else {
+            gtk_window_maximize(GTK_WINDOW(window_));
+        }
+    }
+    void close() override { gtk_window_close(GTK_WINDOW(window_)); }
+    bool is_maximized() const override { return gtk_window_is_maximized(GTK_WINDOW(window_)) != FALSE; }
+    void start_dragging() override {
+        GdkDisplay* display = gtk_widget_get_display(window_);
+        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+        gint x = 0, y = 0;
+        gdk_device_get_position(pointer, nullptr, &x, &y);
+        gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, GDK_CURRENT_TIME);
+    }
+    void set_theme(std::optional<Theme> theme) override {
+        GtkSettings* settings = gtk_widget_get_settings(window_);
+        if (!original_prefer_dark_) {
+            gboolean prefer = FALSE;
+            g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer, nullptr);
+            original_prefer_dark_ = prefer != FALSE;
+        }
+        bool dark = theme ? *theme == Theme::dark : *original_prefer_dark_;
+        g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
+    }
+    Theme theme() const override { return system_theme(); }
+    Result<void> set_background(config::Rgba c) override {
+        GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+        gchar* rule = g_strdup_printf("window { background-color: rgba(%d,%d,%d,%.3f); }", c.r, c.g, c.b, c.a / 255.0);
+        GCharPtr owned(rule);
+        GErrorPtr error;
+        if (!gtk_css_provider_load_from_data(css.get(), rule, -1, error.out())) return make_error(error.message());
+        gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(css.get()),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return {};
+    }
+    Result<void> set_webview_background(config::Rgba c) override {
+        GdkRGBA rgba = to_gdk(c);
+        webkit_web_view_set_background_color(view_, &rgba);
+        return {};
+    }
+    Result<void> set_decorations(bool on) override {
+        gtk_window_set_decorated(GTK_WINDOW(window_), on ? TRUE : FALSE);
+        return {};
+    }
+    // GTK 3 draws a drop shadow only around client-side decorations, which a
+    // frameless window does not have; the compositor's own shadow applies.
+    Result<void> set_shadow(bool) override { return {}; }
+    Result<void> hide_menu_bar() override {
+        if (GTK_IS_APPLICATION_WINDOW(window_)) {
+            gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
+        }
+        return {};
+    }
+    void evaluate_script(const std::string& script) override {
+        webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+    }
+
+    GtkWidget* widget() const { return window_; }
+    WebKitWebView* view() const { return view_; }
+    int last_width = -1;
+    int last_height = -1;
+
+private:
+    std::string label_;
+    GtkWidget* window_;
+    WebKitWebView* view_;
+    std::optional<bool> original_prefer_dark_;
+};
+
+std::string desktop_entry_quote(const std::string& arg) {
+    std::string out = "\"";
+    for (char c : arg) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') out += "\\\\";
+        out += c;
+    }
+    return out + "\"";
+}
+
+class GtkPlatform : public Platform {
+public:
+    GtkPlatform(int argc, char** argv) {
+        for (int i = 0; i < argc; ++i) {
+            std::string arg = argv[i];
+#ifdef FENMOR_AUTOMATION
+            if (arg == "--automation") {
+                automation_ = true;
+                continue;
+            }
+#endif
+            args_.push_back(arg);
+        }
+        if (args_.empty()) args_.emplace_back("fenmor");
+        g_set_prgname("fenmor");
+        app_ = GTK_APPLICATION(g_object_new(GTK_TYPE_APPLICATION, "application-id",
+                                            std::string(config::identifier).c_str(), "flags",
+                                            G_APPLICATION_HANDLES_COMMAND_LINE, nullptr));
+    }
+
+    ~GtkPlatform() override {
+        windows_.clear();
+        if (context_) g_object_unref(context_);
+        g_object_unref(app_);
+    }
+
+    InstanceRole claim_single_instance() override {
+        GErrorPtr error;
+        // Without a session bus registration fails and this copy runs alone.
+        if (!g_application_register(G_APPLICATION(app_), nullptr, error.out())) return InstanceRole::primary;
+        if (!g_application_get_is_remote(G_APPLICATION(app_))) return InstanceRole::primary;
+        // Hands the command line to the running copy, which shows its window.
+        std::vector<char*> argv;
+        for (auto& a : args_) argv.push_back(a.data());
+        g_application_run(G_APPLICATION(app_), static_cast<int>(argv.size()), argv.data());
+        return InstanceRole::handed_over;
+    }
+
+    std::vector<std::string> arguments() const override { return args_; }
+
+    void configure_deep_links(std::vector<std::string> schemes) override { schemes_ = std::move(schemes); }
+
+    Result<void> register_scheme(std::string_view scheme) override {
+        std::string dir = std::string(g_get_user_data_dir()) + "/applications";
+        if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) return make_error("cannot create " + dir);
+        GCharPtr exe(g_file_read_link("/proc/self/exe", nullptr));
+        std::string mime;
+        for (const auto& s : schemes_) mime += "x-scheme-handler/" + s + ";";
+        std::string entry = "[Desktop Entry]\nType=Application\nName=" + std::string(config::product_name) +
+                            "\nExec=" + desktop_entry_quote(exe.p ? exe.p : args_[0]) +
+                            " %u\nTerminal=false\nNoDisplay=true\nMimeType=" + mime + "\n";
+        std::string path = dir + "/" + std::string(config::identifier) + ".desktop";
+        GErrorPtr error;
+        if (!g_file_set_contents(path.c_str(), entry.c_str(), static_cast<gssize>(entry.size()), error.out())) {
+            return make_error(error.message());
+        }
+        GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(path.c_str()));
+        if (!info.get()) return make_error("cannot read " + path);
+        std::string type = "x-scheme-handler/" + std::string(scheme);
+        GErrorPtr set_error;
+        if (!g_app_info_set_as_default_for_type(G_APP_INFO(info.get()), type.c_str(), set_error.out())) {
+            return make_error(set_error.message());
+        }
+        return {};
+    }
+
+    Result<void> open_url(const std::string& url) override {
+        GErrorPtr error;
+        if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, error.out())) return make_error(error.message());
+        return {};
+    }
+
+    bool notification_permission_granted() override { return true; }
+
+    Result<void> run_on_thread(std::size_t stack_size, std::function<void()> work) override {
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) != 0) return make_error("cannot create thread attributes");
+        int rc = pthread_attr_setstacksize(&attr, stack_size);
+        pthread_t thread{};
+        if (rc == 0) {
+            rc = pthread_create(
+                &thread, &attr,
+                [](void* p) -> void* {
+                    (*static_cast<std::function<void()>*>(p))();
+                    return nullptr;
+                },
+                &work);
+        }
+        pthread_attr_destroy(&attr);
+        if (rc != 0) return make_error(std::string("cannot start the context thread: ") + std::strerror(rc));
+        pthread_join(thread, nullptr);
+        return {};
+    }
+
+    Result<PlatformWindow*> create_window(const WindowSpec& spec) override {
+        if (windows_.count(spec.label)) return make_error("a window labelled " + spec.label + " already exists");
+        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        if (spec.bridge) {
+            WebKitUserScript* script = webkit_user_script_new(
+                bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                nullptr, nullptr);
+            webkit_user_content_manager_add_script(content, script);
+            webkit_user_script_unref(script);
+            webkit_user_content_manager_register_script_message_handler_with_reply(content, "fenmor", nullptr);
+        }
+        auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                                  "user-content-manager", content, "is-controlled-by-automation",
+                                                  automation_ ? TRUE : FALSE, nullptr));
+        g_object_unref(content);
+
+        GtkWidget* window = gtk_application_window_new(app_);
+        gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
+        gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
+        if (spec.min_width > 0 || spec.min_height > 0) {
+            GdkGeometry hints{};
+            hints.min_width = spec.min_width;
+            hints.min_height = spec.min_height;
+            gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+        }
+        gtk_window_set_resizable(GTK_WINDOW(window), spec.resizable ? TRUE : FALSE);
+        gtk_window_set_keep_above(GTK_WINDOW(window), spec.always_on_top ? TRUE : FALSE);
+        if (spec.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+        auto shell_window = std::make_unique<GtkShellWindow>(spec.label, window, view);
+        auto* handle = new std::pair<GtkPlatform*, std::string>(this, spec.label);
+        g_object_set_data_full(G_OBJECT(window), "fenmor-label", handle,
+                               [](gpointer p) { delete static_cast<std::pair<GtkPlatform*, std::string>*>(p); });
+        g_object_set_data_full(G_OBJECT(view), "fenmor-label", g_strdup(spec.label.c_str()), g_free);
+        g_object_set_data(G_OBJECT(view), "fenmor-platform", this);
+
+        if (spec.bridge) {
+            g_signal_connect(webkit_web_view_get_user_content_manager(view), "script-message-with-reply-received::fenmor",
+                             G_CALLBACK(on_script_message), view);
+        }
+        g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+        g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+        g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+        g_signal_connect(window, "size-allocate", G_CALLBACK(on_size_allocate), this);
+        g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
+
+        PlatformWindow* result = shell_window.get();
+        windows_[spec.label] = std::move(shell_window);
+        webkit_web_view_load_uri(view, spec.url.c_str());
+        gtk_widget_show(GTK_WIDGET(view));
+        return result;
+    }
+
+    PlatformWindow* window(std::string_view label) override {
+        auto it = windows_.find(std::string(label));
+        return it == windows_.end() ? nullptr : it->second.get();
+    }
+
+    CredentialStore& credentials() override { return credentials_; }
+
+    void post_to_ui(std::function<void()> task) override {
+        auto* boxed = new std::function<void()>(std::move(task));
+        g_main_context_invoke_full(
+            nullptr, G_PRIORITY_DEFAULT,
+            [](gpointer p) -> gboolean {
+                (*static_cast<std::function<void()>*>(p))();
+                return G_SOURCE_REMOVE;
+            },
+            boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+    }
+
+    Result<int> run(const WindowSpec& main, PlatformHooks hooks) override {
+        hooks_ = std::move(hooks);
+        main_spec_ = main;
+        g_signal_connect(app_, "command-line", G_CALLBACK(on_command_line), this);
+        std::vector<char*> argv;
+        for (auto& a : args_) argv.push_back(a.data());
+        int status = g_application_run(G_APPLICATION(app_), static_cast<int>(argv.size()), argv.data());
+        if (!startup_error_.empty()) return make_error(startup_error_);
+        return status;
+    }
+
+private:
+    void start_primary() {
+        context_ = webkit_web_context_new();
+        std::string scheme(config::app_scheme);
+        webkit_web_context_register_uri_scheme(context_, scheme.c_str(), on_scheme_request, this, nullptr);
+        WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+        WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri((std::string(config::app_origin) + "/").c_str());
+        GList* allowed = g_list_append(nullptr, origin);
+        webkit_web_context_initialize_notification_permissions(context_, allowed, nullptr);
+        g_list_free(allowed);
+        webkit_security_origin_unref(origin);
+#ifdef FENMOR_AUTOMATION
+        if (automation_) {
+            webkit_web_context_set_automation_allowed(context_, TRUE);
+            g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+        }
+#endif
+        auto created = create_window(main_spec_);
+        if (!created) {
+            fail(created.error());
+            return;
+        }
+        if (auto r = hooks_.setup(); !r) {
+            fail(r.error());
+            return;
+        }
+        gtk_widget_show(static_cast<GtkShellWindow*>(*created)->widget());
+    }
+
+    void fail(const std::string& message) {
+        startup_error_ = message;
+        g_application_quit(G_APPLICATION(app_));
+    }
+
+    static gint on_command_line(GApplication*, GApplicationCommandLine* line, gpointer self_ptr) {
+        auto* self = static_cast<GtkPlatform*>(self_ptr);
+        if (!g_application_command_line_get_is_remote(line)) {
+            self->start_primary();
+            return 0;
+        }
+        gint argc = 0;
+        gchar** argv = g_application_command_line_get_arguments(line, &argc);
+        std::vector<std::string> args(argv, argv + argc);
+        g_strfreev(argv);
+        const gchar* cwd = g_application_command_line_get_cwd(line);
+        self->hooks_.second_instance(std::move(args), cwd ? cwd : "");
+        return 0;
+    }
+
+    static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                      gpointer view_ptr) {
+        auto* view = WEBKIT_WEB_VIEW(view_ptr);
+        auto* self = static_cast<GtkPlatform*>(g_object_get_data(G_OBJECT(view), "fenmor-platform"));
+        const char* label = static_cast<const char*>(g_object_get_data(G_OBJECT(view), "fenmor-label"));
+        GCharPtr json(jsc_value_to_json(value, 0));
+        webkit_script_message_reply_ref(reply);
+        JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+        auto answered = std::make_shared<bool>(false);
+        Reply respond = [reply, js, answered](CommandResult result) {
+            if (*answered) return;
+            *answered = true;
+            Json body = result.ok() ? Json{{"ok", true}, {"value", result.value()}}
+                                    : Json{{"ok", false}, {"error", result.error()}};
+            std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+            JSCValue* out = jsc_value_new_from_json(js, text.c_str());
+            webkit_script_message_reply_return_value(reply, out);
+            g_object_unref(out);
+            g_object_unref(js);
+            webkit_script_message_reply_unref(reply);
+        };
+        if (self == nullptr || label == nullptr || json.p == nullptr) {
+            respond(make_error("malformed bridge message"));
+            return TRUE;
+        }
+        self->hooks_.message(label, json.p, respond);
+        return TRUE;
+    }
+
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self_ptr) {
+        if (event != WEBKIT_LOAD_COMMITTED) return;
+        auto* self = static_cast<GtkPlatform*>(self_ptr);
+        const char* label = static_cast<const char*>(g_object_get_data(G_OBJECT(view), "fenmor-label"));
+        if (label) self->hooks_.page_started(label);
+    }
+
+    static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+        if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+            webkit_permission_request_allow(request);
+            return TRUE;
+        }
+        return FALSE;
+    }
+
+    static void on_size_allocate(GtkWidget* widget, GdkRectangle*, gpointer self_ptr) {
+        auto* self = static_cast<GtkPlatform*>(self_ptr);
+        const std::string label = window_label(widget);
+        auto it = self->windows_.find(label);
+        if (it == self->windows_.end()) return;
+        auto* w = static_cast<GtkShellWindow*>(it->second.get());
+        int width = gtk_widget_get_allocated_width(widget);
+        int height = gtk_widget_get_allocated_height(widget);
+        if (width == w->last_width && height == w->last_height) return;
+        bool first = w->last_width < 0;
+        w->last_width = width;
+        w->last_height = height;
+        if (!first) self->hooks_.window_resized(label);
+    }
+
+    static void on_destroy(GtkWidget* widget, gpointer self_ptr) {
+        auto* self = static_cast<GtkPlatform*>(self_ptr);
+        const std::string label = window_label(widget);
+        self->hooks_.window_destroyed(label);
+        self->windows_.erase(label);
+        // Closing the main window ends the program.
+        if (label == config::main_label) g_application_quit(G_APPLICATION(self->app_));
+    }
+
+    static std::string window_label(GtkWidget* widget) {
+        auto* handle = static_cast<std::pair<GtkPlatform*, std::string>*>(g_object_get_data(G_OBJECT(widget), "fenmor-label"));
+        return handle ? handle->second : std::string();
+    }
+
+    static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self_ptr) {
+        auto* self = static_cast<GtkPlatform*>(self_ptr);
+        const char* path = webkit_uri_scheme_request_get_path(request);
+        auto [body, type] = self->hooks_.serve(path ? path : "/");
+        GBytes* bytes = g_bytes_new(body.data(), body.size());
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+        webkit_uri_scheme_response_set_content_type(response, type.c_str());
+        webkit_uri_scheme_response_set_status(response, 200, nullptr);
+        webkit_uri_scheme_request_finish_with_response(request, response);
+        g_object_unref(response);
+        g_object_unref(stream);
+        g_bytes_unref(bytes);
+    }
+
+#ifdef FENMOR_AUTOMATION
+    // Test builds only: WebKit's WebDriver drives the shell's own web views.
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self_ptr) {
+        WebKitApplicationInfo* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, "fenmor");
+        webkit_application_info_set_version(info, 0, 2, 0);
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self_ptr);
+    }
+
+    static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self_ptr) {
+        auto* self = static_cast<GtkPlatform*>(self_ptr);
+        if (!self->automation_main_handed_out_) {
+            self->automation_main_handed_out_ = true;
+            if (auto* main = static_cast<GtkShellWindow*>(self->window(config::main_label))) return main->view();
+        }
+        // Further windows the driver asks for are plain windows without the bridge.
+        WindowSpec spec;
+        spec.label = "automation-" + std::to_string(++self->automation_windows_);
+        spec.title = "Fenmor";
+        spec.url = "about:blank";
+        auto created = self->create_window(spec);
+        if (!created) return nullptr;
+        auto* window = static_cast<GtkShellWindow*>(*created);
+        gtk_widget_show(window->widget());
+        return window->view();
+    }
+    bool automation_main_handed_out_ = false;
+    int automation_windows_ = 0;
+#endif
+
+    std::vector<std::string> args_;
+    std::vector<std::string> schemes_;
+    bool automation_ = false;
+    GtkApplication* app_ = nullptr;
+    WebKitWebContext* context_ = nullptr;
+    std::map<std::string, std::unique_ptr<GtkShellWindow>> windows_;
+    SecretServiceStore credentials_;
+    PlatformHooks hooks_;
+    WindowSpec main_spec_;
+    std::string startup_error_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> make_platform(int argc, char** argv) { return std::make_unique<GtkPlatform>(argc, argv); }
+
+}  // namespace fenmor

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace fenmor::testing {
+
+// Records what the shell asks of a window.
+class FakeWindow : public PlatformWindow {
+public:
+    explicit FakeWindow(std::string label) : label_(std::move(label)) {}
+    const std::string& label() const override { return label_; }
+    void show() override { calls.push_back("show"); }
+    void unminimize() override { calls.push_back("unminimize"); }
+    void focus() override { calls.push_back("focus"); }
+    void minimize() override { calls.push_back("minimize"); }
+    void toggle_maximize() override {
+        maximized = !maximized;
+        calls.push_back("toggle_maximize");
+    }
+    void close() override { calls.push_back("close"); }
+    bool is_maximized() const override { return maximized; }
+    void start_dragging() override { calls.push_back("start_dragging"); }
+    void set_theme(std::optional<Theme> t) override {
+        calls.push_back(t ? (*t == Theme::dark ? "set_theme:dark" : "set_theme:light") : "set_theme:system");
+    }
+    Theme theme() const override { return system_theme; }
+    Result<void> set_background(config::Rgba c) override {
+        background = c;
+        calls.push_back("set_background");
+        return {};
+    }
+    Result<void> set_webview_background(config::Rgba c) override {
+        webview_background = c;
+        calls.push_back("set_webview_background");
+        return {};
+    }
+    Result<void> set_decorations(bool on) override {
+        calls.push_back(on ? "decorations:on" : "decorations:off");
+        if (fail_decorations) return make_error("decorations failed");
+        return {};
+    }
+    Result<void> set_shadow(bool on) override {
+        calls.push_back(on ? "shadow:on" : "shadow:off");
+        return {};
+    }
+    Result<void> hide_menu_bar() override {
+        calls.push_back("hide_menu_bar");
+        return {};
+    }
+    void evaluate_script(const std::string& script) override { scripts.push_back(script); }
+
+    std::vector<std::string> calls;
+    std::vector<std::string> scripts;
+    bool maximized = false;
+    bool fail_decorations = false;
+    Theme system_theme = Theme::light;
+    config::Rgba background{};
+    config::Rgba webview_background{};
+
+private:
+    std::string label_;
+};
+
+class FakeCredentials : public CredentialStore {
+public:
+    Result<std::optional<std::string>> read(std::string_view s, std::string_view a) override {
+        if (unreachable) return make_error("Cannot reach the secret service");
+        auto it = items.find(key(s, a));
+        if (it == items.end()) return std::optional<std::string>{};
+        return std::optional<std::string>{it->second};
+    }
+    Result<void> write(std::string_view s, std::string_view a, std::string_view secret) override {
+        if (unreachable) return make_error("Cannot reach the secret service");
+        items[key(s, a)] = std::string(secret);
+        return {};
+    }
+    Result<void> remove(std::string_view s, std::string_view a) override {
+        if (unreachable) return make_error("Cannot reach the secret service");
+        items.erase(key(s, a));
+        return {};
+    }
+    static std::string key(std::string_view s, std::string_view a) { return std::string(s) + "|" + std::string(a); }
+
+    std::map<std::string, std::string> items;
+    bool unreachable = false;
+};
+
+class FakePlatform : public Platform {
+public:
+    InstanceRole claim_single_instance() override { return role; }
+    std::vector<std::string> arguments() const override { return args; }
+    void configure_deep_links(std::vector<std::string> s) override { schemes = std::move(s); }
+    Result<void> register_scheme(std::string_view scheme) override {
+        registered.emplace_back(scheme);
+        return {};
+    }
+    Result<void> open_url(const std::string& url) override {
+        opened.push_back(url);
+        return {};
+    }
+    bool notification_permission_granted() override { return true; }
+    Result<void> run_on_thread(std::size_t stack, std::function<void()> work) override {
+        thread_stack = stack;
+        work();
+        return {};
+    }
+    Result<PlatformWindow*> create_window(const WindowSpec& spec) override {
+        auto& w = windows[spec.label];
+        w = std::make_unique<FakeWindow>(spec.label);
+        return w.get();
+    }
+    PlatformWindow* window(std::string_view label) override {
+        auto it = windows.find(std::string(label));
+        return it == windows.end() ? nullptr : it->second.get();
+    }
+    FakeWindow& fake(const std::string& label) { return *windows.at(label); }
+    CredentialStore& credentials() override { return store; }
+    void post_to_ui(std::function<void()> task) override { task(); }
+    Result<int> run(const WindowSpec& main, PlatformHooks h) override {
+        main_spec = main;
+        hooks = std::move(h);
+        create_window(main);
+        if (auto r = hooks.setup(); !r) return make_error(r.error());
+        return 0;
+    }
+
+    InstanceRole role = InstanceRole::primary;
+    std::vector<std::string> args{"/usr/bin/fenmor"};
+    std::vector<std::string> schemes;
+    std::vector<std::string> registered;
+    std::vector<std::string> opened;
+    std::size_t thread_stack = 0;
+    std::map<std::string, std::unique_ptr<FakeWindow>> windows;
+    FakeCredentials store;
+    WindowSpec main_spec;
+    PlatformHooks hooks;
+};
+
+}  // namespace fenmor::testing

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include "fake_platform.h"
+#include "links.h"
+#include "shell.h"
+
+namespace fenmor {
+namespace {
+
+using testing::FakePlatform;
+
+// A shell that has been through start-up on the fake platform.
+struct Started {
+    FakePlatform platform;
+    Shell shell{platform, embedded_assets()};
+    int status = shell.run();
+
+    CommandResult call(const std::string& message, const std::string& window = "main") {
+        std::optional<CommandResult> out;
+        shell.handle_message(window, message, [&](CommandResult r) { out.emplace(std::move(r)); });
+        EXPECT_TRUE(out.has_value()) << "no reply for " << message;
+        return out ? *out : CommandResult(make_error("no reply"));
+    }
+    Json ok(const std::string& message, const std::string& window = "main") {
+        auto r = call(message, window);
+        EXPECT_TRUE(r.ok()) << message << ": " << (r.ok() ? "" : r.error());
+        return r.ok() ? r.value() : Json();
+    }
+    std::string rejected(const std::string& message, const std::string& window = "main") {
+        auto r = call(message, window);
+        EXPECT_FALSE(r.ok()) << message << " resolved with " << (r.ok() ? r.value().dump() : "");
+        return r.ok() ? std::string() : r.error();
+    }
+};
+
+TEST(ShellStart, RunsSetupOnTheMainWindowAndBuildsTheContextOnABigStack) {
+    Started s;
+    ASSERT_EQ(s.status, 0);
+    EXPECT_EQ(s.platform.thread_stack, 8u * 1024u * 1024u);
+    EXPECT_EQ(s.platform.registered, std::vector<std::string>{"fenmor"});
+    const WindowSpec& main = s.platform.main_spec;
+    EXPECT_EQ(main.label, "main");
+    EXPECT_EQ(main.title, "Fenmor");
+    EXPECT_EQ(main.url, "fenmor-app://localhost/");
+    EXPECT_EQ((std::vector<int>{main.width, main.height, main.min_width, main.min_height}),
+              (std::vector<int>{1280, 800, 900, 600}));
+    EXPECT_TRUE(main.bridge);
+    EXPECT_EQ(s.platform.fake("main").calls,
+              (std::vector<std::string>{"set_background", "set_webview_background", "decorations:off", "shadow:on",
+                                        "hide_menu_bar"}));
+}
+
+TEST(ShellStart, BackgroundFollowsTheSystemTheme) {
+    for (Theme theme : {Theme::light, Theme::dark}) {
+        FakePlatform platform;
+        Shell shell(platform, embedded_assets());
+        shell.run();
+        platform.fake("main").system_theme = theme;
+        ASSERT_TRUE(shell.setup().ok());
+        auto expected = theme == Theme::dark ? config::Rgba{0x0B, 0x0D, 0x12, 0xFF} : config::Rgba{0xF4, 0xF5, 0xF7, 0xFF};
+        EXPECT_EQ(platform.fake("main").background, expected);
+        EXPECT_EQ(platform.fake("main").webview_background, expected);
+    }
+}
+
+TEST(ShellStart, AChromeErrorStopsStartUpAndLaterStepsDoNotRun) {
+    FakePlatform platform;
+    Shell shell(platform, embedded_assets());
+    shell.run();
+    auto& main = platform.fake("main");
+    main.calls.clear();
+    main.fail_decorations = true;
+    auto r = shell.setup();
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "decorations failed");
+    EXPECT_EQ(main.calls.back(), "decorations:off");
+
+    platform.windows.clear();
+    EXPECT_EQ(shell.setup().error(), "window not found");
+}
+
+TEST(ShellStart, ASecondCopyHandsOverAndDoesNothingElse) {
+    FakePlatform platform;
+    platform.role = InstanceRole::handed_over;
+    Shell shell(platform, embedded_assets());
+    EXPECT_EQ(shell.run(), 0);
+    EXPECT_TRUE(platform.windows.empty());
+    EXPECT_TRUE(platform.registered.empty());
+}
+
+TEST(DeepLinks, OneUrlArgumentOfARegisteredScheme) {
+    const std::string_view schemes[] = {"fenmor"};
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> url;
+    };
+    const Case cases[] = {
+        {{"fenmor", "fenmor://plaid/complete"}, "fenmor://plaid/complete"},
+        {{"fenmor", "FENMOR://plaid/complete"}, "FENMOR://plaid/complete"},
+        {{"fenmor", "fenmor:settings"}, "fenmor:settings"},
+        {{"fenmor"}, std::nullopt},
+        {{"fenmor", "fenmor://a", "fenmor://b"}, std::nullopt},
+        {{"fenmor", "--flag", "fenmor://plaid/complete"}, std::nullopt},
+        {{"fenmor", "https://example.com"}, std::nullopt},
+        {{"fenmor", "fenmorx://plaid"}, std::nullopt},
+        {{"fenmor", "plaid/complete"}, std::nullopt},
+        {{"fenmor", "://plaid"}, std::nullopt},
+        {{"fenmor", "fenmor://x\nInjected"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(deep_link_from_args(c.args, schemes), c.url) << (c.args.size() > 1 ? c.args[1] : "(none)");
+    }
+}
+
+TEST(DeepLinks, StartUrlAndHandOver) {
+    Started s;
+    EXPECT_EQ(s.ok(R"({"cmd":"deep_link.get_current"})"), Json(nullptr));
+
+    FakePlatform platform;
+    platform.args = {"/usr/bin/fenmor", "fenmor://plaid/complete"};
+    Shell shell(platform, embedded_assets());
+    shell.run();
+    EXPECT_EQ(*shell.current_urls(), std::vector<std::string>{"fenmor://plaid/complete"});
+
+    // A second start with a deep link replaces the list, reaches subscribed
+    // pages and brings the main window forward in order.
+    shell.events().page_ready("main");
+    shell.events().listen("main", "deep-link.new-url", std::nullopt);
+    auto& main = platform.fake("main");
+    main.calls.clear();
+    shell.second_instance({"/usr/bin/fenmor", "fenmor://plaid/complete?x=1"});
+    EXPECT_EQ(*shell.current_urls(), std::vector<std::string>{"fenmor://plaid/complete?x=1"});
+    ASSERT_EQ(main.scripts.size(), 1u);
+    EXPECT_NE(main.scripts[0].find(R"("payload":["fenmor://plaid/complete?x=1"])"), std::string::npos);
+    EXPECT_EQ(main.calls.front(), "show");
+    EXPECT_EQ((std::vector<std::string>(main.calls.end() - 3, main.calls.end())),
+              (std::vector<std::string>{"show", "unminimize", "focus"}));
+
+    // Without a URL the window still comes forward and the list stays.
+    main.calls.clear();
+    shell.second_instance({"/usr/bin/fenmor"});
+    EXPECT_EQ(main.calls, (std::vector<std::string>{"show", "unminimize", "focus"}));
+    EXPECT_EQ(*shell.current_urls(), std::vector<std::string>{"fenmor://plaid/complete?x=1"});
+}
+
+TEST(Bridge, ArgumentErrorsUseTheExactTexts) {
+    Started s;
+    EXPECT_EQ(s.rejected(R"({"cmd":"write_session_token","args":{}})"),
+              "command write_session_token missing required key token");
+    EXPECT_EQ(s.rejected(R"({"cmd":"write_session_token"})"), "command write_session_token missing required key token");
+    EXPECT_EQ(s.rejected(R"({"cmd":"write_session_token","args":{"token":42}})"),
+              "invalid args `token` for command `write_session_token`: expected a string, got number `42`");
+    EXPECT_EQ(s.rejected(R"({"cmd":"write_session_token","args":{"token":null}})"),
+              "invalid args `token` for command `write_session_token`: expected a string, got null");
+    EXPECT_TRUE(s.platform.store.items.empty());
+}
+
+TEST(Bridge, DispatchIsByExactNameAndTablesAreSeparate) {
+    Started s;
+    for (const char* name : {"Read_session_token", "read_session_token ", "readSessionToken", "set_theme_icon",
+                             "open_link_window", "close_link_window"}) {
+        EXPECT_EQ(s.rejected(std::string(R"({"cmd":")") + name + "\"}"), std::string("command ") + name + " not found");
+    }
+    EXPECT_EQ(s.rejected("not json"), "malformed bridge message");
+    EXPECT_EQ(s.rejected(R"({"args":{}})"), "malformed bridge message");
+    EXPECT_EQ(s.ok(R"({"cmd":"read_session_token","args":{"unused":1}})"), Json(nullptr));
+}
+
+TEST(Bridge, OnlyTheMainWindowMayCallAnything) {
+    Started s;
+    s.platform.store.items[testing::FakeCredentials::key("io.fenmor.desktop", "session")] = "secret";
+    for (const char* message : {R"({"cmd":"read_session_token"})", R"({"cmd":"event.listen","args":{"event":"menu"}})",
+                                R"({"cmd":"window.close"})", R"({"cmd":"opener.open_url","args":{"url":"https://x.test"}})"}) {
+        EXPECT_EQ(s.rejected(message, "plaid-link"), "window plaid-link has no access to the shell");
+    }
+    EXPECT_TRUE(s.platform.opened.empty());
+}
+
+TEST(SessionToken, RoundTripReplaceAndIdempotentClear) {
+    Started s;
+    EXPECT_EQ(s.ok(R"({"cmd":"read_session_token"})"), Json(nullptr));
+    std::string long_token;
+    while (long_token.size() < 600) long_token += "eyJhbGciOi.AZaz09-_~é";
+    s.ok(R"({"cmd":"write_session_token","args":{"token":"first"}})");
+    s.ok(Json{{"cmd", "write_session_token"}, {"args", {{"token", long_token}}}}.dump());
+    EXPECT_EQ(s.platform.store.items.size(), 1u);
+    EXPECT_EQ(s.ok(R"({"cmd":"read_session_token"})"), Json(long_token));
+    EXPECT_EQ(s.ok(R"({"cmd":"clear_session_token"})"), Json(nullptr));
+    EXPECT_EQ(s.ok(R"({"cmd":"clear_session_token"})"), Json(nullptr));
+    EXPECT_EQ(s.ok(R"({"cmd":"read_session_token"})"), Json(nullptr));
+}
+
+TEST(SessionToken, StoreErrorsArePassedThrough) {
+    Started s;
+    s.platform.store.unreachable = true;
+    for (const char* message : {R"({"cmd":"read_session_token"})", R"({"cmd":"clear_session_token"})",
+                                R"({"cmd":"write_session_token","args":{"token":"t"}})"}) {
+        EXPECT_EQ(s.rejected(message), "Cannot reach the secret service");
+    }
+}
+
+TEST(Updates, NothingPendingUntilAnUpdateIsParked) {
+    Started s;
+    EXPECT_EQ(s.ok(R"({"cmd":"pending_update"})"), Json(nullptr));
+    EXPECT_EQ(s.rejected(R"({"cmd":"install_update"})"), "no update is ready");
+    s.shell.pending().park({"0.3.0", "/tmp/x"});
+    EXPECT_EQ(s.ok(R"({"cmd":"pending_update"})"), Json("0.3.0"));
+}
+
+TEST(Builtins, WindowControlsActOnTheCallingWindow) {
+    Started s;
+    auto& main = s.platform.fake("main");
+    main.calls.clear();
+    EXPECT_EQ(s.ok(R"({"cmd":"window.is_maximized"})"), Json(false));
+    s.ok(R"({"cmd":"window.toggle_maximize"})");
+    EXPECT_EQ(s.ok(R"({"cmd":"window.is_maximized"})"), Json(true));
+    s.ok(R"({"cmd":"window.minimize"})");
+    s.ok(R"({"cmd":"window.start_dragging"})");
+    s.ok(R"({"cmd":"window.set_theme","args":{"theme":"dark"}})");
+    s.ok(R"({"cmd":"window.set_theme","args":{"theme":null}})");
+    s.ok(R"({"cmd":"window.close"})");
+    EXPECT_EQ(main.calls, (std::vector<std::string>{"toggle_maximize", "minimize", "start_dragging", "set_theme:dark",
+                                                    "set_theme:system", "close"}));
+    EXPECT_NE(s.rejected(R"({"cmd":"window.set_theme","args":{"theme":"Dark"}})").find("invalid args `theme`"),
+              std::string::npos);
+}
+
+TEST(Builtins, OpenerTakesOnlyWebMailAndPhoneAddresses) {
+    Started s;
+    for (const char* url : {"https://fenmor.example/help", "http://x.test", "mailto:help@fenmor.example", "tel:+15551234"}) {
+        s.ok(Json{{"cmd", "opener.open_url"}, {"args", {{"url", url}}}}.dump());
+    }
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "fenmor://plaid/complete", "HTTPS://x.test",
+                            "ftp://x.test", "/usr/bin/xterm", "smb://host/share"}) {
+        EXPECT_EQ(s.rejected(Json{{"cmd", "opener.open_url"}, {"args", {{"url", url}}}}.dump()),
+                  std::string("not allowed to open ") + url);
+    }
+    EXPECT_EQ(s.rejected(R"({"cmd":"opener.open_url","args":{"url":"https://x.test","with":"/bin/sh"}})"),
+              "opening with a named program is not allowed");
+    EXPECT_EQ(s.platform.opened.size(), 4u);
+    EXPECT_EQ(s.ok(R"({"cmd":"notification.is_permission_granted"})"), Json(true));
+}
+
+TEST(Events, SubscribersGetTheirEventsAndUnsubscribeRemovesThem) {
+    Started s;
+    auto& main = s.platform.fake("main");
+    s.ok(R"({"cmd":"bridge.ready"})");
+    Json a = s.ok(R"({"cmd":"event.listen","args":{"event":"menu"}})");
+    Json b = s.ok(R"({"cmd":"event.listen","args":{"event":"menu","target":"main"}})");
+    s.ok(R"({"cmd":"event.listen","args":{"event":"menu","target":"plaid-link"}})");
+    s.shell.events().emit("menu", Json{{"action", "reload"}});
+    s.shell.events().emit("update-ready", Json{{"version", "1.0.0"}});  // nobody listens: nothing sent
+    ASSERT_EQ(main.scripts.size(), 1u);
+    EXPECT_NE(main.scripts[0].find(R"("payload":{"action":"reload"})"), std::string::npos);
+
+    s.shell.events().emit("menu", nullptr, std::string("main"));
+    ASSERT_EQ(main.scripts.size(), 2u);
+    EXPECT_NE(main.scripts[1].find("\"ids\":[" + a.dump() + "," + b.dump() + "]"), std::string::npos);
+
+    s.ok(Json{{"cmd", "event.unlisten"}, {"args", {{"event", "menu"}, {"id", a}}}}.dump());
+    EXPECT_EQ(s.shell.events().subscriber_count("main", "menu"), 2u);
+}
+
+TEST(Events, EventsWaitForTheBridgeInsteadOfBeingPushedIntoALoadingPage) {
+    Started s;
+    auto& main = s.platform.fake("main");
+    s.ok(R"({"cmd":"bridge.ready"})");
+    s.ok(R"({"cmd":"event.listen","args":{"event":"menu"}})");
+    // A reload: the old page's subscriptions go with it, and nothing is
+    // evaluated until the new page's bridge is running.
+    s.shell.events().page_started("main");
+    s.shell.events().emit("menu", Json{{"action", "reload"}});
+    EXPECT_TRUE(main.scripts.empty());
+    EXPECT_EQ(s.shell.events().subscriber_count("main", "menu"), 0u);
+    s.ok(R"({"cmd":"bridge.ready"})");
+    EXPECT_TRUE(main.scripts.empty());
+}
+
+}  // namespace
+}  // namespace fenmor
