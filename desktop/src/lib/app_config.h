@@ -38,6 +38,6 @@ inline constexpr Rgba background_light = {0xF4, 0xF5, 0xF7, 0xFF};
 inline constexpr Rgba background_dark = {0x0B, 0x0D, 0x12, 0xFF};
 
 // Stack size of the thread that builds the application context.
-inline constexpr std::size_t context_thread_stack = 8u * 1024u * 1024u;
+inline constexpr std::size_t context_thread_stack = std::size_t{8} * 1024 * 1024;
 
 }  // namespace fenmor::config

@@ -25,8 +25,8 @@ Error missing(std::string_view key, std::string_view command) {
 }
 
 Error invalid(std::string_view key, std::string_view command, std::string_view expected, const Json& got) {
-    return make_error("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-                      "`: expected " + std::string(expected) + ", got " + describe(got));
+    return make_error("invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: expected " +
+                      std::string(expected) + ", got " + describe(got));
 }
 
 const Json* find_key(const Json& args, std::string_view key) {
@@ -61,13 +61,17 @@ Result<std::uint64_t> id_arg(const Json& args, std::string_view key, std::string
     return value->get<std::uint64_t>();
 }
 
-void CommandTable::add(std::string name, Handler handler) { handlers_[std::move(name)] = std::move(handler); }
+void CommandTable::add(std::string name, Handler handler) {
+    handlers_[std::move(name)] = std::move(handler);
+}
 
 void CommandTable::add_sync(std::string name, SyncHandler handler) {
     add(std::move(name), [h = std::move(handler)](const Json& args, const Reply& reply) { reply(h(args)); });
 }
 
-bool CommandTable::contains(std::string_view name) const { return handlers_.find(name) != handlers_.end(); }
+bool CommandTable::contains(std::string_view name) const {
+    return handlers_.find(name) != handlers_.end();
+}
 
 bool CommandTable::dispatch(std::string_view name, const Json& args, const Reply& reply) const {
     auto it = handlers_.find(name);

@@ -7,9 +7,13 @@ namespace fenmor {
 
 EventHub::EventHub(Deliver deliver) : deliver_(std::move(deliver)) {}
 
-void EventHub::add_window(const std::string& window) { pages_.try_emplace(window); }
+void EventHub::add_window(const std::string& window) {
+    pages_.try_emplace(window);
+}
 
-void EventHub::remove_window(const std::string& window) { pages_.erase(window); }
+void EventHub::remove_window(const std::string& window) {
+    pages_.erase(window);
+}
 
 void EventHub::page_started(const std::string& window) {
     auto it = pages_.find(window);
@@ -30,8 +34,7 @@ void EventHub::page_ready(const std::string& window) {
     }
 }
 
-std::uint64_t EventHub::listen(const std::string& window, const std::string& event,
-                               std::optional<std::string> target) {
+std::uint64_t EventHub::listen(const std::string& window, const std::string& event, std::optional<std::string> target) {
     std::uint64_t id = next_id_++;
     pages_[window].subscriptions.push_back({id, event, std::move(target)});
     return id;
@@ -41,9 +44,9 @@ void EventHub::unlisten(const std::string& window, const std::string& event, std
     auto it = pages_.find(window);
     if (it == pages_.end()) return;
     auto& subs = it->second.subscriptions;
-    subs.erase(std::remove_if(subs.begin(), subs.end(),
-                              [&](const Subscription& s) { return s.id == id && s.event == event; }),
-               subs.end());
+    subs.erase(
+        std::remove_if(subs.begin(), subs.end(), [&](const Subscription& s) { return s.id == id && s.event == event; }),
+        subs.end());
 }
 
 void EventHub::emit(const std::string& event, const Json& payload, const std::optional<std::string>& to) {

@@ -74,9 +74,9 @@ struct PlatformHooks {
     // The main window exists; an error stops start-up.
     std::function<Result<void>()> setup;
     // Arguments (program path first) and working directory of a second start.
-    std::function<void(std::vector<std::string> args, std::string cwd)> second_instance;
+    std::function<void(const std::vector<std::string>& args, const std::string& cwd)> second_instance;
     // A message from the page of a window that has the bridge.
-    std::function<void(const std::string& window, const std::string& message, Reply reply)> message;
+    std::function<void(const std::string& window, const std::string& message, const Reply& reply)> message;
     std::function<void(const std::string& window)> page_started;
     std::function<void(const std::string& window)> window_resized;
     std::function<void(const std::string& window)> window_destroyed;

@@ -10,14 +10,14 @@ namespace fenmor {
 
 namespace {
 
-CommandResult null_result() { return Json(nullptr); }
+CommandResult null_result() {
+    return Json(nullptr);
+}
 
 }  // namespace
 
 Shell::Shell(Platform& platform, const AssetTable& assets)
-    : platform_(platform),
-      assets_(assets),
-      events_([&platform](const std::string& window, const std::string& script) {
+    : platform_(platform), assets_(assets), events_([&platform](const std::string& window, const std::string& script) {
           if (PlatformWindow* w = platform.window(window)) w->evaluate_script(script);
       }) {}
 
@@ -65,8 +65,8 @@ int Shell::run() {
     // 9.-10. Setup hook and the platform callbacks.
     PlatformHooks hooks;
     hooks.setup = [this] { return setup(); };
-    hooks.second_instance = [this](std::vector<std::string> args, std::string) { second_instance(args); };
-    hooks.message = [this](const std::string& window, const std::string& message, Reply reply) {
+    hooks.second_instance = [this](const std::vector<std::string>& args, const std::string&) { second_instance(args); };
+    hooks.message = [this](const std::string& window, const std::string& message, const Reply& reply) {
         handle_message(window, message, reply);
     };
     hooks.page_started = [this](const std::string& window) { events_.page_started(window); };
@@ -235,7 +235,8 @@ void Shell::install_builtins() {
         w.close();
         return null_result();
     });
-    on_window("window.is_maximized", [](PlatformWindow& w, const Json&) { return CommandResult(Json(w.is_maximized())); });
+    on_window("window.is_maximized",
+              [](PlatformWindow& w, const Json&) { return CommandResult(Json(w.is_maximized())); });
     on_window("window.start_dragging", [](PlatformWindow& w, const Json&) {
         w.start_dragging();
         return null_result();
@@ -248,8 +249,9 @@ void Shell::install_builtins() {
         } else if (**theme == "dark" || **theme == "light") {
             w.set_theme(**theme == "dark" ? Theme::dark : Theme::light);
         } else {
-            return make_error("invalid args `theme` for command `window.set_theme`: expected \"light\", \"dark\" or null, got " +
-                              Json(**theme).dump());
+            return make_error(
+                "invalid args `theme` for command `window.set_theme`: expected \"light\", \"dark\" or null, got " +
+                Json(**theme).dump());
         }
         return null_result();
     });
@@ -271,8 +273,9 @@ void Shell::install_builtins() {
         return null_result();
     });
 
-    builtins_.add_sync("notification.is_permission_granted",
-                       [this](const Json&) -> CommandResult { return Json(platform_.notification_permission_granted()); });
+    builtins_.add_sync("notification.is_permission_granted", [this](const Json&) -> CommandResult {
+        return Json(platform_.notification_permission_granted());
+    });
 }
 
 }  // namespace fenmor

@@ -1,3 +1,5 @@
 #include "shell.h"
 
-int main(int argc, char** argv) { return fenmor::run(argc, argv); }
+int main(int argc, char** argv) {
+    return fenmor::run(argc, argv);
+}

@@ -57,7 +57,8 @@ TEST(ShellStart, BackgroundFollowsTheSystemTheme) {
         shell.run();
         platform.fake("main").system_theme = theme;
         ASSERT_TRUE(shell.setup().ok());
-        auto expected = theme == Theme::dark ? config::Rgba{0x0B, 0x0D, 0x12, 0xFF} : config::Rgba{0xF4, 0xF5, 0xF7, 0xFF};
+        auto expected =
+            theme == Theme::dark ? config::Rgba{0x0B, 0x0D, 0x12, 0xFF} : config::Rgba{0xF4, 0xF5, 0xF7, 0xFF};
         EXPECT_EQ(platform.fake("main").background, expected);
         EXPECT_EQ(platform.fake("main").webview_background, expected);
     }
@@ -169,8 +170,9 @@ TEST(Bridge, DispatchIsByExactNameAndTablesAreSeparate) {
 TEST(Bridge, OnlyTheMainWindowMayCallAnything) {
     Started s;
     s.platform.store.items[testing::FakeCredentials::key("io.fenmor.desktop", "session")] = "secret";
-    for (const char* message : {R"({"cmd":"read_session_token"})", R"({"cmd":"event.listen","args":{"event":"menu"}})",
-                                R"({"cmd":"window.close"})", R"({"cmd":"opener.open_url","args":{"url":"https://x.test"}})"}) {
+    for (const char* message :
+         {R"({"cmd":"read_session_token"})", R"({"cmd":"event.listen","args":{"event":"menu"}})",
+          R"({"cmd":"window.close"})", R"({"cmd":"opener.open_url","args":{"url":"https://x.test"}})"}) {
         EXPECT_EQ(s.rejected(message, "plaid-link"), "window plaid-link has no access to the shell");
     }
     EXPECT_TRUE(s.platform.opened.empty());
@@ -227,7 +229,8 @@ TEST(Builtins, WindowControlsActOnTheCallingWindow) {
 
 TEST(Builtins, OpenerTakesOnlyWebMailAndPhoneAddresses) {
     Started s;
-    for (const char* url : {"https://fenmor.example/help", "http://x.test", "mailto:help@fenmor.example", "tel:+15551234"}) {
+    for (const char* url :
+         {"https://fenmor.example/help", "http://x.test", "mailto:help@fenmor.example", "tel:+15551234"}) {
         s.ok(Json{{"cmd", "opener.open_url"}, {"args", {{"url", url}}}}.dump());
     }
     for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "fenmor://plaid/complete", "HTTPS://x.test",

@@ -54,7 +54,14 @@ const SecretSchema* credential_schema() {
         "io.fenmor.desktop.Credential",
         SECRET_SCHEMA_DONT_MATCH_NAME,
         {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
     return &schema;
 }
 
@@ -129,7 +136,9 @@ Theme system_theme() {
     return Theme::light;
 }
 
-GdkRGBA to_gdk(config::Rgba c) { return GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0}; }
+GdkRGBA to_gdk(config::Rgba c) {
+    return GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+}
 
 class GtkPlatform;
 
@@ -199,8 +208,8 @@ public:
         return {};
     }
     void evaluate_script(const std::string& script) override {
-        webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                            nullptr, nullptr, nullptr, nullptr);
+        webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
     }
 
     GtkWidget* widget() const { return window_; }
@@ -262,9 +271,13 @@ public:
         return InstanceRole::handed_over;
     }
 
-    std::vector<std::string> arguments() const override { return args_; }
+    std::vector<std::string> arguments() const override {
+        return args_;
+    }
 
-    void configure_deep_links(std::vector<std::string> schemes) override { schemes_ = std::move(schemes); }
+    void configure_deep_links(std::vector<std::string> schemes) override {
+        schemes_ = std::move(schemes);
+    }
 
     Result<void> register_scheme(std::string_view scheme) override {
         std::string dir = std::string(g_get_user_data_dir()) + "/applications";
@@ -296,7 +309,9 @@ public:
         return {};
     }
 
-    bool notification_permission_granted() override { return true; }
+    bool notification_permission_granted() override {
+        return true;
+    }
 
     Result<void> run_on_thread(std::size_t stack_size, std::function<void()> work) override {
         pthread_attr_t attr;
@@ -322,16 +337,16 @@ public:
         if (windows_.count(spec.label)) return make_error("a window labelled " + spec.label + " already exists");
         WebKitUserContentManager* content = webkit_user_content_manager_new();
         if (spec.bridge) {
-            WebKitUserScript* script = webkit_user_script_new(
-                bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                nullptr, nullptr);
+            WebKitUserScript* script =
+                webkit_user_script_new(bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
             webkit_user_content_manager_add_script(content, script);
             webkit_user_script_unref(script);
             webkit_user_content_manager_register_script_message_handler_with_reply(content, "fenmor", nullptr);
         }
-        auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
-                                                  "user-content-manager", content, "is-controlled-by-automation",
-                                                  automation_ ? TRUE : FALSE, nullptr));
+        auto* view =
+            WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
+                                         "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
         g_object_unref(content);
 
         GtkWidget* window = gtk_application_window_new(app_);
@@ -356,8 +371,8 @@ public:
         g_object_set_data(G_OBJECT(view), "fenmor-platform", this);
 
         if (spec.bridge) {
-            g_signal_connect(webkit_web_view_get_user_content_manager(view), "script-message-with-reply-received::fenmor",
-                             G_CALLBACK(on_script_message), view);
+            g_signal_connect(webkit_web_view_get_user_content_manager(view),
+                             "script-message-with-reply-received::fenmor", G_CALLBACK(on_script_message), view);
         }
         g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
         g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
@@ -377,7 +392,9 @@ public:
         return it == windows_.end() ? nullptr : it->second.get();
     }
 
-    CredentialStore& credentials() override { return credentials_; }
+    CredentialStore& credentials() override {
+        return credentials_;
+    }
 
     void post_to_ui(std::function<void()> task) override {
         auto* boxed = new std::function<void()>(std::move(task));
@@ -409,7 +426,8 @@ private:
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-        WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri((std::string(config::app_origin) + "/").c_str());
+        WebKitSecurityOrigin* origin =
+            webkit_security_origin_new_for_uri((std::string(config::app_origin) + "/").c_str());
         GList* allowed = g_list_append(nullptr, origin);
         webkit_web_context_initialize_notification_permissions(context_, allowed, nullptr);
         g_list_free(allowed);
@@ -521,7 +539,8 @@ private:
     }
 
     static std::string window_label(GtkWidget* widget) {
-        auto* handle = static_cast<std::pair<GtkPlatform*, std::string>*>(g_object_get_data(G_OBJECT(widget), "fenmor-label"));
+        auto* handle =
+            static_cast<std::pair<GtkPlatform*, std::string>*>(g_object_get_data(G_OBJECT(widget), "fenmor-label"));
         return handle ? handle->second : std::string();
     }
 
@@ -533,6 +552,10 @@ private:
         GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
         WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
         webkit_uri_scheme_response_set_content_type(response, type.c_str());
+        // Without explicit headers the page's fetch() sees no Content-Type.
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Content-Type", type.c_str());
+        webkit_uri_scheme_response_set_http_headers(response, headers);
         webkit_uri_scheme_response_set_status(response, 200, nullptr);
         webkit_uri_scheme_request_finish_with_response(request, response);
         g_object_unref(response);
@@ -586,6 +609,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Platform> make_platform(int argc, char** argv) { return std::make_unique<GtkPlatform>(argc, argv); }
+std::unique_ptr<Platform> make_platform(int argc, char** argv) {
+    return std::make_unique<GtkPlatform>(argc, argv);
+}
 
 }  // namespace fenmor

@@ -1,0 +1,39 @@
+# make run   build everything and open the app
+# make test  build everything and run every test
+.PHONY: run test deps web shell shell-test bench check clean
+
+WEB_SOURCES := $(shell find web/src web/public -type f 2>/dev/null) web/index.html web/vite.config.ts web/package-lock.json
+DESKTOP_SOURCES := $(shell find desktop/src desktop/tools desktop/tests -type f 2>/dev/null) desktop/CMakeLists.txt
+
+deps:
+	@scripts/setup.sh
+
+web/dist-desktop/index.html: $(WEB_SOURCES)
+	cd web && npm run --silent build
+	@touch $@
+
+web: deps web/dist-desktop/index.html
+
+desktop/build/fenmor: web/dist-desktop/index.html $(DESKTOP_SOURCES)
+	cmake -S desktop -B desktop/build -DCMAKE_BUILD_TYPE=Release -DFENMOR_BUILD_TESTS=OFF >/dev/null
+	cmake --build desktop/build -j2
+
+desktop/build-test/fenmor: web/dist-desktop/index.html $(DESKTOP_SOURCES)
+	cmake -S desktop -B desktop/build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENMOR_AUTOMATION=ON >/dev/null
+	cmake --build desktop/build-test -j2
+
+shell: web desktop/build/fenmor
+
+shell-test: web desktop/build-test/fenmor
+
+run: shell
+	@scripts/run.sh
+
+test: shell shell-test
+	@scripts/test.sh
+
+bench: shell
+	bench/startup/run.sh
+
+clean:
+	rm -rf desktop/build desktop/build-test web/dist-desktop bench/build

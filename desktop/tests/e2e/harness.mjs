@@ -1,0 +1,229 @@
+// Runs the real shell for end-to-end tests: its own X display, session bus,
+// unlocked keyring, temporary HOME and a WebKitWebDriver that starts the
+// test build with --automation. Everything started here is stopped by pid.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+export const SHELL_BINARY = resolve(
+  process.env.FENMOR_TEST_BINARY ?? new URL('../../build-test/fenmor', import.meta.url).pathname,
+);
+const COMMAND_TIMEOUT_MS = 20000;
+
+export function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.on('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function waitFor(check, what, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < deadline) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (e) {
+      last = e;
+    }
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what} (last: ${last instanceof Error ? last.message : JSON.stringify(last)})`);
+}
+
+function stop(child) {
+  if (child && child.exitCode === null && child.signalCode === null) {
+    try {
+      process.kill(child.pid, 'SIGTERM');
+    } catch {
+      /* already gone */
+    }
+  }
+}
+
+function readLine(stream, pattern, what) {
+  return new Promise((done, fail) => {
+    let buffer = '';
+    const timer = setTimeout(() => fail(new Error(`no ${what} within 10 s: ${buffer}`)), 10000);
+    stream.on('data', (chunk) => {
+      buffer += chunk;
+      const match = buffer.match(pattern);
+      if (match) {
+        clearTimeout(timer);
+        done(match[1]);
+      }
+    });
+  });
+}
+
+// An X server for the whole test file.
+export async function startDisplay() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const display = await readLine(xvfb.stdio[3], /^(\d+)\n/, 'Xvfb display');
+  return { display: `:${display}`, stop: () => stop(xvfb) };
+}
+
+// A user session: HOME, XDG folders, bus and (optionally) the Secret Service.
+export class Session {
+  static async start({ display, secretService = true, env = {} }) {
+    const s = new Session();
+    s.root = mkdtempSync(join(tmpdir(), 'fenmor-e2e-'));
+    s.children = [];
+    const dirs = { HOME: 'home', XDG_DATA_HOME: 'data', XDG_CONFIG_HOME: 'config', XDG_CACHE_HOME: 'cache', XDG_RUNTIME_DIR: 'runtime' };
+    s.env = { PATH: process.env.PATH, DISPLAY: display, LANG: 'C.UTF-8', NO_AT_BRIDGE: '1', ...env };
+    for (const [key, name] of Object.entries(dirs)) {
+      const dir = join(s.root, name);
+      mkdirSync(dir, { mode: 0o700 });
+      s.env[key] = dir;
+    }
+    // A bus without service activation, so only what is started here runs.
+    const config = join(s.root, 'bus.conf');
+    writeFileSync(
+      config,
+      `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:dir=${s.root}</listen>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>`,
+    );
+    const bus = spawn('dbus-daemon', ['--config-file', config, '--nofork', '--print-address=1'], {
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    s.children.push(bus);
+    s.env.DBUS_SESSION_BUS_ADDRESS = await readLine(bus.stdout, /^(\S+)\n/, 'bus address');
+    if (secretService) {
+      const keyring = spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], {
+        env: s.env,
+        stdio: ['pipe', 'ignore', 'ignore'],
+      });
+      keyring.stdin.end('test-keyring-password');
+      s.children.push(keyring);
+      await waitFor(() => s.busHasName('org.freedesktop.secrets'), 'the Secret Service on the bus');
+    }
+    return s;
+  }
+
+  busHasName(name) {
+    const out = execFileSync(
+      'dbus-send',
+      ['--session', '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus.ListNames'],
+      { env: this.env, encoding: 'utf8' },
+    );
+    return out.includes(`"${name}"`);
+  }
+
+  // Starts the shell the way a user would (a second copy, for instance).
+  spawnShell(args = []) {
+    const child = spawn(SHELL_BINARY, args, { env: this.env, stdio: ['ignore', 'pipe', 'pipe'] });
+    this.children.push(child);
+    child.output = '';
+    child.stdout.on('data', (d) => (child.output += d));
+    child.stderr.on('data', (d) => (child.output += d));
+    child.exited = new Promise((done) => child.on('exit', (code, signal) => done({ code, signal })));
+    return child;
+  }
+
+  async startDriver() {
+    const port = await freePort();
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+      env: this.env,
+      stdio: 'ignore',
+    });
+    this.children.push(driver);
+    const base = `http://127.0.0.1:${port}`;
+    await waitFor(async () => (await fetch(`${base}/status`)).ok, 'WebKitWebDriver');
+    return new Driver(base);
+  }
+
+  async stop() {
+    for (const child of this.children.reverse()) stop(child);
+    await sleep(200);
+    rmSync(this.root, { recursive: true, force: true });
+  }
+}
+
+// Plain HTTP against the WebDriver API.
+export class Driver {
+  constructor(base) {
+    this.base = base;
+  }
+
+  async request(method, path, body) {
+    const response = await fetch(`${this.base}${path}`, {
+      method,
+      headers: body ? { 'content-type': 'application/json' } : {},
+      body: body ? JSON.stringify(body) : undefined,
+      signal: AbortSignal.timeout(COMMAND_TIMEOUT_MS),
+    });
+    const json = await response.json();
+    if (!response.ok) throw new Error(`${method} ${path}: ${json.value?.error} ${json.value?.message}`);
+    return json.value;
+  }
+
+  // Launches the shell (test build) with the given extra arguments.
+  async open(args = []) {
+    const value = await this.request('POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary: SHELL_BINARY, args: ['--automation', ...args] },
+        },
+      },
+    });
+    this.session = value.sessionId;
+    return this;
+  }
+
+  command(method, path, body) {
+    return this.request(method, `/session/${this.session}${path}`, body);
+  }
+
+  // Runs `body` as an async function in the page; `args` are its arguments.
+  run(body, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      (async (...a) => { ${body} })(...Array.from(arguments).slice(0, -1))
+        .then((value) => done({ value }), (e) => done({ error: typeof e === 'string' ? e : String(e && e.message || e) }));`;
+    return this.command('POST', '/execute/async', { script, args });
+  }
+
+  async invoke(cmd, args) {
+    return this.run('return window.__FENMOR__.invoke(a[0], a[1]);', cmd, args ?? {});
+  }
+
+  async text(selector) {
+    return this.run('const el = document.querySelector(a[0]); return el ? el.textContent : null;', selector);
+  }
+
+  async close() {
+    if (!this.session) return;
+    try {
+      await this.command('DELETE', '');
+    } catch {
+      /* the app may already be gone */
+    }
+    this.session = undefined;
+  }
+}
+
+// Colour of one pixel of a PNG (given as base64), as "#RRGGBB".
+export function pixel(pngBase64, x, y) {
+  const dir = mkdtempSync(join(tmpdir(), 'fenmor-shot-'));
+  try {
+    const file = join(dir, 'shot.png');
+    writeFileSync(file, Buffer.from(pngBase64, 'base64'));
+    const out = execFileSync('convert', [file, '-format', `%[hex:p{${x},${y}}]`, 'info:'], { encoding: 'utf8' });
+    return `#${out.trim().slice(0, 6).toUpperCase()}`;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}

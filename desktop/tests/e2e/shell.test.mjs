@@ -1,0 +1,216 @@
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { Session, pixel, startDisplay, waitFor } from './harness.mjs';
+
+let display;
+before(async () => {
+  display = await startDisplay();
+});
+after(() => display.stop());
+
+// Starts a session, opens the shell in it and runs `body(driver, session)`.
+async function withShell(options, body) {
+  const session = await Session.start({ display: display.display, ...options });
+  const driver = await session.startDriver();
+  try {
+    await driver.open(options.args ?? []);
+    await waitFor(() => driver.text('[data-testid="token-status"]').then((t) => t && !t.value.endsWith('checking')), 'the page');
+    await body(driver, session);
+  } finally {
+    await driver.close();
+    await session.stop();
+  }
+}
+
+const value = (reply) => {
+  assert.equal(reply.error, undefined, `rejected: ${reply.error}`);
+  return reply.value;
+};
+
+describe('the shell', () => {
+  test('serves the client from its table, with client routes falling back to the entry document', async () => {
+    await withShell({}, async (driver, session) => {
+      assert.equal(value(await driver.run('return location.origin + location.pathname;')), 'fenmor-app://localhost/');
+      assert.equal(value(await driver.run('return document.title;')), 'Fenmor');
+      assert.deepEqual(await driver.command('GET', '/window/rect').then(({ width, height }) => [width, height]), [1280, 800]);
+
+      // A reload on a client route loads the client, which renders that route.
+      await driver.run("history.pushState({}, '', '/accounts'); location.reload();");
+      await waitFor(async () => (await driver.text('[data-testid="route"]')).value === '/accounts', 'the /accounts route after reload');
+
+      // Paths outside the table get the entry document, never a file from disk.
+      const answers = value(
+        await driver.run(`
+          const paths = ['/../../../../etc/passwd', '/%2e%2e/%2e%2e/%2e%2e/etc/passwd', '/assets/..%2f..%2f..%2fetc%2fpasswd',
+                         '/index.html%00.js', '/' + 'a'.repeat(20000)];
+          const out = [];
+          for (const p of paths) {
+            const r = await fetch('fenmor-app://localhost' + p);
+            const text = await r.text();
+            out.push([r.status, text.includes('<div id="root">'), text.includes('root:x:0')]);
+          }
+          const icon = await fetch('/favicon.svg');
+          out.push([icon.status, icon.headers.get('content-type')]);
+          return out;`),
+      );
+      assert.deepEqual(answers.slice(0, 5), Array(5).fill([200, true, false]));
+      assert.deepEqual(answers[5], [200, 'image/svg+xml']);
+
+      // The "fenmor" scheme is registered for the current user.
+      const entry = readFileSync(join(session.env.XDG_DATA_HOME, 'applications/io.fenmor.desktop.desktop'), 'utf8');
+      assert.match(entry, /^MimeType=x-scheme-handler\/fenmor;$/m);
+      assert.match(entry, /^Exec=".*fenmor" %u$/m);
+      const defaults = readFileSync(join(session.env.XDG_CONFIG_HOME, 'mimeapps.list'), 'utf8');
+      assert.match(defaults, /x-scheme-handler\/fenmor=io\.fenmor\.desktop\.desktop/);
+    });
+  });
+
+  test('paints the main window on the background of the system theme', async () => {
+    for (const [theme, env, colour] of [
+      ['dark', { GTK_THEME: 'Adwaita:dark' }, '#0B0D12'],
+      ['light', { GTK_THEME: 'Adwaita' }, '#F4F5F7'],
+    ]) {
+      await withShell({ env }, async (driver) => {
+        // With the page's own background gone, the web view's shows through.
+        await driver.run("document.documentElement.innerHTML = ''; document.documentElement.style.background = 'transparent';");
+        // The next frame may still be on its way: look again until it settles.
+        let seen;
+        await waitFor(async () => (seen = pixel(await driver.command('GET', '/screenshot'), 20, 20)) === colour, `${theme} background`).catch(() => {});
+        assert.equal(seen, colour, `${theme} theme`);
+      });
+    }
+  });
+
+  test('keeps the session token in the Secret Service across a restart', async () => {
+    const session = await Session.start({ display: display.display });
+    const token = 'eyJhbGciOiJIUzI1NiJ9.' + 'x9_-é'.repeat(120) + '.sig';
+    const lookup = () => {
+      try {
+        return execFileSync('secret-tool', ['lookup', 'service', 'io.fenmor.desktop', 'account', 'session'], {
+          env: session.env,
+          encoding: 'utf8',
+        });
+      } catch {
+        return null;
+      }
+    };
+    try {
+      let driver = await session.startDriver();
+      await driver.open();
+      assert.equal(value(await driver.invoke('read_session_token')), null);
+      assert.equal(value(await driver.invoke('write_session_token', { token: 'first' })), null);
+      assert.equal(value(await driver.invoke('write_session_token', { token })), null);
+      assert.equal(value(await driver.invoke('read_session_token')), token);
+      assert.deepEqual(await driver.invoke('write_session_token', {}), {
+        error: 'command write_session_token missing required key token',
+      });
+      await driver.close();
+
+      // The credential is the real store's, one item, byte for byte.
+      assert.equal(lookup(), token);
+      // secret-tool prints the attributes on standard error.
+      const items = spawnSync('secret-tool', ['search', '--all', 'service', 'io.fenmor.desktop'], {
+        env: session.env,
+        encoding: 'utf8',
+      });
+      assert.equal(items.stderr.match(/^attribute\.account = session$/gm)?.length, 1, items.stderr);
+
+      driver = await session.startDriver();
+      await driver.open();
+      assert.equal(value(await driver.invoke('read_session_token')), token);
+      // Deleted from outside the program: the next read is null.
+      execFileSync('secret-tool', ['clear', 'service', 'io.fenmor.desktop', 'account', 'session'], { env: session.env });
+      assert.equal(value(await driver.invoke('read_session_token')), null);
+      assert.equal(value(await driver.invoke('write_session_token', { token })), null);
+      assert.equal(value(await driver.invoke('clear_session_token')), null);
+      assert.equal(value(await driver.invoke('clear_session_token')), null);
+      assert.equal(value(await driver.invoke('read_session_token')), null);
+      assert.equal(lookup(), null);
+      await driver.close();
+    } finally {
+      await session.stop();
+    }
+  });
+
+  test('rejects the token commands when no Secret Service is reachable', async () => {
+    await withShell({ secretService: false }, async (driver, session) => {
+      for (const [cmd, args] of [
+        ['read_session_token', {}],
+        ['write_session_token', { token: 't' }],
+        ['clear_session_token', {}],
+      ]) {
+        const reply = await driver.invoke(cmd, args);
+        assert.equal(typeof reply.error, 'string', `${cmd} should reject`);
+        assert.ok(reply.error.length > 0);
+      }
+      // Nothing was written anywhere instead.
+      const written = execFileSync('find', [session.root, '-name', '*keyring*'], { encoding: 'utf8' });
+      assert.equal(written.trim(), '');
+    });
+  });
+
+  test('a second start hands its deep link to the running copy and exits', async () => {
+    await withShell({}, async (driver, session) => {
+      value(
+        await driver.run(`
+          window.received = [];
+          await window.__FENMOR__.listen('deep-link.new-url', (e) => window.received.push(e.payload));`),
+      );
+      assert.equal(value(await driver.invoke('deep_link.get_current')), null);
+      const second = session.spawnShell(['fenmor://plaid/complete']);
+      const { code } = await Promise.race([
+        second.exited,
+        new Promise((_, fail) => setTimeout(() => fail(new Error('the second copy did not exit')), 10000)),
+      ]);
+      assert.equal(code, 0, second.output);
+      await waitFor(async () => value(await driver.run('return window.received.length;')) === 1, 'the deep-link event');
+      assert.deepEqual(value(await driver.run('return window.received;')), [['fenmor://plaid/complete']]);
+      assert.deepEqual(value(await driver.invoke('deep_link.get_current')), ['fenmor://plaid/complete']);
+      // The first copy is still the one answering.
+      assert.equal(value(await driver.invoke('read_session_token')), null);
+    });
+  });
+
+  test('a deep link given at start is the current URL list', async () => {
+    await withShell({ args: ['fenmor://plaid/complete'] }, async (driver) => {
+      assert.deepEqual(value(await driver.invoke('deep_link.get_current')), ['fenmor://plaid/complete']);
+    });
+  });
+
+  test('a page in any other window reaches no command', async () => {
+    await withShell({}, async (driver) => {
+      const main = await driver.command('GET', '/window');
+      const { handle } = await driver.command('POST', '/window/new', { type: 'window' });
+      await driver.command('POST', '/window', { handle });
+      await driver.command('POST', '/url', { url: 'fenmor-app://localhost/' });
+      const probe = value(
+        await driver.run(`
+          const handlers = window.webkit && window.webkit.messageHandlers;
+          let posted = 'not tried';
+          try {
+            await handlers.fenmor.postMessage({ cmd: 'read_session_token', args: {} });
+            posted = 'answered';
+          } catch (e) {
+            posted = 'refused';
+          }
+          return [typeof window.__FENMOR__, posted];`),
+      );
+      assert.deepEqual(probe, ['undefined', 'refused']);
+      // The main window's bridge still answers.
+      await driver.command('POST', '/window', { handle: main });
+      assert.equal(value(await driver.invoke('read_session_token')), null);
+    });
+  });
+});
+
+test('the release binary has no automation support', () => {
+  const release = new URL('../../build/fenmor', import.meta.url).pathname;
+  const strings = execFileSync('strings', [release], { encoding: 'utf8', maxBuffer: 1 << 28 });
+  assert.ok(strings.includes('window.__FENMOR__'), 'expected to read the release binary');
+  assert.ok(!strings.includes('automation-started'));
+  assert.ok(!strings.includes('--automation'));
+});

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs every suite and ends with one line "N passed, N failed" over all of them.
+# Expects `make shell shell-test` to have built the web client and both shells.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+passed=0
+failed=0
+status=0
+log_dir=$(mktemp -d)
+trap 'rm -rf "$log_dir"' EXIT
+
+add() {  # add <suite> <passed> <failed>
+  passed=$((passed + $2))
+  failed=$((failed + $3))
+  printf '%-28s %4d passed, %d failed\n' "$1:" "$2" "$3"
+  if (($3 > 0)); then status=1; fi
+}
+
+echo "== shell unit tests (GoogleTest)"
+ctest --test-dir desktop/build-test --output-on-failure 2>&1 | tee "$log_dir/ctest.log"
+total=$(sed -nE 's/.* tests failed out of ([0-9]+).*/\1/p' "$log_dir/ctest.log" | tail -1)
+bad=$(sed -nE 's/.*, ([0-9]+) tests failed out of.*/\1/p' "$log_dir/ctest.log" | tail -1)
+if [[ -z $total ]]; then add "shell unit" 0 1; else add "shell unit" $((total - bad)) "$bad"; fi
+
+echo "== web client tests (Vitest)"
+(cd web && npx vitest run --reporter=default --reporter=json --outputFile="$log_dir/vitest.json")
+if [[ -f $log_dir/vitest.json ]]; then
+  read -r p f < <(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests + (r.success?0:(r.numFailedTests?0:1)))' "$log_dir/vitest.json")
+  add "web client" "$p" "$f"
+else
+  add "web client" 0 1
+fi
+
+echo "== web client type check and lint"
+if (cd web && npm run --silent check); then add "web check" 1 0; else add "web check" 0 1; fi
+
+echo "== shell end-to-end (WebKitWebDriver under Xvfb)"
+node --test --test-reporter=spec --test-reporter-destination=stdout \
+  --test-reporter=tap --test-reporter-destination="$log_dir/e2e.tap" \
+  desktop/tests/e2e/shell.test.mjs
+p=$(sed -nE 's/^# pass ([0-9]+)$/\1/p' "$log_dir/e2e.tap" | tail -1)
+f=$(sed -nE 's/^# fail ([0-9]+)$/\1/p' "$log_dir/e2e.tap" | tail -1)
+if [[ -z $p ]]; then add "shell end-to-end" 0 1; else add "shell end-to-end" "$p" "${f:-0}"; fi
+
+echo
+echo "$passed passed, $failed failed"
+exit $status
