@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -205,6 +205,22 @@ describe('the shell', () => {
       assert.equal(value(await driver.invoke('read_session_token')), null);
     });
   });
+});
+
+test('a start-up error stops the program with a fatal message', async () => {
+  const session = await Session.start({ display: display.display, secretService: false });
+  try {
+    // The scheme cannot be registered when the data folder is a file.
+    const blocked = join(session.root, 'not-a-folder');
+    writeFileSync(blocked, '');
+    session.env.XDG_DATA_HOME = blocked;
+    const shell = session.spawnShell();
+    const { code } = await shell.exited;
+    assert.equal(code, 1);
+    assert.match(shell.output, /^fenmor: fatal error: cannot create .*not-a-folder\/applications$/m);
+  } finally {
+    await session.stop();
+  }
 });
 
 test('the release binary has no automation support', () => {
