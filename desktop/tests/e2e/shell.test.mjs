@@ -69,6 +69,24 @@ describe('the shell', () => {
     });
   });
 
+  test('window controls: resized events, minimum size, notification permission', async () => {
+    await withShell({}, async (driver) => {
+      value(
+        await driver.run(`
+          window.sizes = [];
+          await window.__FENMOR__.listen('window.resized', () => window.sizes.push([innerWidth, innerHeight]));`),
+      );
+      await driver.command('POST', '/window/rect', { width: 1000, height: 700 });
+      await waitFor(async () => value(await driver.run('return window.sizes.length;')) > 0, 'a resized event');
+      await driver.command('POST', '/window/rect', { width: 500, height: 300 });
+      const rect = await driver.command('GET', '/window/rect');
+      assert.deepEqual([rect.width, rect.height], [900, 600]);
+      assert.equal(value(await driver.invoke('window.is_maximized')), false);
+      assert.equal(value(await driver.invoke('notification.is_permission_granted')), true);
+      assert.equal(value(await driver.run('return Notification.permission;')), 'granted');
+    });
+  });
+
   test('paints the main window on the background of the system theme', async () => {
     for (const [theme, env, colour] of [
       ['dark', { GTK_THEME: 'Adwaita:dark' }, '#0B0D12'],
