@@ -3,7 +3,7 @@
 // lookup arrays is written beside it. The blob is pulled into the object file
 // with .incbin, so no byte array passes through the compiler.
 //
-// usage: embed_assets <input dir> <output .cpp> <output blob> <symbol>
+// usage: embed_assets <input dir> <output .cpp> <output blob> <symbol> [accessor]
 
 #include <brotli/encode.h>
 
@@ -117,10 +117,11 @@ std::string join(const std::vector<T>& values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::cerr << "usage: embed_assets <input dir> <output .cpp> <output blob> <symbol>\n";
+    if (argc != 5 && argc != 6) {
+        std::cerr << "usage: embed_assets <input dir> <output .cpp> <output blob> <symbol> [accessor]\n";
         return 2;
     }
+    const std::string accessor = argc == 6 ? argv[5] : "embedded_assets";
     const fs::path input = argv[1];
     const fs::path out_cpp = argv[2];
     const fs::path out_blob = argv[3];
@@ -133,9 +134,7 @@ int main(int argc, char** argv) {
             entries.push_back({"/" + fs::relative(item.path(), input).generic_string()});
         }
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
-        if (std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return e.path == "/index.html"; })) {
-            throw std::runtime_error(input.string() + " has no index.html");
-        }
+        if (entries.empty()) throw std::runtime_error(input.string() + " has no files");
 
         std::string blob;
         for (Entry& e : entries) {
@@ -172,7 +171,7 @@ int main(int argc, char** argv) {
             << "const AssetTable table = {entries, " << entries.size() << ", seeds, " << seeds.size() << ", slots, "
             << slots.size() << "};\n"
             << "}  // namespace\n\n"
-            << "const AssetTable& embedded_assets() { return table; }\n\n"
+            << "const AssetTable& " << accessor << "() { return table; }\n\n"
             << "}  // namespace fenmor\n";
         std::ofstream(out_cpp) << cpp.str();
         std::cout << "embedded " << entries.size() << " files, " << blob.size() << " bytes compressed\n";

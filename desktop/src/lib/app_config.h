@@ -19,6 +19,10 @@ inline constexpr std::string_view app_origin = "fenmor-app://localhost";
 inline constexpr std::string_view app_entry_url = "fenmor-app://localhost/";
 inline constexpr std::string_view dev_server_url = "http://localhost:4200/";
 
+// Where the Help menu's two items lead.
+inline constexpr std::string_view help_url = "https://fenmor.app/";
+inline constexpr std::string_view report_url = "mailto:support@fenmor.app";
+
 // Credential-store identity of the session token.
 inline constexpr std::string_view credential_service = identifier;
 inline constexpr std::string_view credential_account = "session";

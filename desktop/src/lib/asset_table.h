@@ -39,7 +39,9 @@ constexpr std::uint64_t asset_hash(std::string_view key, std::uint32_t seed) {
     return h;
 }
 
-// The table compiled into this executable.
+// The web client's files compiled into this executable.
 const AssetTable& embedded_assets();
+// The two theme icons, "/light.png" and "/dark.png".
+const AssetTable& theme_icons();
 
 }  // namespace fenmor

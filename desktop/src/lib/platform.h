@@ -9,6 +9,7 @@
 
 #include "app_config.h"
 #include "commands.h"
+#include "menu.h"
 #include "result.h"
 
 // The seam between the shell's own logic and the window toolkit. Nothing in
@@ -16,6 +17,13 @@
 namespace fenmor {
 
 enum class Theme { light, dark };
+
+// A decoded image, 8-bit RGBA, rows without padding.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+};
 
 struct WindowSpec {
     std::string label;
@@ -30,6 +38,8 @@ struct WindowSpec {
     bool centered = true;
     // Whether the page gets the script bridge. Only the main window has it.
     bool bridge = false;
+    // The window's icon until set_icon replaces it.
+    std::optional<Image> icon;
 };
 
 class PlatformWindow {
@@ -54,6 +64,7 @@ public:
     virtual Result<void> set_decorations(bool on) = 0;
     virtual Result<void> set_shadow(bool on) = 0;
     virtual Result<void> hide_menu_bar() = 0;
+    virtual Result<void> set_icon(const Image& icon) = 0;
     // Runs a script in the window's page; the page must have loaded.
     virtual void evaluate_script(const std::string& script) = 0;
 };
@@ -101,6 +112,11 @@ public:
     virtual Result<void> register_scheme(std::string_view scheme) = 0;
     virtual Result<void> open_url(const std::string& url) = 0;
     virtual bool notification_permission_granted() = 0;
+    // Installs the menu for the whole application; `on_item` gets the id of
+    // every chosen item that is not a standard item.
+    virtual Result<void> install_menu(const std::vector<Submenu>& menu,
+                                      std::function<void(const std::string& id)> on_item) = 0;
+    virtual Result<Image> decode_png(std::string_view bytes) = 0;
 
     // Runs `work` on a new thread with the given stack size and waits for it.
     virtual Result<void> run_on_thread(std::size_t stack_size, std::function<void()> work) = 0;

@@ -4,6 +4,7 @@
 
 #include "assets.h"
 #include "links.h"
+#include "menu.h"
 #include "session_token.h"
 
 namespace fenmor {
@@ -35,6 +36,7 @@ WindowSpec Shell::main_window_spec() const {
     spec.min_width = config::main_min_width;
     spec.min_height = config::main_min_height;
     spec.bridge = true;
+    if (auto icon = theme_icon("/light.png")) spec.icon = std::move(*icon);
     return spec;
 }
 
@@ -103,6 +105,9 @@ Result<void> Shell::setup() {
     url_listeners_.emplace_back([this](const std::vector<std::string>& urls) {
         if (!urls.empty()) bring_forward();
     });
+    if (auto r = platform_.install_menu(application_menu(), [this](const std::string& id) { menu_item(id); }); !r) {
+        return r;
+    }
     return apply_main_chrome();
 }
 
@@ -115,6 +120,38 @@ Result<void> Shell::apply_main_chrome() {
     if (auto r = main->set_decorations(false); !r) return r;
     if (auto r = main->set_shadow(true); !r) return r;
     return main->hide_menu_bar();
+}
+
+void Shell::menu_item(const std::string& id) {
+    if (auto action = menu_action(id)) {
+        events_.emit("menu", *action);
+        return;
+    }
+    // Help items act natively; a failure to open is not reported.
+    if (id == "help") {
+        (void)platform_.open_url(std::string(config::help_url));
+    } else if (id == "report") {
+        (void)platform_.open_url(std::string(config::report_url));
+    }
+}
+
+Result<Image> Shell::theme_icon(std::string_view name) const {
+    const Asset* asset = find_asset(theme_icons(), name);
+    if (asset == nullptr) return make_error("theme icon " + std::string(name) + " is missing");
+    auto bytes = decompress_asset(*asset);
+    if (!bytes) return make_error(bytes.error());
+    return platform_.decode_png(*bytes);
+}
+
+CommandResult Shell::set_theme_icon(const Json& args) {
+    auto theme = string_arg(args, "theme", "set_theme_icon");
+    if (!theme) return make_error(theme.error());
+    auto icon = theme_icon(*theme == "dark" ? "/dark.png" : "/light.png");
+    if (!icon) return make_error(icon.error());
+    PlatformWindow* main = platform_.window(config::main_label);
+    if (main == nullptr) return make_error("no main window");
+    if (auto r = main->set_icon(*icon); !r) return make_error(r.error());
+    return null_result();
 }
 
 void Shell::bring_forward() {
@@ -170,6 +207,7 @@ void Shell::handle_message(const std::string& window, const std::string& message
 void Shell::install_commands() {
     add_session_token_commands(commands_, platform_.credentials());
 
+    commands_.add_sync("set_theme_icon", [this](const Json& args) { return set_theme_icon(args); });
     commands_.add_sync("pending_update", [this](const Json&) -> CommandResult {
         auto version = pending_.version();
         return version ? Json(*version) : Json(nullptr);

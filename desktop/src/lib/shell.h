@@ -31,6 +31,8 @@ public:
     void handle_message(const std::string& window, const std::string& message, const Reply& reply);
     void second_instance(const std::vector<std::string>& args);
     Result<void> setup();
+    // A chosen menu item.
+    void menu_item(const std::string& id);
     std::pair<std::string, std::string> serve(std::string_view path) const;
 
     EventHub& events() { return events_; }
@@ -44,6 +46,8 @@ private:
     Result<void> apply_main_chrome();
     void new_urls(const std::vector<std::string>& urls);
     void bring_forward();
+    CommandResult set_theme_icon(const Json& args);
+    Result<Image> theme_icon(std::string_view name) const;
 
     Platform& platform_;
     const AssetTable& assets_;

@@ -52,6 +52,10 @@ public:
         calls.push_back("hide_menu_bar");
         return {};
     }
+    Result<void> set_icon(const Image& image) override {
+        icon = image;
+        return {};
+    }
     void evaluate_script(const std::string& script) override { scripts.push_back(script); }
 
     std::vector<std::string> calls;
@@ -59,6 +63,7 @@ public:
     bool maximized = false;
     bool fail_decorations = false;
     Theme system_theme = Theme::light;
+    std::optional<Image> icon;
     config::Rgba background{};
     config::Rgba webview_background{};
 
@@ -104,6 +109,26 @@ public:
         return {};
     }
     bool notification_permission_granted() override { return true; }
+    Result<void> install_menu(const std::vector<Submenu>& m, std::function<void(const std::string&)> on_item) override {
+        menu = m;
+        menu_handler = std::move(on_item);
+        return {};
+    }
+    // Reads the PNG header only; the "pixels" are the file's bytes, so a test
+    // can tell which file was decoded.
+    Result<Image> decode_png(std::string_view bytes) override {
+        if (bytes.size() < 33 || bytes.substr(0, 8) != "\x89PNG\r\n\x1a\n" || bytes.substr(12, 4) != "IHDR") {
+            return make_error("not a PNG image");
+        }
+        auto be32 = [&](std::size_t at) {
+            return static_cast<int>((static_cast<unsigned char>(bytes[at]) << 24) |
+                                    (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+                                    (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]));
+        };
+        Image image{be32(16), be32(20), std::vector<unsigned char>(bytes.begin(), bytes.end())};
+        png_depth_and_colour = {static_cast<unsigned char>(bytes[24]), static_cast<unsigned char>(bytes[25])};
+        return image;
+    }
     Result<void> run_on_thread(std::size_t stack, std::function<void()> work) override {
         thread_stack = stack;
         work();
@@ -135,6 +160,9 @@ public:
     std::vector<std::string> registered;
     std::vector<std::string> opened;
     std::size_t thread_stack = 0;
+    std::vector<Submenu> menu;
+    std::function<void(const std::string&)> menu_handler;
+    std::pair<int, int> png_depth_and_colour{};
     std::map<std::string, std::unique_ptr<FakeWindow>> windows;
     FakeCredentials store;
     WindowSpec main_spec;

@@ -158,7 +158,7 @@ TEST(Bridge, ArgumentErrorsUseTheExactTexts) {
 
 TEST(Bridge, DispatchIsByExactNameAndTablesAreSeparate) {
     Started s;
-    for (const char* name : {"Read_session_token", "read_session_token ", "readSessionToken", "set_theme_icon",
+    for (const char* name : {"Read_session_token", "read_session_token ", "readSessionToken", "Set_theme_icon",
                              "open_link_window", "close_link_window"}) {
         EXPECT_EQ(s.rejected(std::string(R"({"cmd":")") + name + "\"}"), std::string("command ") + name + " not found");
     }

@@ -136,6 +136,81 @@ Theme system_theme() {
     return Theme::light;
 }
 
+GdkPixbuf* to_pixbuf(const Image& image) {
+    GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height, image.width * 4);
+    g_bytes_unref(bytes);
+    return pixbuf;
+}
+
+// "CmdOrCtrl+Shift+T" -> "<Primary><Shift>t"; nothing when it does not parse.
+std::optional<std::string> gtk_accelerator(std::string_view accelerator) {
+    std::string out;
+    std::string_view rest = accelerator;
+    while (true) {
+        std::size_t plus = rest.find('+', 1);
+        if (plus == std::string_view::npos) break;
+        std::string_view modifier = rest.substr(0, plus);
+        if (modifier == "CmdOrCtrl" || modifier == "Ctrl") {
+            out += "<Primary>";
+        } else if (modifier == "Shift") {
+            out += "<Shift>";
+        } else if (modifier == "Alt") {
+            out += "<Alt>";
+        } else {
+            return std::nullopt;
+        }
+        rest = rest.substr(plus + 1);
+    }
+    if (rest == ",") {
+        out += "comma";
+    } else if (rest.size() == 1) {
+        out += static_cast<char>(g_ascii_tolower(rest[0]));
+    } else {
+        out += rest;
+    }
+    guint key = 0;
+    GdkModifierType mods{};
+    gtk_accelerator_parse(out.c_str(), &key, &mods);
+    if (key == 0) return std::nullopt;
+    return out;
+}
+
+// "&" marks the mnemonic; GTK uses "_".
+std::string gtk_label(std::string_view label) {
+    std::string out;
+    for (char c : label) {
+        if (c == '_') {
+            out += "__";
+        } else if (c == '&') {
+            out += '_';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+struct StandardAction {
+    StandardItem item;
+    const char* name;
+    const char* accel;
+};
+
+constexpr StandardAction standard_actions[] = {
+    {StandardItem::close_window, "std-close-window", "<Primary>w"},
+    {StandardItem::quit, "std-quit", "<Primary>q"},
+    {StandardItem::undo, "std-undo", "<Primary>z"},
+    {StandardItem::redo, "std-redo", "<Primary><Shift>z"},
+    {StandardItem::cut, "std-cut", "<Primary>x"},
+    {StandardItem::copy, "std-copy", "<Primary>c"},
+    {StandardItem::paste, "std-paste", "<Primary>v"},
+    {StandardItem::select_all, "std-select-all", "<Primary>a"},
+    {StandardItem::minimize, "std-minimize", "<Primary>m"},
+    {StandardItem::maximize, "std-maximize", nullptr},
+};
+
 GdkRGBA to_gdk(config::Rgba c) {
     return GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
 }
@@ -205,6 +280,13 @@ public:
         if (GTK_IS_APPLICATION_WINDOW(window_)) {
             gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
         }
+        return {};
+    }
+    Result<void> set_icon(const Image& icon) override {
+        GdkPixbuf* pixbuf = to_pixbuf(icon);
+        if (pixbuf == nullptr) return make_error("the window could not take the icon");
+        gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
+        g_object_unref(pixbuf);
         return {};
     }
     void evaluate_script(const std::string& script) override {
@@ -313,6 +395,97 @@ public:
         return true;
     }
 
+    Result<void> install_menu(const std::vector<Submenu>& menu,
+                              std::function<void(const std::string& id)> on_item) override {
+        on_menu_item_ = std::move(on_item);
+        GActionMap* actions = G_ACTION_MAP(app_);
+        // Every item with an id activates "app.menu" with the id as target.
+        GSimpleAction* chosen = g_simple_action_new("menu", G_VARIANT_TYPE_STRING);
+        g_signal_connect(chosen, "activate", G_CALLBACK(on_menu_action), this);
+        g_action_map_add_action(actions, G_ACTION(chosen));
+        g_object_unref(chosen);
+        for (const auto& standard : standard_actions) {
+            GSimpleAction* action = g_simple_action_new(standard.name, nullptr);
+            g_object_set_data(G_OBJECT(action), "fenmor-item", GINT_TO_POINTER(static_cast<int>(standard.item)));
+            g_signal_connect(action, "activate", G_CALLBACK(on_standard_action), this);
+            g_action_map_add_action(actions, G_ACTION(action));
+            g_object_unref(action);
+        }
+
+        GObjectPtr<GMenu> bar(g_menu_new());
+        for (const Submenu& submenu : menu) {
+            GObjectPtr<GMenu> items(g_menu_new());
+            GObjectPtr<GMenu> section(g_menu_new());
+            auto close_section = [&] {
+                g_menu_append_section(items.get(), nullptr, G_MENU_MODEL(section.get()));
+                g_object_unref(section.ptr);
+                section.ptr = g_menu_new();
+            };
+            for (const MenuItem& entry : submenu.items) {
+                if (entry.kind == MenuItem::Kind::separator) {
+                    close_section();
+                    continue;
+                }
+                std::string detailed;
+                std::string accel;
+                if (entry.kind == MenuItem::Kind::standard) {
+                    const auto* found = std::find_if(std::begin(standard_actions), std::end(standard_actions),
+                                                     [&](const StandardAction& a) { return a.item == entry.standard; });
+                    if (found == std::end(standard_actions)) return make_error("no standard menu item " + entry.label);
+                    detailed = std::string("app.") + found->name;
+                    if (found->accel != nullptr) accel = found->accel;
+                } else {
+                    GCharPtr name(g_action_print_detailed_name("app.menu", g_variant_new_string(entry.id.c_str())));
+                    detailed = name.p;
+                    if (!entry.accelerator.empty()) {
+                        auto parsed = gtk_accelerator(entry.accelerator);
+                        if (!parsed) return make_error("invalid menu shortcut " + entry.accelerator);
+                        accel = *parsed;
+                    }
+                }
+                GMenuItem* item = g_menu_item_new(gtk_label(entry.label).c_str(), detailed.c_str());
+                if (!accel.empty()) {
+                    g_menu_item_set_attribute(item, "accel", "s", accel.c_str());
+                    const char* accels[] = {accel.c_str(), nullptr};
+                    gtk_application_set_accels_for_action(app_, detailed.c_str(), accels);
+                }
+                g_menu_append_item(section.get(), item);
+                g_object_unref(item);
+            }
+            close_section();
+            g_menu_append_submenu(bar.get(), gtk_label(submenu.label).c_str(), G_MENU_MODEL(items.get()));
+        }
+        // Installed for the application: every window has it, and its
+        // shortcuts work while a window hides the bar.
+        gtk_application_set_menubar(app_, G_MENU_MODEL(bar.get()));
+        return {};
+    }
+
+    Result<Image> decode_png(std::string_view bytes) override {
+        GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+        GErrorPtr error;
+        if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
+                                     error.out()) ||
+            !gdk_pixbuf_loader_close(loader.get(), error.out())) {
+            return make_error(error.message());
+        }
+        GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+        if (pixbuf == nullptr) return make_error("the image could not be decoded");
+        GObjectPtr<GdkPixbuf> rgba(gdk_pixbuf_get_has_alpha(pixbuf) ? GDK_PIXBUF(g_object_ref(pixbuf))
+                                                                    : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));
+        Image image;
+        image.width = gdk_pixbuf_get_width(rgba.get());
+        image.height = gdk_pixbuf_get_height(rgba.get());
+        const int stride = gdk_pixbuf_get_rowstride(rgba.get());
+        const guchar* pixels = gdk_pixbuf_read_pixels(rgba.get());
+        image.rgba.reserve(static_cast<std::size_t>(image.width) * image.height * 4);
+        for (int y = 0; y < image.height; ++y) {
+            const guchar* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+            image.rgba.insert(image.rgba.end(), row, row + static_cast<std::ptrdiff_t>(image.width) * 4);
+        }
+        return image;
+    }
+
     Result<void> run_on_thread(std::size_t stack_size, std::function<void()> work) override {
         pthread_attr_t attr;
         if (pthread_attr_init(&attr) != 0) return make_error("cannot create thread attributes");
@@ -364,6 +537,7 @@ public:
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
         auto shell_window = std::make_unique<GtkShellWindow>(spec.label, window, view);
+        if (spec.icon) (void)shell_window->set_icon(*spec.icon);
         auto* handle = new std::pair<GtkPlatform*, std::string>(this, spec.label);
         g_object_set_data_full(G_OBJECT(window), "fenmor-label", handle,
                                [](gpointer p) { delete static_cast<std::pair<GtkPlatform*, std::string>*>(p); });
@@ -468,6 +642,41 @@ private:
         const gchar* cwd = g_application_command_line_get_cwd(line);
         self->hooks_.second_instance(std::move(args), cwd ? cwd : "");
         return 0;
+    }
+
+    static void on_menu_action(GSimpleAction*, GVariant* parameter, gpointer self_ptr) {
+        auto* self = static_cast<GtkPlatform*>(self_ptr);
+        if (self->on_menu_item_ && parameter != nullptr) self->on_menu_item_(g_variant_get_string(parameter, nullptr));
+    }
+
+    // Standard items act on the focused window the way the toolkit's own would.
+    static void on_standard_action(GSimpleAction* action, GVariant*, gpointer self_ptr) {
+        auto* self = static_cast<GtkPlatform*>(self_ptr);
+        auto item = static_cast<StandardItem>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(action), "fenmor-item")));
+        if (item == StandardItem::quit) {
+            for (auto& [label, window] : self->windows_) gtk_window_close(GTK_WINDOW(window->widget()));
+            g_application_quit(G_APPLICATION(self->app_));
+            return;
+        }
+        GtkWindow* active = gtk_application_get_active_window(self->app_);
+        if (active == nullptr) return;
+        auto it = self->windows_.find(window_label(GTK_WIDGET(active)));
+        if (it == self->windows_.end()) return;
+        GtkShellWindow& window = *it->second;
+        const char* editing = nullptr;
+        switch (item) {
+            case StandardItem::close_window: window.close(); return;
+            case StandardItem::minimize: window.minimize(); return;
+            case StandardItem::maximize: gtk_window_maximize(GTK_WINDOW(window.widget())); return;
+            case StandardItem::undo: editing = WEBKIT_EDITING_COMMAND_UNDO; break;
+            case StandardItem::redo: editing = WEBKIT_EDITING_COMMAND_REDO; break;
+            case StandardItem::cut: editing = WEBKIT_EDITING_COMMAND_CUT; break;
+            case StandardItem::copy: editing = WEBKIT_EDITING_COMMAND_COPY; break;
+            case StandardItem::paste: editing = WEBKIT_EDITING_COMMAND_PASTE; break;
+            case StandardItem::select_all: editing = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
+            default: return;
+        }
+        webkit_web_view_execute_editing_command(window.view(), editing);
     }
 
     static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -597,6 +806,7 @@ private:
 
     std::vector<std::string> args_;
     std::vector<std::string> schemes_;
+    std::function<void(const std::string&)> on_menu_item_;
     bool automation_ = false;
     GtkApplication* app_ = nullptr;
     WebKitWebContext* context_ = nullptr;
