@@ -8,7 +8,8 @@ packages=(
   build-essential cmake pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libsecret-1-dev libcurl4-openssl-dev
   libbrotli-dev libsodium-dev nlohmann-json3-dev libgtest-dev
-  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools notification-daemon
+  xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools notification-daemon libglib2.0-bin
+  xdotool x11-utils icnsutils
   webkit2gtk-driver imagemagick minisign chromium
   nodejs npm
 )

@@ -38,7 +38,7 @@ if (cd web && npm run --silent check); then add "web check" 1 0; else add "web c
 echo "== shell end-to-end (WebKitWebDriver under Xvfb)"
 node --test --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=tap --test-reporter-destination="$log_dir/e2e.tap" \
-  desktop/tests/e2e/shell.test.mjs
+  desktop/tests/e2e/*.test.mjs
 p=$(sed -nE 's/^# pass ([0-9]+)$/\1/p' "$log_dir/e2e.tap" | tail -1)
 f=$(sed -nE 's/^# fail ([0-9]+)$/\1/p' "$log_dir/e2e.tap" | tail -1)
 if [[ -z $p ]]; then add "shell end-to-end" 0 1; else add "shell end-to-end" "$p" "${f:-0}"; fi

@@ -1,0 +1,120 @@
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { chmodSync, readFileSync, writeFileSync, mkdirSync, existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { Session, startDisplay, waitFor } from './harness.mjs';
+
+let display;
+before(async () => {
+  display = await startDisplay();
+});
+after(() => display.stop());
+
+const value = (reply) => {
+  assert.equal(reply.error, undefined, `rejected: ${reply.error}`);
+  return reply.value;
+};
+
+// Stands in for the desktop's browser and mail program: records each address.
+function installRecordingOpener(session) {
+  const opened = join(session.root, 'opened.txt');
+  const script = join(session.root, 'opener.sh');
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(script, 0o755);
+  const apps = join(session.env.XDG_DATA_HOME, 'applications');
+  mkdirSync(apps, { recursive: true });
+  writeFileSync(
+    join(apps, 'recording-opener.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${script} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/mailto;\n`,
+  );
+  writeFileSync(
+    join(session.env.XDG_CONFIG_HOME, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/https=recording-opener.desktop\nx-scheme-handler/mailto=recording-opener.desktop\n',
+  );
+  return () => (existsSync(opened) ? readFileSync(opened, 'utf8').trim().split('\n') : []);
+}
+
+function x(session, tool, args) {
+  return execFileSync(tool, args, { env: session.env, encoding: 'utf8' }).trim();
+}
+
+function mainWindowId(session) {
+  return x(session, 'xdotool', ['search', '--onlyvisible', '--name', '^Fenmor$']).split('\n')[0];
+}
+
+// Colour of one pixel of the window icon as the window manager sees it.
+function iconPixel(session, px, py) {
+  const out = x(session, 'xprop', ['-id', mainWindowId(session), '-f', '_NET_WM_ICON', '32c', '_NET_WM_ICON']);
+  const numbers = out.slice(out.indexOf('=') + 1).split(',').map((n) => Number(n.trim()));
+  const [width, height] = numbers;
+  assert.equal(width, 256);
+  assert.equal(height, 256);
+  const argb = numbers[2 + py * width + px] >>> 0;
+  return `#${(argb & 0xffffff).toString(16).padStart(6, '0').toUpperCase()}`;
+}
+
+describe('the native menu', () => {
+  let session;
+  let driver;
+  let opened;
+  before(async () => {
+    session = await Session.start({ display: display.display });
+    opened = installRecordingOpener(session);
+    driver = await session.startDriver();
+    await driver.open();
+    value(
+      await driver.run(`
+        window.menuEvents = [];
+        await window.__FENMOR__.listen('menu', (e) => window.menuEvents.push(e.payload));`),
+    );
+  });
+  after(async () => {
+    await driver.close();
+    await session.stop();
+  });
+
+  const menuEvents = async () => value(await driver.run('return window.menuEvents.splice(0);'));
+
+  test('shortcuts reach the page while the menu bar is hidden', async () => {
+    const id = mainWindowId(session);
+    x(session, 'xdotool', ['windowfocus', '--sync', id]);
+    for (const [keys, payload] of [
+      ['ctrl+3', { action: 'navigate', to: '/transactions' }],
+      ['ctrl+1', { action: 'navigate', to: '/' }],
+      ['ctrl+comma', { action: 'navigate', to: '/settings/household' }],
+      ['ctrl+shift+t', { action: 'toggle-theme' }],
+    ]) {
+      x(session, 'xdotool', ['key', '--clearmodifiers', keys]);
+      let events;
+      await waitFor(async () => (events = await menuEvents()).length > 0, `the menu event of ${keys}`);
+      assert.deepEqual(events, [payload], keys);
+    }
+  });
+
+  test('Help items open the product site and the support address natively, with no menu event', async () => {
+    for (const item of ['help', 'report']) {
+      // The same action the menu item activates, reached over the session bus.
+      x(session, 'gdbus', [
+        'call', '--session', '--dest', 'io.fenmor.desktop', '--object-path', '/io/fenmor/desktop',
+        '--method', 'org.gtk.Actions.Activate', 'menu', `[<'${item}'>]`, '{}',
+      ]);
+    }
+    await waitFor(() => opened().length === 2, 'two opened addresses');
+    assert.deepEqual(opened(), ['https://fenmor.app/', 'mailto:support@fenmor.app']);
+    assert.deepEqual(await menuEvents(), []);
+  });
+
+  test('the window icon follows set_theme_icon', async () => {
+    // Top middle of the rounded square: its background colour.
+    assert.equal(value(await driver.invoke('set_theme_icon', { theme: 'dark' })), null);
+    await waitFor(() => iconPixel(session, 128, 20) === '#121419', 'the dark icon');
+    for (const theme of ['light', 'Dark', '']) {
+      value(await driver.invoke('set_theme_icon', { theme: 'dark' }));
+      await waitFor(() => iconPixel(session, 128, 20) === '#121419', 'the dark icon');
+      value(await driver.invoke('set_theme_icon', { theme }));
+      await waitFor(() => iconPixel(session, 128, 20) === '#E4E6EA', `the light icon for "${theme}"`);
+    }
+  });
+});
