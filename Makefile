@@ -2,7 +2,7 @@
 # make test  build everything and run every test
 .PHONY: run test deps web shell shell-test bench check clean
 
-WEB_SOURCES := $(shell find web/src web/public -type f 2>/dev/null) web/index.html web/vite.config.ts web/package-lock.json
+WEB_SOURCES := $(shell find web/src web/public -type f 2>/dev/null) web/index.html web/vite.config.ts web/package-lock.json web/.env
 DESKTOP_SOURCES := $(shell find desktop/src desktop/tools desktop/tests -type f 2>/dev/null) desktop/CMakeLists.txt
 
 deps:

@@ -1,5 +1,22 @@
 import react from '@vitejs/plugin-react';
+import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
+
+const routerBuild = (file: string) =>
+  fileURLToPath(new URL(`./node_modules/react-router/dist/development/${file}`, import.meta.url));
+
+// Chunks: the entry (start-up, route table, React DOM, router); two shared modules every screen
+// needs, preloaded by the entry document: "session" (theme store, session token, bridge loader,
+// transport) and "ui" (shared user-interface pieces, with React itself, which they pull in); one
+// chunk per bridge module, loaded on first use; and the bundler's small module runtime, which the
+// entry and "ui" share.
+const sharedChunks = [
+  {
+    name: 'session',
+    test: /([\\/]src[\\/]desktop[\\/](session|bridge|subscription|transport)\.ts|preload-helper.*)$/,
+  },
+  { name: 'ui', test: /[\\/]src[\\/]app[\\/]ui[\\/]/ },
+];
 
 export default defineConfig({
   base: '/',
@@ -12,10 +29,28 @@ export default defineConfig({
   build: {
     outDir: 'dist-desktop',
     emptyOutDir: true,
+    // WebKitGTK and Chromium both know modulepreload.
+    modulePreload: { polyfill: false },
+    rolldownOptions: {
+      output: {
+        codeSplitting: {
+          groups: sharedChunks.map((chunk, i) => ({
+            ...chunk,
+            priority: sharedChunks.length - i,
+          })),
+        },
+      },
+    },
   },
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
     setupFiles: ['./src/test/setup.ts'],
+    // Under Node the two entry points would resolve to different builds ("react-router" to the
+    // CommonJS one, "react-router/dom" to the ES one) that do not share the router's context.
+    alias: [
+      { find: /^react-router$/, replacement: routerBuild('index.mjs') },
+      { find: /^react-router\/dom$/, replacement: routerBuild('dom-export.mjs') },
+    ],
   },
 });

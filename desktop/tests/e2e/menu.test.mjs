@@ -4,7 +4,7 @@ import { chmodSync, readFileSync, writeFileSync, mkdirSync, existsSync } from 'n
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Session, startDisplay, waitFor } from './harness.mjs';
+import { Session, pixel, startDisplay, waitFor } from './harness.mjs';
 
 let display;
 before(async () => {
@@ -55,6 +55,25 @@ function iconPixel(session, px, py) {
   return `#${(argb & 0xffffff).toString(16).padStart(6, '0').toUpperCase()}`;
 }
 
+test('a stored dark theme gives a dark page and the dark icon from boot', async () => {
+  const session = await Session.start({ display: display.display, env: { GTK_THEME: 'Adwaita' } });
+  try {
+    let driver = await session.startDriver();
+    await driver.open();
+    value(await driver.run("localStorage.setItem('fenmor-theme', 'dark');"));
+    await driver.close();
+
+    driver = await session.startDriver();
+    await driver.open();
+    await waitFor(() => iconPixel(session, 128, 20) === '#121419', 'the dark icon');
+    assert.equal(value(await driver.run('return document.documentElement.dataset.theme;')), 'dark');
+    assert.equal(pixel(await driver.command('GET', '/screenshot'), 20, 780), '#0B0D12');
+    await driver.close();
+  } finally {
+    await session.stop();
+  }
+});
+
 describe('the native menu', () => {
   let session;
   let driver;
@@ -104,6 +123,20 @@ describe('the native menu', () => {
     await waitFor(() => opened().length === 2, 'two opened addresses');
     assert.deepEqual(opened(), ['https://fenmor.app/', 'mailto:support@fenmor.app']);
     assert.deepEqual(await menuEvents(), []);
+  });
+
+  test('Ctrl+Shift+T toggles the theme, and the window icon follows', async () => {
+    const colour = { dark: '#121419', light: '#E4E6EA' };
+    x(session, 'xdotool', ['windowfocus', '--sync', mainWindowId(session)]);
+    for (let i = 0; i < 2; i++) {
+      const before = value(await driver.run('return document.documentElement.dataset.theme;'));
+      x(session, 'xdotool', ['key', '--clearmodifiers', 'ctrl+shift+t']);
+      const next = before === 'dark' ? 'light' : 'dark';
+      await waitFor(async () => value(await driver.run('return document.documentElement.dataset.theme;')) === next, `the ${next} theme`);
+      await waitFor(() => iconPixel(session, 128, 20) === colour[next], `the ${next} icon`);
+      assert.equal(value(await driver.run("return localStorage.getItem('fenmor-theme');")), next);
+    }
+    await menuEvents();
   });
 
   test('the window icon follows set_theme_icon', async () => {

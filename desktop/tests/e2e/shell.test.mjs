@@ -93,8 +93,8 @@ describe('the shell', () => {
       ['light', { GTK_THEME: 'Adwaita' }, '#F4F5F7'],
     ]) {
       await withShell({ env }, async (driver) => {
-        // With the page's own background gone, the web view's shows through.
-        await driver.run("document.documentElement.innerHTML = ''; document.documentElement.style.background = 'transparent';");
+        // An empty page paints nothing of its own: the web view's background shows.
+        await driver.command('POST', '/url', { url: 'about:blank' });
         // The next frame may still be on its way: look again until it settles.
         let seen;
         await waitFor(async () => (seen = pixel(await driver.command('GET', '/screenshot'), 20, 20)) === colour, `${theme} background`).catch(() => {});

@@ -1,7 +1,8 @@
 import { useEffect, useState } from 'react';
-import { useLocation } from 'react-router';
-import { invoke, rejectionText } from './desktop/transport';
-import { useShellEvent } from './desktop/useShellEvent';
+import { useLocation, useOutletContext } from 'react-router';
+import { loadBridge } from '../desktop/bridge';
+import { rejectionText } from '../desktop/transport';
+import type { FrameContext } from './Frame';
 
 type TokenStatus =
   { kind: 'checking' } | { kind: 'none' } | { kind: 'stored' } | { kind: 'error'; text: string };
@@ -19,33 +20,32 @@ function tokenStatusText(status: TokenStatus): string {
   }
 }
 
-export default function App() {
+/** Placeholder page: the route, whether a session token is stored, and the last menu action. */
+export function StatusPage() {
   const { pathname } = useLocation();
+  const { lastMenuAction } = useOutletContext<FrameContext>();
   const [token, setToken] = useState<TokenStatus>({ kind: 'checking' });
-  const [lastEvent, setLastEvent] = useState<string | null>(null);
 
   useEffect(() => {
     let mounted = true;
-    invoke('read_session_token').then(
-      (result) => {
-        // Only whether a token is stored is shown, never the token itself.
-        if (mounted) setToken({ kind: result === null ? 'none' : 'stored' });
-      },
-      (reason: unknown) => {
-        if (mounted) setToken({ kind: 'error', text: rejectionText(reason) });
-      },
-    );
+    loadBridge('secrets')
+      .then((secrets) => secrets.readSecret())
+      .then(
+        (result) => {
+          // Only whether a token is stored is shown, never the token itself.
+          if (mounted) setToken({ kind: result === null ? 'none' : 'stored' });
+        },
+        (reason: unknown) => {
+          if (mounted) setToken({ kind: 'error', text: rejectionText(reason) });
+        },
+      );
     return () => {
       mounted = false;
     };
   }, []);
 
-  useShellEvent('menu', (e) => {
-    setLastEvent(JSON.stringify(e.payload));
-  });
-
   return (
-    <main className="page">
+    <section className="page">
       <h1>Fenmor</h1>
       <dl className="facts">
         <dt>Route</dt>
@@ -54,9 +54,11 @@ export default function App() {
         <dd data-testid="token-status">{tokenStatusText(token)}</dd>
         <dt>Last menu event</dt>
         <dd>
-          <code data-testid="last-event">{lastEvent ?? 'none'}</code>
+          <code data-testid="last-event">
+            {lastMenuAction ? JSON.stringify(lastMenuAction) : 'none'}
+          </code>
         </dd>
       </dl>
-    </main>
+    </section>
   );
 }
