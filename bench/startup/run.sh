@@ -26,10 +26,9 @@ shell_exe=$shell_build/fenmor
 asset_blob=$shell_build/generated/fenmor_assets.bin
 web_dist=$repo/web/dist-desktop
 
-# The page's heading colour and where the heading lies in a 1280x800 window at
-# the screen's origin: the top of the centred 640 px card.
+# The page's accent colour (its "Fenmor" heading), looked for on the whole
+# screen, which the 1280x800 window fills.
 marker_colour=1F9D55
-marker_area=320,48,640,120
 marker_pixels=200
 screen=1280x800x24
 
@@ -58,6 +57,7 @@ if [[ ${1:-} != --measure ]]; then
     tmp=$(mktemp -d "${TMPDIR:-/tmp}/fenmor-startup.XXXXXX")
     xvfb_pid=
     session_pid=
+    # shellcheck disable=SC2317 # run from the EXIT trap
     cleanup() {
         local status=$?
         trap - EXIT INT TERM
@@ -186,7 +186,7 @@ measure() {
     local label=$1
     shift
     local out=$tmp/watch.out line
-    local watch_args=(-c "$marker_colour" -g "$marker_area" -n "$marker_pixels" -i 2 -T 30000)
+    local watch_args=(-c "$marker_colour" -n "$marker_pixels" -i 2 -T 30000)
     if [[ -n $shots ]]; then watch_args+=(-o "$shots/$label-first-paint.ppm"); fi
     result=
     : >"$out"
@@ -255,8 +255,8 @@ echo "Fenmor desktop start-up benchmark"
 echo "  display $DISPLAY (Xvfb ${BENCH_SCREEN}), private session bus, unlocked keyring, temp HOME"
 echo "  shell: ${shell_cmd[*]} (copy of $shell_exe)"
 echo "  bare:  ${bare_cmd[*]}"
-echo "  first paint: >= $marker_pixels pixels of #$marker_colour (the page's heading) in area $marker_area (x,y,w,h),"
-echo "               root window read every 2 ms from exec; memory sampled ${settle} s after first paint"
+echo "  first paint: >= $marker_pixels pixels of #$marker_colour (the page's \"Fenmor\" heading) anywhere on the screen,"
+echo "               read every 2 ms from the start; memory sampled ${settle} s after first paint"
 echo "  $runs measured runs per program, alternating, after $warmup unreported warm-up run(s) each"
 echo "  load average before the runs: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
 echo
