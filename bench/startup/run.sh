@@ -316,6 +316,14 @@ echo "Ratios shell/bare"
 echo "  start:  $r_start  (target <= 1.15): $(verdict "$r_start" 1.15)"
 echo "  memory: $r_mem  (target <= 1.10): $(verdict "$r_mem" 1.10)"
 echo "  memory incl. WebKit processes: $r_all  (information)"
+# Both first paints are of the booted client; the bare window boots against the
+# in-page stand-in for the shell, so the difference is what the shell's side of
+# boot (credential read, native theme and icon) costs.
+boot_ms=$(awk -v s="$shell_ms" -v b="$bare_ms" 'BEGIN { printf "%.1f", s - b }')
+boot_ok=$(awk -v d="$boot_ms" 'BEGIN { print (d <= 50 ? "met" : "NOT met") }')
+echo "  boot in the shell adds ${boot_ms} ms over the page alone (target <= 50 ms): $boot_ok"
+echo
+node "$here/startup_js.mjs" "$web_dist"
 echo
 
 exe_size=$(stat -c %s "$tmp/fenmor")

@@ -594,6 +594,17 @@ public:
 
 private:
     void start_primary() {
+        // Connect to the Secret Service while the web process starts, so the
+        // page's first token read does not pay for opening the session.
+        secret_service_get(
+            SECRET_SERVICE_OPEN_SESSION, nullptr,
+            [](GObject*, GAsyncResult* result, gpointer) {
+                GError* error = nullptr;
+                SecretService* service = secret_service_get_finish(result, &error);
+                if (service != nullptr) g_object_unref(service);
+                if (error != nullptr) g_error_free(error);
+            },
+            nullptr);
         context_ = webkit_web_context_new();
         std::string scheme(config::app_scheme);
         webkit_web_context_register_uri_scheme(context_, scheme.c_str(), on_scheme_request, this, nullptr);
