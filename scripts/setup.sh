@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian, skipping what is
-# already there, then the web client's npm packages.
+# already there, then the npm packages of the web client and the local service.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +10,7 @@ packages=(
   libbrotli-dev libsodium-dev nlohmann-json3-dev libgtest-dev
   xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools notification-daemon libglib2.0-bin
   xdotool x11-utils icnsutils
-  webkit2gtk-driver imagemagick minisign chromium
+  webkit2gtk-driver imagemagick minisign chromium curl
   nodejs npm
 )
 
@@ -36,7 +36,9 @@ if ((${#missing[@]})); then
 fi
 
 # npm ci only when the lockfile changed since the last install.
-stamp=web/node_modules/.package-lock.json
-if [[ ! -f $stamp || web/package-lock.json -nt $stamp ]]; then
-  (cd web && npm ci --no-audit --no-fund)
-fi
+for dir in web service; do
+  stamp=$dir/node_modules/.package-lock.json
+  if [[ ! -f $stamp || $dir/package-lock.json -nt $stamp ]]; then
+    (cd "$dir" && npm ci --no-audit --no-fund)
+  fi
+done

@@ -32,6 +32,18 @@ else
   add "web client" 0 1
 fi
 
+echo "== local service tests (Vitest)"
+(cd service && npx vitest run --reporter=default --reporter=json --outputFile="$log_dir/service.json")
+if [[ -f $log_dir/service.json ]]; then
+  read -r p f < <(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests + (r.success?0:(r.numFailedTests?0:1)))' "$log_dir/service.json")
+  add "local service" "$p" "$f"
+else
+  add "local service" 0 1
+fi
+
+echo "== local service type check"
+if (cd service && npm run --silent check); then add "service check" 1 0; else add "service check" 0 1; fi
+
 echo "== web client type check and lint"
 if (cd web && npm run --silent check); then add "web check" 1 0; else add "web check" 0 1; fi
 

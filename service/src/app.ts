@@ -1,0 +1,286 @@
+import cors from '@fastify/cors';
+import AjvCompiler from '@fastify/ajv-compiler';
+import Fastify, {
+  LogController,
+  type FastifyError,
+  type FastifyInstance,
+  type FastifyReply,
+  type FastifyRequest,
+  type FastifyServerOptions,
+} from 'fastify';
+import type { ServiceConfig } from './config.js';
+import { openDatabase, type Db } from './db.js';
+import { HttpError, type ErrorBody } from './errors.js';
+import { routePlugins } from './routes/index.js';
+import { seedDemoData } from './seed.js';
+import { parseBearer } from './sessions.js';
+
+declare module 'fastify' {
+  interface FastifyInstance {
+    db: Db;
+    serviceConfig: ServiceConfig;
+    /** True when this start created the demo household (the database had no users). */
+    demoSeeded: boolean;
+  }
+  interface FastifyRequest {
+    /** The token of "authorization: Bearer <token>", or null. */
+    sessionToken: string | null;
+    /** The "x-two-factor-token" header, or null. */
+    twoFactorToken: string | null;
+  }
+}
+
+export interface BuildOptions {
+  /** Where log lines go (standard output when absent); tests pass a stream to read them. */
+  logStream?: { write(line: string): void };
+  /** Overrides the configured log level ("silent" in most tests). */
+  logLevel?: string;
+}
+
+/** Largest request body accepted by default; a route may set its own `bodyLimit`. */
+export const BODY_LIMIT = 1024 * 1024;
+
+/** Headers that carry secrets; they are never written to the log. */
+const SECRET_HEADERS = ['authorization', 'x-two-factor-token', 'cookie', 'set-cookie', 'set-auth-token', 'set-two-factor-token'];
+
+/**
+ * Fastify's own request lines are off (one line per request is written by an onResponse hook),
+ * and its warnings name the path without the query string.
+ */
+class ServiceLogController extends LogController {
+  constructor() {
+    super({ disableRequestLogging: true });
+  }
+
+  override headersAlreadySent(_error: Error, request: FastifyRequest, reply: FastifyReply): void {
+    reply.log.warn(`Reply was already sent for ${request.method} ${pathOf(request.url)}`);
+  }
+}
+
+/** The path of a request address, without its query string (which may hold tokens). */
+export function pathOf(url: string): string {
+  const end = url.search(/[?#]/);
+  return end === -1 ? url : url.slice(0, end);
+}
+
+const TYPE_WORDS: Record<string, string> = {
+  string: 'a text',
+  number: 'a number',
+  integer: 'an integer',
+  boolean: 'true or false',
+  array: 'a list',
+  object: 'an object',
+  null: 'null',
+};
+
+interface ValidationIssue {
+  keyword: string;
+  instancePath: string;
+  params: Record<string, unknown>;
+  message?: string;
+}
+
+/** One clear sentence for the first schema violation of a request part. */
+export function describeValidation(context: string | undefined, issue: ValidationIssue): string {
+  let field = issue.instancePath.replace(/^\//, '').replace(/\//g, '.');
+  let problem: string;
+  switch (issue.keyword) {
+    case 'required':
+      field = [field, String(issue.params.missingProperty)].filter(Boolean).join('.');
+      problem = 'is required';
+      break;
+    case 'type': {
+      const types = String(issue.params.type).split(',');
+      problem = `must be ${types.map((type) => TYPE_WORDS[type] ?? type).join(' or ')}`;
+      break;
+    }
+    case 'enum':
+      problem = `must be one of ${(issue.params.allowedValues as unknown[]).map(String).join(', ')}`;
+      break;
+    case 'minLength':
+      problem = issue.params.limit === 1 ? 'must not be empty' : `must be at least ${String(issue.params.limit)} characters long`;
+      break;
+    case 'maxLength':
+      problem = `must be at most ${String(issue.params.limit)} characters long`;
+      break;
+    case 'minimum':
+      problem = `must be at least ${String(issue.params.limit)}`;
+      break;
+    case 'maximum':
+      problem = `must be at most ${String(issue.params.limit)}`;
+      break;
+    case 'minItems':
+      problem = `must have at least ${String(issue.params.limit)} items`;
+      break;
+    case 'maxItems':
+      problem = `must have at most ${String(issue.params.limit)} items`;
+      break;
+    case 'format':
+      problem = `must be a valid ${String(issue.params.format)}`;
+      break;
+    case 'pattern':
+      problem = 'has an invalid format';
+      break;
+    default:
+      problem = issue.message ?? 'is invalid';
+  }
+  const part =
+    context === 'querystring' ? 'Query parameter ' : context === 'params' ? 'Path parameter ' : context === 'headers' ? 'Header ' : '';
+  if (field === '') return `${context === 'body' ? 'Request body' : 'Request'} ${problem}.`;
+  return `${part}${field} ${problem}.`;
+}
+
+/** Error answers of the framework itself that are the client's fault. */
+const FRAMEWORK_ERRORS: Record<string, { status: number; message: string }> = {
+  FST_ERR_CTP_INVALID_JSON_BODY: { status: 400, message: 'Malformed JSON body.' },
+  FST_ERR_CTP_BODY_TOO_LARGE: { status: 413, message: 'Request body is too large.' },
+  FST_ERR_CTP_INVALID_MEDIA_TYPE: { status: 415, message: 'Request bodies must be JSON (content-type application/json).' },
+  FST_ERR_CTP_INVALID_CONTENT_LENGTH: { status: 400, message: 'Request body length does not match its content-length.' },
+  FST_ERR_BAD_URL: { status: 400, message: 'Malformed request address.' },
+  FST_ERR_MAX_PARAM_LENGTH: { status: 414, message: 'Request address is too long.' },
+};
+
+function errorAnswer(error: FastifyError | HttpError | Error): { status: number; body: ErrorBody } | null {
+  if (error instanceof HttpError) {
+    return { status: error.statusCode, body: error.code ? { message: error.messages, code: error.code } : { message: error.messages } };
+  }
+  const fastifyError = error as FastifyError;
+  if (fastifyError.validation && fastifyError.validation.length > 0) {
+    return {
+      status: 400,
+      body: { message: describeValidation(fastifyError.validationContext, fastifyError.validation[0] as ValidationIssue) },
+    };
+  }
+  const known = fastifyError.code ? FRAMEWORK_ERRORS[fastifyError.code] : undefined;
+  if (known) return { status: known.status, body: { message: known.message } };
+  if (fastifyError.code?.startsWith('FST_') && fastifyError.statusCode && fastifyError.statusCode >= 400 && fastifyError.statusCode < 500) {
+    return { status: fastifyError.statusCode, body: { message: fastifyError.message } };
+  }
+  return null;
+}
+
+function handleError(this: FastifyInstance, error: FastifyError | Error, request: FastifyRequest, reply: FastifyReply) {
+  const answer = errorAnswer(error);
+  if (answer) return reply.code(answer.status).send(answer.body);
+  request.log.error({ err: error }, 'unexpected error');
+  return reply.code(500).send({ message: 'Internal error.' } satisfies ErrorBody);
+}
+
+/**
+ * Request bodies are validated without type coercion, so a wrong type is an error; query and
+ * path parameters (always texts on the wire) are coerced. Undeclared fields are removed from
+ * bodies whose schema says `additionalProperties: false`, and are never an error.
+ */
+function validatorFactory() {
+  const pool = AjvCompiler();
+  type PoolOptions = NonNullable<Parameters<typeof pool>[1]>;
+  return (externalSchemas: Parameters<typeof pool>[0], options?: PoolOptions) => {
+    const withOptions = (custom: Record<string, unknown>) =>
+      pool(externalSchemas, {
+        ...options,
+        customOptions: { ...options?.customOptions, ...custom, removeAdditional: true, useDefaults: true },
+      } as PoolOptions);
+    const strict = withOptions({ coerceTypes: false });
+    const lenient = withOptions({ coerceTypes: 'array' });
+    return (route: Parameters<ReturnType<typeof pool>>[0]) => (route.httpPart === 'body' ? strict(route) : lenient(route));
+  };
+}
+
+/**
+ * Builds the service: opens the database (applying migrations), seeds the demo household on
+ * first start and registers every route. It does not listen; the caller does.
+ */
+export async function buildApp(config: ServiceConfig, options: BuildOptions = {}): Promise<FastifyInstance> {
+  const logger: FastifyServerOptions['logger'] = {
+    level: options.logLevel ?? config.logLevel,
+    ...(options.logStream ? { stream: options.logStream } : {}),
+    redact: {
+      paths: SECRET_HEADERS.flatMap((name) => [`req.headers["${name}"]`, `res.headers["${name}"]`, `headers["${name}"]`]),
+      censor: '[redacted]',
+    },
+    // Requests and replies are logged by method, path and status only: no headers, no bodies,
+    // no query strings.
+    serializers: {
+      req: (request: { method?: string; url?: string }) => ({ method: request.method, path: pathOf(request.url ?? '') }),
+      res: (reply: { statusCode?: number }) => ({ statusCode: reply.statusCode }),
+    },
+  };
+
+  const app = Fastify({
+    logger,
+    logController: new ServiceLogController(),
+    bodyLimit: BODY_LIMIT,
+    schemaController: { compilersFactory: { buildValidator: validatorFactory() } },
+    frameworkErrors: (error, _request, reply) => {
+      const known = FRAMEWORK_ERRORS[error.code];
+      const body: ErrorBody = { message: known?.message ?? 'Bad request.' };
+      (reply as FastifyReply).code(known?.status ?? 400).send(body);
+    },
+  });
+
+  const db = openDatabase(config.dbPath);
+  app.decorate('db', db);
+  app.decorate('serviceConfig', config);
+  app.addHook('onClose', async () => {
+    db.close();
+  });
+  try {
+    app.decorate('demoSeeded', await seedDemoData(db, config.demoPassword));
+  } catch (error) {
+    db.close();
+    throw error;
+  }
+
+  app.setErrorHandler(handleError);
+  app.setNotFoundHandler((request, reply) => {
+    reply.code(404).send({ message: `Not found: ${request.method} ${pathOf(request.url)}` } satisfies ErrorBody);
+  });
+
+  app.decorateRequest('sessionToken', null);
+  app.decorateRequest('twoFactorToken', null);
+  app.addHook('onRequest', async (request) => {
+    request.sessionToken = parseBearer(request.headers.authorization);
+    const twoFactor = request.headers['x-two-factor-token'];
+    request.twoFactorToken = typeof twoFactor === 'string' && twoFactor.trim() !== '' ? twoFactor.trim() : null;
+  });
+
+  // A POST without a body but with a JSON content-type is taken as having no body.
+  const parseJson = app.getDefaultJsonParser('error', 'error');
+  app.removeContentTypeParser('application/json');
+  app.addContentTypeParser('application/json', { parseAs: 'string' }, (request, body, done) => {
+    const text = typeof body === 'string' ? body : body.toString('utf8');
+    if (text.trim() === '') {
+      done(null, undefined);
+      return;
+    }
+    parseJson(request, text, done);
+  });
+
+  const allowedOrigins = new Set(config.allowedOrigins);
+  await app.register(cors, {
+    origin: (origin, callback) => callback(null, origin !== undefined && allowedOrigins.has(origin)),
+    credentials: true,
+    methods: ['GET', 'HEAD', 'POST', 'PUT', 'PATCH', 'DELETE'],
+    allowedHeaders: ['content-type', 'authorization', 'x-two-factor-token'],
+    exposedHeaders: ['set-auth-token', 'set-two-factor-token'],
+    strictPreflight: false,
+    maxAge: 600,
+  });
+
+  // 202 and 204 answers carry no body and no content type.
+  app.addHook('onSend', async (_request, reply, payload) => {
+    if (reply.statusCode !== 202 && reply.statusCode !== 204) return payload;
+    reply.removeHeader('content-type');
+    return null;
+  });
+
+  app.addHook('onResponse', async (request, reply) => {
+    request.log.info(
+      { method: request.method, path: pathOf(request.url), status: reply.statusCode, ms: Math.round(reply.elapsedTime * 10) / 10 },
+      'request',
+    );
+  });
+
+  for (const plugin of routePlugins) await app.register(plugin);
+  return app;
+}

@@ -1,0 +1,8 @@
+import type { Migration } from '../db.js';
+import { accounts } from './0001_accounts.js';
+
+/**
+ * Every schema change, in the order it is applied. Add a new file with the next version
+ * number and append it here; never edit a migration that has shipped.
+ */
+export const migrations: readonly Migration[] = [accounts];

@@ -1,0 +1,98 @@
+import { createHash, randomBytes } from 'node:crypto';
+import type { FastifyRequest } from 'fastify';
+import type { Db } from './db.js';
+import { HttpError } from './errors.js';
+import { USER_COLUMNS, toUserRecord, type UserRecord, type UserRow } from './users.js';
+
+export const SESSION_TTL_MS = 7 * 24 * 60 * 60 * 1000;
+
+export interface SessionRecord {
+  userId: string;
+  impersonatedBy: string | null;
+  expiresAt: string;
+  createdAt: string;
+}
+
+export interface SignedIn {
+  user: UserRecord;
+  session: SessionRecord;
+}
+
+/** Hex SHA-256 of a token: the only form in which tokens are stored. */
+export function hashToken(token: string): string {
+  return createHash('sha256').update(token, 'utf8').digest('hex');
+}
+
+export interface CreateSessionOptions {
+  /** Lifetime from now; defaults to SESSION_TTL_MS. */
+  ttlMs?: number;
+  impersonatedBy?: string | null;
+}
+
+/** Starts a session for `userId` and returns the raw token (the database keeps only its hash). */
+export function createSession(
+  db: Db,
+  userId: string,
+  options: CreateSessionOptions = {},
+): { token: string; expiresAt: string } {
+  const token = randomBytes(32).toString('base64url');
+  const now = Date.now();
+  const expiresAt = new Date(now + (options.ttlMs ?? SESSION_TTL_MS)).toISOString();
+  db.prepare(
+    'INSERT INTO sessions (token_hash, user_id, impersonated_by, expires_at, created_at) VALUES (?, ?, ?, ?, ?)',
+  ).run(hashToken(token), userId, options.impersonatedBy ?? null, expiresAt, new Date(now).toISOString());
+  return { token, expiresAt };
+}
+
+/** The user and session for a token, or null when the token is unknown or expired. */
+export function lookupSession(db: Db, token: string | null | undefined): SignedIn | null {
+  if (!token) return null;
+  const userColumns = USER_COLUMNS.split(', ')
+    .map((column) => `u.${column}`)
+    .join(', ');
+  const row = db
+    .prepare(
+      `SELECT ${userColumns}, s.impersonated_by AS s_impersonated_by, s.expires_at AS s_expires_at,
+              s.created_at AS s_created_at
+         FROM sessions s JOIN users u ON u.id = s.user_id
+        WHERE s.token_hash = ? AND s.expires_at > ?`,
+    )
+    .get(hashToken(token), new Date().toISOString()) as
+    | (UserRow & { s_impersonated_by: string | null; s_expires_at: string; s_created_at: string })
+    | undefined;
+  if (!row) return null;
+  return {
+    user: toUserRecord(row),
+    session: {
+      userId: row.id,
+      impersonatedBy: row.s_impersonated_by,
+      expiresAt: row.s_expires_at,
+      createdAt: row.s_created_at,
+    },
+  };
+}
+
+/** Ends the session of `token`, if any. */
+export function deleteSession(db: Db, token: string): void {
+  db.prepare('DELETE FROM sessions WHERE token_hash = ?').run(hashToken(token));
+}
+
+export function deleteExpiredSessions(db: Db): number {
+  return db.prepare('DELETE FROM sessions WHERE expires_at <= ?').run(new Date().toISOString()).changes;
+}
+
+/**
+ * The signed-in user of a request (from its bearer token). Throws a 401 "Not signed in."
+ * when the request has no token, or an unknown or expired one.
+ */
+export function requireUser(request: FastifyRequest): SignedIn {
+  const signedIn = lookupSession(request.server.db, request.sessionToken);
+  if (!signedIn) throw new HttpError(401, 'Not signed in.');
+  return signedIn;
+}
+
+/** Reads the token from an "authorization: Bearer <token>" header value. */
+export function parseBearer(header: string | undefined): string | null {
+  const match = /^Bearer[ \t]+([^\s]+)[ \t]*$/i.exec(header ?? '');
+  return match ? match[1]! : null;
+}

@@ -1,0 +1,58 @@
+import type { Db } from './db.js';
+
+export type UserRole = 'user' | 'admin';
+
+/** A user as stored, without the password hash or two-factor secret. */
+export interface UserRecord {
+  id: string;
+  email: string;
+  name: string;
+  image: string | null;
+  role: UserRole;
+  emailVerified: boolean;
+  twoFactorEnabled: boolean;
+  createdAt: string;
+  updatedAt: string;
+}
+
+export const USER_COLUMNS =
+  'id, email, name, image, role, email_verified, two_factor_enabled, created_at, updated_at';
+
+export interface UserRow {
+  id: string;
+  email: string;
+  name: string;
+  image: string | null;
+  role: UserRole;
+  email_verified: number;
+  two_factor_enabled: number;
+  created_at: string;
+  updated_at: string;
+}
+
+export function toUserRecord(row: UserRow): UserRecord {
+  return {
+    id: row.id,
+    email: row.email,
+    name: row.name,
+    image: row.image,
+    role: row.role,
+    emailVerified: row.email_verified === 1,
+    twoFactorEnabled: row.two_factor_enabled === 1,
+    createdAt: row.created_at,
+    updatedAt: row.updated_at,
+  };
+}
+
+export function findUserById(db: Db, id: string): UserRecord | null {
+  const row = db.prepare(`SELECT ${USER_COLUMNS} FROM users WHERE id = ?`).get(id) as UserRow | undefined;
+  return row ? toUserRecord(row) : null;
+}
+
+/** E-mail addresses compare without regard to case. */
+export function findUserByEmail(db: Db, email: string): UserRecord | null {
+  const row = db.prepare(`SELECT ${USER_COLUMNS} FROM users WHERE email = ?`).get(email.trim()) as
+    | UserRow
+    | undefined;
+  return row ? toUserRecord(row) : null;
+}

@@ -1,0 +1,70 @@
+import { describe, expect, it } from 'vitest';
+import { createSession } from '../src/sessions.js';
+import { findUserByEmail } from '../src/users.js';
+import { startService } from './helpers.js';
+
+describe('request log', () => {
+  it('writes one line per request and no token, password or query string', async () => {
+    const lines: string[] = [];
+    const service = await startService({
+      logLevel: 'info',
+      logStream: { write: (line) => void lines.push(line) },
+      setup: (app) => {
+        app.post('/api/test/sign-in', async (_request, reply) => {
+          reply.header('set-auth-token', 'issued-token-in-header');
+          return { ok: true };
+        });
+        app.post('/api/test/fail', async () => {
+          throw new Error('boom');
+        });
+      },
+    });
+
+    const user = findUserByEmail(service.app.db, 'demo@fenmor.local')!;
+    const { token } = createSession(service.app.db, user.id);
+    const headers = {
+      'content-type': 'application/json',
+      authorization: `Bearer ${token}`,
+      'x-two-factor-token': 'two-factor-secret-value',
+      cookie: 'session=cookie-secret-value',
+    };
+    const body = JSON.stringify({ email: 'demo@fenmor.local', password: 'password-secret-value' });
+    let statuses: number[] = [];
+    try {
+      const answers = await Promise.all([
+        fetch(`${service.url}/api/test/sign-in?token=query-secret-value`, { method: 'POST', headers, body }),
+        // Malformed JSON whose text holds the password, and a route that fails.
+        fetch(`${service.url}/api/test/sign-in`, { method: 'POST', headers, body: body.slice(0, -2) }),
+        fetch(`${service.url}/api/test/fail`, { method: 'POST', headers, body }),
+      ]);
+      statuses = answers.map((res) => res.status);
+    } finally {
+      // Closing also waits for the last request's line.
+      await service.close();
+    }
+    expect(statuses).toEqual([200, 400, 500]);
+
+    const log = lines.join('');
+    const secrets = [
+      token,
+      'two-factor-secret-value',
+      'cookie-secret-value',
+      'password-secret-value',
+      'query-secret-value',
+      'issued-token-in-header',
+    ];
+    for (const secret of secrets) expect(log).not.toContain(secret);
+
+    const requests = lines
+      .map((line) => JSON.parse(line) as Record<string, unknown>)
+      .filter((entry) => entry.msg === 'request');
+    expect(requests.map(({ method, path, status }) => ({ method, path, status })).sort((a, b) => Number(a.status) - Number(b.status))).toEqual([
+      { method: 'POST', path: '/api/test/sign-in', status: 200 },
+      { method: 'POST', path: '/api/test/sign-in', status: 400 },
+      { method: 'POST', path: '/api/test/fail', status: 500 },
+    ]);
+    expect(requests.every((entry) => typeof entry.ms === 'number')).toBe(true);
+    // The unexpected error itself is logged for the developer.
+    expect(log).toContain('boom');
+  });
+});

@@ -1,0 +1,4 @@
+export * from './category';
+export * from './dates';
+export * from './money';
+export * from './relative';
