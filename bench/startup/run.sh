@@ -6,7 +6,8 @@
 # Each is measured the same external way, on a private Xvfb, session bus and
 # unlocked keyring:
 #   - start: time from exec to the first frame on screen that shows the
-#     page's green "Fenmor" heading (paint_watch reads the root window);
+#     client's "Fenmor" heading in the accent colour (paint_watch reads the
+#     root window);
 #   - memory: VmRSS of the program's own process once the page has painted
 #     and settled, plus (for information) the sum over its WebKit processes.
 #
@@ -26,9 +27,9 @@ shell_exe=$shell_build/fenmor
 asset_blob=$shell_build/generated/fenmor_assets.bin
 web_dist=$repo/web/dist-desktop
 
-# The page's accent colour (its "Fenmor" heading), looked for on the whole
-# screen, which the 1280x800 window fills.
-marker_colour=1F9D55
+# The light theme's accent text colour (the client's "Fenmor" heading), looked
+# for on the whole screen, which the 1280x800 window fills.
+marker_colour=$(sed -nE 's/^ *--color-accent-text: *#([0-9a-fA-F]{6});.*/\1/p' "$repo/web/src/app/styles/tokens.css" | head -1 | tr a-f A-F)
 marker_pixels=200
 screen=1280x800x24
 
