@@ -4,5 +4,8 @@ export default defineConfig({
   test: {
     include: ['src/**/*.test.ts', 'test/**/*.test.ts'],
     environment: 'node',
+    // Sign-in tests hash passwords with scrypt many times over; slow machines need the room.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });

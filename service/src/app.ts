@@ -12,7 +12,7 @@ import type { ServiceConfig } from './config.js';
 import { openDatabase, type Db } from './db.js';
 import { HttpError, type ErrorBody } from './errors.js';
 import { routePlugins } from './routes/index.js';
-import { seedDemoData } from './seed.js';
+import { demoSettingsOf, seedDemoData } from './seed.js';
 import { parseBearer } from './sessions.js';
 
 declare module 'fastify' {
@@ -21,6 +21,8 @@ declare module 'fastify' {
     serviceConfig: ServiceConfig;
     /** True when this start created the demo household (the database had no users). */
     demoSeeded: boolean;
+    /** The service's clock in ms since the epoch; every expiry and lockout is measured by it. */
+    now(): number;
   }
   interface FastifyRequest {
     /** The token of "authorization: Bearer <token>", or null. */
@@ -35,6 +37,8 @@ export interface BuildOptions {
   logStream?: { write(line: string): void };
   /** Overrides the configured log level ("silent" in most tests). */
   logLevel?: string;
+  /** The clock (ms since the epoch); Date.now when absent. Tests pass one they can move. */
+  now?: () => number;
 }
 
 /** Largest request body accepted by default; a route may set its own `bodyLimit`. */
@@ -219,13 +223,15 @@ export async function buildApp(config: ServiceConfig, options: BuildOptions = {}
   });
 
   const db = openDatabase(config.dbPath);
+  const now = options.now ?? Date.now;
   app.decorate('db', db);
   app.decorate('serviceConfig', config);
+  app.decorate('now', () => now());
   app.addHook('onClose', async () => {
     db.close();
   });
   try {
-    app.decorate('demoSeeded', await seedDemoData(db, config.demoPassword));
+    app.decorate('demoSeeded', await seedDemoData(db, demoSettingsOf(config), now()));
   } catch (error) {
     db.close();
     throw error;

@@ -36,4 +36,40 @@ describe('loadConfig', () => {
   it.each(['-1', '65536', '80abc', '1.5'])('refuses PORT=%s', (port) => {
     expect(() => loadConfig({ PORT: port })).toThrow(ConfigError);
   });
+
+  it('reads the client origin for links in e-mails', () => {
+    expect(loadConfig({}).clientOrigin).toBe('fenmor-app://localhost');
+    expect(loadConfig({ FENMOR_CLIENT_ORIGIN: ' http://127.0.0.1:4200/ ' }).clientOrigin).toBe('http://127.0.0.1:4200');
+    for (const origin of ['not a url', 'http://127.0.0.1:4200/app', 'http://127.0.0.1:4200/?x=1', 'mailto:me@example.com']) {
+      expect(() => loadConfig({ FENMOR_CLIENT_ORIGIN: origin }), origin).toThrow(ConfigError);
+    }
+  });
+
+  it('takes the demo two-step key and invite code from the environment, or generates them', () => {
+    const given = loadConfig({ FENMOR_DEMO_TOTP_SECRET: 'jbsw y3dp ehpk 3pxp', FENMOR_DEMO_INVITE: 'MY-INVITE' });
+    expect(given).toMatchObject({
+      demoTotpSecret: 'JBSWY3DPEHPK3PXP',
+      demoTotpSecretGenerated: false,
+      demoInviteCode: 'MY-INVITE',
+      demoInviteCodeGenerated: false,
+    });
+
+    const a = loadConfig({});
+    const b = loadConfig({});
+    expect(a).toMatchObject({ demoTotpSecretGenerated: true, demoInviteCodeGenerated: true });
+    expect(a.demoTotpSecret).toMatch(/^[A-Z2-7]{32}$/);
+    expect(a.demoTotpSecret).not.toBe(b.demoTotpSecret);
+    expect(a.demoInviteCode).not.toBe(b.demoInviteCode);
+    expect(a.demoBackupCodes).toHaveLength(10);
+    expect(new Set([...a.demoBackupCodes, ...b.demoBackupCodes]).size).toBe(20);
+    for (const code of a.demoBackupCodes) expect(code).toMatch(/^[a-z2-9]{5}-[a-z2-9]{5}$/);
+  });
+
+  it.each([
+    ['FENMOR_DEMO_TOTP_SECRET', 'JBSWY3DP'],
+    ['FENMOR_DEMO_TOTP_SECRET', 'JBSWY3DPEHPK3PX1'],
+    ['FENMOR_DEMO_INVITE', 'has space'],
+  ])('refuses %s=%j', (name, value) => {
+    expect(() => loadConfig({ [name]: value })).toThrow(ConfigError);
+  });
 });

@@ -1,4 +1,4 @@
-import { randomBytes } from 'node:crypto';
+import { randomBytes, randomInt } from 'node:crypto';
 import { homedir } from 'node:os';
 import { join, resolve } from 'node:path';
 
@@ -22,6 +22,18 @@ export interface ServiceConfig {
   demoPassword: string;
   /** True when `demoPassword` was generated because FENMOR_DEMO_PASSWORD was not set. */
   demoPasswordGenerated: boolean;
+  /** Base32 TOTP secret of the demo admin account's authenticator. */
+  demoTotpSecret: string;
+  /** True when `demoTotpSecret` was generated because FENMOR_DEMO_TOTP_SECRET was not set. */
+  demoTotpSecretGenerated: boolean;
+  /** Single-use backup codes given to the demo admin account when it is created. */
+  demoBackupCodes: string[];
+  /** Sign-up invite code seeded with the demo household. */
+  demoInviteCode: string;
+  /** True when `demoInviteCode` was generated because FENMOR_DEMO_INVITE was not set. */
+  demoInviteCodeGenerated: boolean;
+  /** Origin of the client pages that links in e-mails open (verification, password reset). */
+  clientOrigin: string;
   /** Page origins allowed to call the API with credentials. */
   allowedOrigins: string[];
   logLevel: string;
@@ -45,7 +57,9 @@ function parsePort(value: string | undefined): number {
 
 /** $XDG_DATA_HOME/fenmor/service.sqlite, else ~/.local/share/fenmor/service.sqlite. */
 export function defaultDatabasePath(env: Env = process.env): string {
-  const dataHome = env.XDG_DATA_HOME?.trim() ? env.XDG_DATA_HOME : join(homedir(), '.local', 'share');
+  const dataHome = env.XDG_DATA_HOME?.trim()
+    ? env.XDG_DATA_HOME
+    : join(homedir(), '.local', 'share');
   return join(dataHome, 'fenmor', 'service.sqlite');
 }
 
@@ -61,8 +75,96 @@ function normaliseOrigin(origin: string): string {
 }
 
 function parseAllowedOrigins(value: string | undefined): string[] {
-  const extra = (value ?? '').split(',').map(normaliseOrigin).filter((origin) => origin !== '');
+  const extra = (value ?? '')
+    .split(',')
+    .map(normaliseOrigin)
+    .filter((origin) => origin !== '');
   return [...new Set([...DEFAULT_ALLOWED_ORIGINS, ...extra])];
+}
+
+/** The desktop web view's page origin: where links in e-mails lead by default. */
+export const DEFAULT_CLIENT_ORIGIN = 'fenmor-app://localhost';
+
+function parseClientOrigin(value: string | undefined): string {
+  const text = value?.trim() ? normaliseOrigin(value) : DEFAULT_CLIENT_ORIGIN;
+  let url: URL;
+  try {
+    url = new URL(text);
+  } catch {
+    throw new ConfigError(
+      `FENMOR_CLIENT_ORIGIN must be an origin such as http://127.0.0.1:4200, got "${value}".`,
+    );
+  }
+  const onlyOrigin =
+    url.host !== '' &&
+    url.username === '' &&
+    url.password === '' &&
+    (url.pathname === '' || url.pathname === '/') &&
+    url.search === '' &&
+    url.hash === '';
+  if (!onlyOrigin) {
+    throw new ConfigError(
+      `FENMOR_CLIENT_ORIGIN must be an origin such as http://127.0.0.1:4200, got "${value}".`,
+    );
+  }
+  return `${url.protocol}//${url.host}`;
+}
+
+const BASE32 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ234567';
+
+/** A random base32 TOTP secret of 160 bits (32 characters). */
+export function generateTotpSecret(): string {
+  const bytes = randomBytes(20);
+  let bits = 0;
+  let value = 0;
+  let out = '';
+  for (const byte of bytes) {
+    value = (value << 8) | byte;
+    bits += 8;
+    while (bits >= 5) {
+      out += BASE32[(value >>> (bits - 5)) & 31];
+      bits -= 5;
+    }
+  }
+  return out;
+}
+
+function parseTotpSecret(value: string): string {
+  const secret = value.replace(/[\s-]/g, '').replace(/=+$/, '').toUpperCase();
+  if (!/^[A-Z2-7]+$/.test(secret) || secret.length < 16) {
+    throw new ConfigError(
+      'FENMOR_DEMO_TOTP_SECRET must be a base32 key (letters A-Z and digits 2-7) of at least 16 characters.',
+    );
+  }
+  return secret;
+}
+
+/** Letters and digits that cannot be mistaken for each other when copied by hand. */
+const CODE_ALPHABET = 'abcdefghjkmnpqrstuvwxyz23456789';
+
+function randomCode(length: number): string {
+  let out = '';
+  for (let i = 0; i < length; i++) out += CODE_ALPHABET[randomInt(CODE_ALPHABET.length)];
+  return out;
+}
+
+/** A backup code such as "k7mq2-xr9tp" (about 49 bits). */
+export function generateBackupCode(): string {
+  return `${randomCode(5)}-${randomCode(5)}`;
+}
+
+/** An invite code such as "FENMOR-7KQ2-XR9T". */
+export function generateInviteCode(): string {
+  return `FENMOR-${randomCode(4)}-${randomCode(4)}`.toUpperCase();
+}
+
+export const DEMO_BACKUP_CODE_COUNT = 10;
+
+function parseInviteCode(value: string): string {
+  if (!/^[\x21-\x7e]{4,64}$/.test(value)) {
+    throw new ConfigError('FENMOR_DEMO_INVITE must be 4 to 64 visible characters without spaces.');
+  }
+  return value;
 }
 
 /** A random password of 24 URL-safe characters (144 bits). */
@@ -73,12 +175,20 @@ export function generatePassword(): string {
 export function loadConfig(env: Env = process.env): ServiceConfig {
   const given = env.FENMOR_DEMO_PASSWORD;
   const demoPasswordGenerated = given === undefined || given === '';
+  const givenSecret = env.FENMOR_DEMO_TOTP_SECRET?.trim();
+  const givenInvite = env.FENMOR_DEMO_INVITE?.trim();
   return {
     port: parsePort(env.PORT),
     host: HOST,
     dbPath: parseDatabasePath(env),
     demoPassword: demoPasswordGenerated ? generatePassword() : given,
     demoPasswordGenerated,
+    demoTotpSecret: givenSecret ? parseTotpSecret(givenSecret) : generateTotpSecret(),
+    demoTotpSecretGenerated: !givenSecret,
+    demoBackupCodes: Array.from({ length: DEMO_BACKUP_CODE_COUNT }, generateBackupCode),
+    demoInviteCode: givenInvite ? parseInviteCode(givenInvite) : generateInviteCode(),
+    demoInviteCodeGenerated: !givenInvite,
+    clientOrigin: parseClientOrigin(env.FENMOR_CLIENT_ORIGIN),
     allowedOrigins: parseAllowedOrigins(env.FENMOR_ALLOWED_ORIGINS),
     logLevel: env.FENMOR_LOG_LEVEL?.trim() || 'info',
   };

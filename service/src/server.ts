@@ -1,16 +1,36 @@
 import { buildApp } from './app.js';
-import { ConfigError, loadConfig } from './config.js';
+import { ConfigError, loadConfig, type ServiceConfig } from './config.js';
+import { DEMO_ACCOUNTS } from './seed.js';
+import { totpUri } from './two-factor.js';
+
+/** What a newcomer needs to sign in to the demo accounts; printed once, when they are created. */
+function printDemoSecrets(config: ServiceConfig): void {
+  if (config.demoPasswordGenerated) {
+    console.log(`Demo password (FENMOR_DEMO_PASSWORD was not set): ${config.demoPassword}`);
+  }
+  for (const account of DEMO_ACCOUNTS.filter((candidate) => candidate.twoFactor)) {
+    if (config.demoTotpSecretGenerated) {
+      console.log(
+        `Two-step sign-in key of ${account.email} (FENMOR_DEMO_TOTP_SECRET was not set): ${config.demoTotpSecret}\n` +
+          '  Add it to an authenticator app as a time-based key (TOTP: SHA-1, 6 digits, 30 seconds), ' +
+          `or import this address: ${totpUri(config.demoTotpSecret, account.email)}`,
+      );
+    }
+    console.log(`Backup codes of ${account.email}, each works once: ${config.demoBackupCodes.join(' ')}`);
+  }
+  if (config.demoInviteCodeGenerated) {
+    console.log(`Sign-up invite code, works once (FENMOR_DEMO_INVITE was not set): ${config.demoInviteCode}`);
+  }
+}
 
 async function main(): Promise<void> {
   const config = loadConfig();
   const app = await buildApp(config);
 
-  if (config.demoPasswordGenerated) {
-    if (app.demoSeeded) {
-      console.log(`Demo password (FENMOR_DEMO_PASSWORD was not set): ${config.demoPassword}`);
-    } else {
-      console.log('Demo accounts keep the password they were created with (FENMOR_DEMO_PASSWORD was not set).');
-    }
+  if (app.demoSeeded) {
+    printDemoSecrets(config);
+  } else if (config.demoPasswordGenerated) {
+    console.log('Demo accounts keep the password and keys they were created with (FENMOR_DEMO_PASSWORD was not set).');
   }
 
   let stopping = false;

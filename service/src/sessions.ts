@@ -27,6 +27,8 @@ export interface CreateSessionOptions {
   /** Lifetime from now; defaults to SESSION_TTL_MS. */
   ttlMs?: number;
   impersonatedBy?: string | null;
+  /** The current time in ms (the service's clock); defaults to Date.now(). */
+  now?: number;
 }
 
 /** Starts a session for `userId` and returns the raw token (the database keeps only its hash). */
@@ -36,7 +38,7 @@ export function createSession(
   options: CreateSessionOptions = {},
 ): { token: string; expiresAt: string } {
   const token = randomBytes(32).toString('base64url');
-  const now = Date.now();
+  const now = options.now ?? Date.now();
   const expiresAt = new Date(now + (options.ttlMs ?? SESSION_TTL_MS)).toISOString();
   db.prepare(
     'INSERT INTO sessions (token_hash, user_id, impersonated_by, expires_at, created_at) VALUES (?, ?, ?, ?, ?)',
@@ -44,8 +46,8 @@ export function createSession(
   return { token, expiresAt };
 }
 
-/** The user and session for a token, or null when the token is unknown or expired. */
-export function lookupSession(db: Db, token: string | null | undefined): SignedIn | null {
+/** The user and session for a token, or null when the token is unknown or expired at `now`. */
+export function lookupSession(db: Db, token: string | null | undefined, now: number = Date.now()): SignedIn | null {
   if (!token) return null;
   const userColumns = USER_COLUMNS.split(', ')
     .map((column) => `u.${column}`)
@@ -57,7 +59,7 @@ export function lookupSession(db: Db, token: string | null | undefined): SignedI
          FROM sessions s JOIN users u ON u.id = s.user_id
         WHERE s.token_hash = ? AND s.expires_at > ?`,
     )
-    .get(hashToken(token), new Date().toISOString()) as
+    .get(hashToken(token), new Date(now).toISOString()) as
     | (UserRow & { s_impersonated_by: string | null; s_expires_at: string; s_created_at: string })
     | undefined;
   if (!row) return null;
@@ -77,8 +79,18 @@ export function deleteSession(db: Db, token: string): void {
   db.prepare('DELETE FROM sessions WHERE token_hash = ?').run(hashToken(token));
 }
 
-export function deleteExpiredSessions(db: Db): number {
-  return db.prepare('DELETE FROM sessions WHERE expires_at <= ?').run(new Date().toISOString()).changes;
+/** Ends every session of a user (after a password change, for instance). */
+export function deleteUserSessions(db: Db, userId: string): number {
+  return db.prepare('DELETE FROM sessions WHERE user_id = ?').run(userId).changes;
+}
+
+/** Moves the end of a session to `expiresAt`. */
+export function extendSession(db: Db, token: string, expiresAt: string): void {
+  db.prepare('UPDATE sessions SET expires_at = ? WHERE token_hash = ?').run(expiresAt, hashToken(token));
+}
+
+export function deleteExpiredSessions(db: Db, now: number = Date.now()): number {
+  return db.prepare('DELETE FROM sessions WHERE expires_at <= ?').run(new Date(now).toISOString()).changes;
 }
 
 /**
@@ -86,7 +98,7 @@ export function deleteExpiredSessions(db: Db): number {
  * when the request has no token, or an unknown or expired one.
  */
 export function requireUser(request: FastifyRequest): SignedIn {
-  const signedIn = lookupSession(request.server.db, request.sessionToken);
+  const signedIn = lookupSession(request.server.db, request.sessionToken, request.server.now());
   if (!signedIn) throw new HttpError(401, 'Not signed in.');
   return signedIn;
 }

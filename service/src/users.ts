@@ -56,3 +56,39 @@ export function findUserByEmail(db: Db, email: string): UserRecord | null {
     | undefined;
   return row ? toUserRecord(row) : null;
 }
+
+/** What the client is told about a signed-in user. */
+export interface SessionUser {
+  id: string;
+  name: string;
+  email: string;
+  image: string | null;
+  role: UserRole;
+  twoFactorEnabled: boolean;
+  emailVerified: boolean;
+}
+
+export function toSessionUser(user: UserRecord): SessionUser {
+  return {
+    id: user.id,
+    name: user.name,
+    email: user.email,
+    image: user.image,
+    role: user.role,
+    twoFactorEnabled: user.twoFactorEnabled,
+    emailVerified: user.emailVerified,
+  };
+}
+
+/** A user with the stored password hash, for checking a sign-in. */
+export function findUserWithPasswordByEmail(db: Db, email: string): (UserRecord & { passwordHash: string }) | null {
+  const row = db.prepare(`SELECT ${USER_COLUMNS}, password_hash FROM users WHERE email = ?`).get(email.trim()) as
+    | (UserRow & { password_hash: string })
+    | undefined;
+  return row ? { ...toUserRecord(row), passwordHash: row.password_hash } : null;
+}
+
+/** Loose shape check of an e-mail address: something, an at sign, something, a point, something. */
+export function looksLikeEmail(email: string): boolean {
+  return /^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(email);
+}

@@ -16,6 +16,8 @@ export interface StartOptions extends BuildOptions {
   env?: Record<string, string>;
   /** Registers test-only routes before the service starts listening. */
   setup?: (app: FastifyInstance) => void | Promise<void>;
+  /** Port to listen on (a free one when absent), e.g. to start a stopped service again. */
+  port?: number;
 }
 
 /** Starts the real service in-process on a free loopback port. */
@@ -24,7 +26,7 @@ export async function startService(options: StartOptions = {}): Promise<RunningS
   const app = await buildApp(config, { logLevel: 'silent', ...options });
   try {
     await options.setup?.(app);
-    await app.listen({ host: config.host, port: 0 });
+    await app.listen({ host: config.host, port: options.port ?? 0 });
   } catch (error) {
     await app.close();
     throw error;

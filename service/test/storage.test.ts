@@ -7,7 +7,7 @@ import { loadConfig } from '../src/config.js';
 import { migrate, openDatabase, type Db, type Migration } from '../src/db.js';
 import { migrations } from '../src/migrations/index.js';
 import { hashPassword, verifyPassword } from '../src/passwords.js';
-import { DEMO_ACCOUNTS, DEMO_HOUSEHOLD_NAME, seedDemoData } from '../src/seed.js';
+import { DEMO_ACCOUNTS, DEMO_HOUSEHOLD_NAME, seedDemoData, type DemoSettings } from '../src/seed.js';
 import { createSession, hashToken, lookupSession } from '../src/sessions.js';
 import { TEST_PASSWORD } from './helpers.js';
 
@@ -21,26 +21,50 @@ afterEach(() => {
   for (const dir of tempDirs.splice(0)) rmSync(dir, { recursive: true, force: true });
 });
 
+const demo: DemoSettings = {
+  password: TEST_PASSWORD,
+  totpSecret: 'JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP',
+  backupCodes: ['aaaaa-bbbbb', 'ccccc-ddddd'],
+  inviteCode: 'TEST-INVITE-CODE',
+};
+
 describe('demo seed', () => {
   it('creates the six accounts and the household once', async () => {
     const db = openDatabase(':memory:');
-    expect(await seedDemoData(db, TEST_PASSWORD)).toBe(true);
-    expect(await seedDemoData(db, 'another-password')).toBe(false);
+    expect(await seedDemoData(db, demo)).toBe(true);
+    expect(await seedDemoData(db, { ...demo, password: 'another-password' })).toBe(false);
 
     const users = db
       .prepare(
-        `SELECT u.email, u.name, u.role, u.email_verified, u.password_hash, m.role AS household_role, h.name AS household
+        `SELECT u.email, u.name, u.role, u.email_verified, u.password_hash, u.two_factor_enabled, u.two_factor_secret,
+                m.role AS household_role, h.name AS household,
+                (SELECT COUNT(*) FROM two_factor_backup_codes b WHERE b.user_id = u.id) AS backup_codes
            FROM users u LEFT JOIN household_members m ON m.user_id = u.id LEFT JOIN households h ON h.id = m.household_id
           ORDER BY u.email`,
       )
       .all() as Array<Record<string, string | number | null>>;
-    expect(users.map(({ email, role, email_verified, household_role, household }) => ({ email, role, email_verified, household_role, household }))).toEqual([
-      { email: 'admin@fenmor.local', role: 'admin', email_verified: 1, household_role: 'MEMBER', household: DEMO_HOUSEHOLD_NAME },
-      { email: 'demo@fenmor.local', role: 'user', email_verified: 1, household_role: 'OWNER', household: DEMO_HOUSEHOLD_NAME },
-      { email: 'member@fenmor.local', role: 'user', email_verified: 1, household_role: 'MEMBER', household: DEMO_HOUSEHOLD_NAME },
-      { email: 'nohousehold@fenmor.local', role: 'user', email_verified: 1, household_role: null, household: null },
-      { email: 'unverified@fenmor.local', role: 'user', email_verified: 0, household_role: null, household: null },
-      { email: 'viewer@fenmor.local', role: 'user', email_verified: 1, household_role: 'VIEWER', household: DEMO_HOUSEHOLD_NAME },
+    const summary = users.map(({ email, role, email_verified, household_role, household, two_factor_enabled, backup_codes }) => ({
+      email,
+      role,
+      email_verified,
+      household_role,
+      household,
+      two_factor: two_factor_enabled === 1 ? backup_codes : false,
+    }));
+    expect(summary).toEqual([
+      { email: 'admin@fenmor.local', role: 'admin', email_verified: 1, household_role: 'MEMBER', household: DEMO_HOUSEHOLD_NAME, two_factor: 2 },
+      { email: 'demo@fenmor.local', role: 'user', email_verified: 1, household_role: 'OWNER', household: DEMO_HOUSEHOLD_NAME, two_factor: false },
+      { email: 'member@fenmor.local', role: 'user', email_verified: 1, household_role: 'MEMBER', household: DEMO_HOUSEHOLD_NAME, two_factor: false },
+      { email: 'nohousehold@fenmor.local', role: 'user', email_verified: 1, household_role: null, household: null, two_factor: false },
+      { email: 'unverified@fenmor.local', role: 'user', email_verified: 0, household_role: null, household: null, two_factor: false },
+      { email: 'viewer@fenmor.local', role: 'user', email_verified: 1, household_role: 'VIEWER', household: DEMO_HOUSEHOLD_NAME, two_factor: false },
+    ]);
+    expect(users.find((user) => user.email === 'admin@fenmor.local')?.two_factor_secret).toBe(demo.totpSecret);
+    // Backup codes are kept as hashes only.
+    const backupHashes = db.prepare('SELECT code_hash FROM two_factor_backup_codes').pluck().all() as string[];
+    expect(backupHashes.every((hash) => /^[0-9a-f]{64}$/.test(hash))).toBe(true);
+    expect(db.prepare("SELECT code, kind, used_at FROM invites WHERE kind = 'signup'").all()).toEqual([
+      { code: demo.inviteCode, kind: 'signup', used_at: null },
     ]);
     expect(users.find((user) => user.email === 'demo@fenmor.local')?.name).toBe('Dana Demo');
     expect(db.prepare('SELECT COUNT(*) FROM households').pluck().get()).toBe(1);

@@ -1,8 +1,18 @@
 import type { FastifyPluginAsync } from 'fastify';
+import account from './account.js';
+import auth from './auth.js';
 import health from './health.js';
+import household from './household.js';
+import outbox from './outbox.js';
 
 /**
  * One plugin per feature, each registering its own full paths. A new feature adds its
  * plugin here.
  */
-export const routePlugins: readonly FastifyPluginAsync[] = [health];
+export const routePlugins: readonly FastifyPluginAsync[] = [
+  health,
+  auth,
+  account,
+  household,
+  outbox,
+];

@@ -1,0 +1,261 @@
+import { randomUUID } from 'node:crypto';
+import type { FastifyBaseLogger, FastifyPluginAsync } from 'fastify';
+import { HttpError } from '../errors.js';
+import { findUsableInvite, markInviteUsed } from '../invites.js';
+import { appLink } from '../links.js';
+import { sendEmail } from '../outbox.js';
+import { hashPassword } from '../passwords.js';
+import { deleteUserSessions } from '../sessions.js';
+import { consumeAccountToken, deleteAccountTokens, issueAccountToken } from '../tokens.js';
+import { deleteTrustedDevices } from '../two-factor.js';
+import { findUserByEmail, looksLikeEmail, type UserRecord } from '../users.js';
+
+export const MIN_PASSWORD_LENGTH = 10;
+
+const VERIFY_PAGE = '/verify';
+const DEFAULT_RESET_PAGE = '/reset';
+
+function checkPassword(password: string): void {
+  if (password.length < MIN_PASSWORD_LENGTH) {
+    throw new HttpError(400, `Password must be at least ${MIN_PASSWORD_LENGTH} characters long.`);
+  }
+}
+
+const account: FastifyPluginAsync = async (app) => {
+  const { db } = app;
+
+  function link(page: string, token: string): string {
+    const url = appLink(app.serviceConfig.clientOrigin, page, token);
+    if (!url) throw new Error(`No link can be built for the page ${page}.`);
+    return url.href;
+  }
+
+  function sendVerificationEmail(
+    log: FastifyBaseLogger,
+    user: Pick<UserRecord, 'id' | 'name' | 'email'>,
+    now: number,
+  ) {
+    const token = issueAccountToken(db, user.id, 'verify-email', now);
+    sendEmail(
+      db,
+      log,
+      {
+        kind: 'verification e-mail',
+        to: user.email,
+        subject: 'Confirm your email for Fenmor',
+        text: [
+          `Hi ${user.name},`,
+          '',
+          'Confirm your email address to finish setting up Fenmor:',
+          link(VERIFY_PAGE, token),
+          '',
+          'The link works once and expires in 24 hours. If you did not sign up for Fenmor, ignore this email.',
+        ].join('\n'),
+      },
+      now,
+    );
+  }
+
+  app.post<{ Body: { name: string; email: string; password: string; inviteCode: string } }>(
+    '/api/auth/sign-up/email',
+    {
+      schema: {
+        body: {
+          type: 'object',
+          required: ['name', 'email', 'password', 'inviteCode'],
+          additionalProperties: false,
+          properties: {
+            name: { type: 'string', maxLength: 200 },
+            email: { type: 'string', maxLength: 320 },
+            password: { type: 'string', maxLength: 1024 },
+            inviteCode: { type: 'string', maxLength: 100 },
+          },
+        },
+      },
+    },
+    async (request) => {
+      const name = request.body.name.trim();
+      const email = request.body.email.trim();
+      const { password, inviteCode } = request.body;
+      if (name === '') throw new HttpError(400, 'Enter your name.');
+      if (!looksLikeEmail(email)) throw new HttpError(400, 'Enter a valid email address.');
+      checkPassword(password);
+
+      const invalidInvite = () =>
+        new HttpError(400, 'That invite code is not valid.', 'INVALID_INVITE');
+      const taken = () =>
+        new HttpError(422, 'An account with this email already exists.', 'EMAIL_TAKEN');
+      if (!findUsableInvite(db, inviteCode, app.now())) throw invalidInvite();
+      if (findUserByEmail(db, email)) throw taken();
+
+      const passwordHash = await hashPassword(password);
+      const now = app.now();
+      const at = new Date(now).toISOString();
+      const userId = randomUUID();
+      db.transaction(() => {
+        // Checked again: another sign-up may have used the invite or the address meanwhile.
+        const invite = findUsableInvite(db, inviteCode, now);
+        if (!invite) throw invalidInvite();
+        if (findUserByEmail(db, email)) throw taken();
+        db.prepare(
+          `INSERT INTO users (id, email, name, password_hash, email_verified, created_at, updated_at)
+           VALUES (?, ?, ?, ?, 0, ?, ?)`,
+        ).run(userId, email, name, passwordHash, at, at);
+        if (!markInviteUsed(db, invite.id, userId, now)) throw invalidInvite();
+        if (invite.kind === 'household' && invite.householdId && invite.role) {
+          db.prepare(
+            'INSERT INTO household_members (household_id, user_id, role, joined_at) VALUES (?, ?, ?, ?)',
+          ).run(invite.householdId, userId, invite.role, at);
+        }
+        sendVerificationEmail(request.log, { id: userId, name, email }, now);
+      })();
+      return {};
+    },
+  );
+
+  app.get<{ Querystring: { email: string } }>(
+    '/api/signup/email-status',
+    {
+      schema: {
+        querystring: {
+          type: 'object',
+          required: ['email'],
+          properties: { email: { type: 'string', maxLength: 320 } },
+        },
+      },
+    },
+    async (request) => ({ taken: findUserByEmail(db, request.query.email) !== null }),
+  );
+
+  // Answers the same whether or not the address has an account.
+  app.post<{ Body: { email: string } }>(
+    '/api/auth/send-verification-email',
+    {
+      schema: {
+        body: {
+          type: 'object',
+          required: ['email'],
+          additionalProperties: false,
+          properties: { email: { type: 'string', maxLength: 320 } },
+        },
+      },
+    },
+    async (request) => {
+      const user = findUserByEmail(db, request.body.email);
+      if (user && !user.emailVerified) sendVerificationEmail(request.log, user, app.now());
+      return {};
+    },
+  );
+
+  app.get<{ Querystring: { token?: string } }>(
+    '/api/auth/verify-email',
+    {
+      schema: {
+        querystring: { type: 'object', properties: { token: { type: 'string', maxLength: 200 } } },
+      },
+    },
+    async (request) => {
+      const userId = request.query.token
+        ? consumeAccountToken(db, request.query.token, 'verify-email', app.now())
+        : null;
+      if (!userId)
+        throw new HttpError(400, 'That link is not valid or has expired.', 'INVALID_TOKEN');
+      db.transaction(() => {
+        db.prepare('UPDATE users SET email_verified = 1, updated_at = ? WHERE id = ?').run(
+          new Date(app.now()).toISOString(),
+          userId,
+        );
+        deleteAccountTokens(db, userId, 'verify-email');
+      })();
+      return {};
+    },
+  );
+
+  // Answers the same whether or not the address has an account.
+  app.post<{ Body: { email: string; redirectTo?: string } }>(
+    '/api/auth/request-password-reset',
+    {
+      schema: {
+        body: {
+          type: 'object',
+          required: ['email'],
+          additionalProperties: false,
+          properties: {
+            email: { type: 'string', maxLength: 320 },
+            redirectTo: { type: 'string', maxLength: 500 },
+          },
+        },
+      },
+    },
+    async (request) => {
+      const page = request.body.redirectTo ?? DEFAULT_RESET_PAGE;
+      if (!appLink(app.serviceConfig.clientOrigin, page, '')) {
+        throw new HttpError(400, 'redirectTo must be a page of the app, such as "/reset".');
+      }
+      const user = findUserByEmail(db, request.body.email);
+      if (!user) return {};
+      const now = app.now();
+      const token = issueAccountToken(db, user.id, 'reset-password', now);
+      sendEmail(
+        db,
+        request.log,
+        {
+          kind: 'password reset e-mail',
+          to: user.email,
+          subject: 'Reset your Fenmor password',
+          text: [
+            `Hi ${user.name},`,
+            '',
+            'Choose a new password for your Fenmor account:',
+            link(page, token),
+            '',
+            'The link works once and expires in 1 hour. If you did not ask for it, ignore this email; your password stays as it is.',
+          ].join('\n'),
+        },
+        now,
+      );
+      return {};
+    },
+  );
+
+  app.post<{ Body: { newPassword: string; token: string } }>(
+    '/api/auth/reset-password',
+    {
+      schema: {
+        body: {
+          type: 'object',
+          required: ['newPassword', 'token'],
+          additionalProperties: false,
+          properties: {
+            newPassword: { type: 'string', maxLength: 1024 },
+            token: { type: 'string', maxLength: 200 },
+          },
+        },
+      },
+    },
+    async (request) => {
+      const { newPassword, token } = request.body;
+      checkPassword(newPassword);
+      const passwordHash = await hashPassword(newPassword);
+      const now = app.now();
+      db.transaction(() => {
+        const userId = consumeAccountToken(db, token, 'reset-password', now);
+        if (!userId)
+          throw new HttpError(400, 'That reset link is not valid or has expired.', 'INVALID_TOKEN');
+        db.prepare('UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?').run(
+          passwordHash,
+          new Date(now).toISOString(),
+          userId,
+        );
+        // Whoever knew the old password loses every way back in.
+        deleteAccountTokens(db, userId, 'reset-password');
+        deleteUserSessions(db, userId);
+        deleteTrustedDevices(db, userId);
+        db.prepare('DELETE FROM pending_two_factor WHERE user_id = ?').run(userId);
+      })();
+      return {};
+    },
+  );
+};
+
+export default account;

@@ -1,0 +1,63 @@
+import type { FastifyPluginAsync } from 'fastify';
+import { listOutbox, type OutboxEmail } from '../outbox.js';
+
+function escapeHtml(text: string): string {
+  return text.replace(
+    /[&<>"']/g,
+    (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]!,
+  );
+}
+
+/** The text of an e-mail with its web links made clickable. */
+function bodyHtml(text: string): string {
+  return escapeHtml(text).replace(/\bhttps?:\/\/[^\s<]+/g, (url) => `<a href="${url}">${url}</a>`);
+}
+
+function outboxPage(emails: OutboxEmail[]): string {
+  const items = emails
+    .map(
+      (email) => `<article>
+  <h2>${escapeHtml(email.subject)}</h2>
+  <p class="meta">To ${escapeHtml(email.to)} · ${escapeHtml(email.createdAt)}</p>
+  <pre>${bodyHtml(email.text)}</pre>
+</article>`,
+    )
+    .join('\n');
+  return `<!doctype html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>Fenmor outbox</title>
+<style>
+  body { font: 15px/1.5 system-ui, sans-serif; max-width: 48rem; margin: 2rem auto; padding: 0 1rem; }
+  article { border: 1px solid #ccc; border-radius: 8px; padding: 0 1rem; margin: 1rem 0; }
+  h2 { font-size: 1.05rem; }
+  .meta { color: #666; }
+  pre { white-space: pre-wrap; word-break: break-all; font: inherit; }
+</style>
+</head>
+<body>
+<h1>Outbox</h1>
+<p>E-mails the local service would have sent, newest first.</p>
+${items || '<p>No e-mails yet.</p>'}
+</body>
+</html>
+`;
+}
+
+/** The e-mails the service would have sent: JSON, or a small page for a browser. */
+const outbox: FastifyPluginAsync = async (app) => {
+  app.get('/dev/outbox', async (request, reply) => {
+    const emails = listOutbox(app.db);
+    reply.header('cache-control', 'no-store');
+    if ((request.headers.accept ?? '').includes('text/html')) {
+      reply
+        .type('text/html; charset=utf-8')
+        .header('content-security-policy', "default-src 'none'; style-src 'unsafe-inline'");
+      return outboxPage(emails);
+    }
+    return emails;
+  });
+};
+
+export default outbox;
