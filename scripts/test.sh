@@ -47,6 +47,15 @@ if (cd service && npm run --silent check); then add "service check" 1 0; else ad
 echo "== web client type check and lint"
 if (cd web && npm run --silent check); then add "web check" 1 0; else add "web check" 0 1; fi
 
+echo "== client end-to-end (Playwright in Chromium)"
+(cd web && CI=1 PLAYWRIGHT_JSON="$log_dir/playwright.json" npx playwright test)
+if [[ -f $log_dir/playwright.json ]]; then
+  read -r p f < <(node -e 'const r=require(process.argv[1]).stats;console.log(r.expected, r.unexpected + r.flaky)' "$log_dir/playwright.json")
+  add "client end-to-end" "$p" "$f"
+else
+  add "client end-to-end" 0 1
+fi
+
 echo "== shell end-to-end (WebKitWebDriver under Xvfb)"
 node --test --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=tap --test-reporter-destination="$log_dir/e2e.tap" \

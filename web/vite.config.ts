@@ -6,14 +6,14 @@ const routerBuild = (file: string) =>
   fileURLToPath(new URL(`./node_modules/react-router/dist/development/${file}`, import.meta.url));
 
 // Chunks: the entry (start-up, route table, React DOM, router); two shared modules every screen
-// needs, preloaded by the entry document: "session" (theme store, session token, bridge loader,
+// needs, preloaded by the entry document: "session" (theme store, session token, API client, bridge loader,
 // transport) and "ui" (shared user-interface pieces, with React itself, which they pull in); one
 // chunk per bridge module, loaded on first use; and the bundler's small module runtime, which the
 // entry and "ui" share.
 const sharedChunks = [
   {
     name: 'session',
-    test: /([\\/]src[\\/]desktop[\\/](session|bridge|subscription|transport)\.ts|preload-helper.*)$/,
+    test: /([\\/]src[\\/]desktop[\\/](session|bridge|subscription|transport)\.ts|[\\/]src[\\/]api[\\/][^\\/]+\.ts|preload-helper.*)$/,
   },
   { name: 'ui', test: /[\\/]src[\\/]app[\\/]ui[\\/]/ },
 ];

@@ -1,7 +1,11 @@
-import { describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { apiUrl } from '../api/apiUrl';
+import { withQuery } from '../api/query';
 import { installFakeShell } from '../test/fakeShell';
+import { startLocalService } from '../test/localService';
 import {
   applyTheme,
+  captureAuthHeaders,
   clearToken,
   currentTheme,
   currentToken,
@@ -10,6 +14,7 @@ import {
   readStoredTheme,
   storeToken,
   toggleTheme,
+  withAuth,
 } from './session';
 
 function systemPrefers(dark: boolean) {
@@ -117,5 +122,105 @@ describe('session token cache', () => {
       ['write_session_token', { token: 'tok-2' }],
       ['clear_session_token'],
     ]);
+  });
+});
+
+describe('request headers', () => {
+  startLocalService((app) => {
+    app.get('/api/test/headers', (request) => ({
+      authorization: request.headers.authorization ?? null,
+      twoFactor: request.headers['x-two-factor-token'] ?? null,
+      custom: request.headers['x-custom'] ?? null,
+    }));
+    // Hands out the tokens named in the query, as the authentication endpoints do.
+    app.get<{ Querystring: { auth?: string; twoFactor?: string } }>(
+      '/api/test/hand-out',
+      async (request, reply) => {
+        const { auth, twoFactor } = request.query;
+        if (auth !== undefined) reply.header('set-auth-token', auth);
+        if (twoFactor !== undefined) reply.header('set-two-factor-token', twoFactor);
+        return {};
+      },
+    );
+  });
+
+  /** What the service received with a request built by `withAuth`. */
+  async function sent(options?: RequestInit) {
+    const response = await fetch(apiUrl('/api/test/headers'), withAuth(options));
+    return (await response.json()) as Record<string, string | null>;
+  }
+
+  async function handOut(tokens: { auth?: string; twoFactor?: string }) {
+    captureAuthHeaders(await fetch(apiUrl(withQuery('/api/test/hand-out', tokens))));
+  }
+
+  beforeEach(async () => {
+    // Storing a token ends any two-factor token; clearing it leaves neither.
+    await storeToken('reset');
+    await clearToken();
+  });
+
+  it('withAuth includes credentials and adds only the tokens held', async () => {
+    expect(withAuth()).toMatchObject({ credentials: 'include' });
+    expect(withAuth({ credentials: 'omit', method: 'PATCH' })).toMatchObject({
+      credentials: 'omit',
+      method: 'PATCH',
+    });
+    await expect(sent({ headers: { 'x-custom': 'kept' } })).resolves.toEqual({
+      authorization: null,
+      twoFactor: null,
+      custom: 'kept',
+    });
+
+    await storeToken('tok-1');
+    await expect(sent({ headers: [['x-custom', 'kept']] })).resolves.toEqual({
+      authorization: 'Bearer tok-1',
+      twoFactor: null,
+      custom: 'kept',
+    });
+  });
+
+  it('captureAuthHeaders picks up the tokens a response hands out', async () => {
+    const { shell } = installFakeShell({ write_session_token: () => Promise.resolve(null) });
+
+    await handOut({ twoFactor: 'tf-1' });
+    await expect(sent()).resolves.toMatchObject({ authorization: null, twoFactor: 'tf-1' });
+
+    // A response without tokens, or with an empty session token, changes nothing.
+    await handOut({});
+    await handOut({ auth: '' });
+    expect(currentToken()).toBeNull();
+    await expect(sent()).resolves.toMatchObject({ twoFactor: 'tf-1' });
+
+    // A new session token ends the two-step sign-in, and is stored in the shell.
+    await handOut({ auth: 'tok-2' });
+    expect(currentToken()).toBe('tok-2');
+    await expect(sent()).resolves.toMatchObject({ authorization: 'Bearer tok-2', twoFactor: null });
+    await vi.waitFor(() => {
+      expect(shell.invoke).toHaveBeenCalledWith('write_session_token', { token: 'tok-2' });
+    });
+
+    // Handed out together, the session token wins.
+    await handOut({ auth: 'tok-3', twoFactor: 'tf-2' });
+    await expect(sent()).resolves.toMatchObject({ authorization: 'Bearer tok-3', twoFactor: null });
+  });
+
+  it('clearToken keeps a two-factor token', async () => {
+    await handOut({ twoFactor: 'tf-3' });
+    await clearToken();
+    await expect(sent()).resolves.toMatchObject({ twoFactor: 'tf-3' });
+  });
+
+  it('starts following the window going offline and online when it is evaluated', async () => {
+    // Nothing here has loaded the connectivity module itself yet: if the event reaches it, this
+    // module's evaluation registered its listeners.
+    window.dispatchEvent(new Event('offline'));
+    const { isOffline } = await import('../api/connectivity');
+    expect(isOffline()).toBe(true);
+
+    window.dispatchEvent(new Event('online'));
+    await vi.waitFor(() => {
+      expect(isOffline()).toBe(false);
+    });
   });
 });

@@ -1,6 +1,10 @@
-// Shared by every screen: the light/dark theme store and the in-memory session token.
-// No React here, so it is cheap to evaluate first and easy to test.
+// Shared by every screen: the light/dark theme store, the in-memory session and two-factor
+// tokens and the headers that carry them. No React here, so it is cheap to evaluate first and
+// easy to test.
 
+// Evaluating this module also registers the window's online and offline listeners, so
+// connectivity is followed from the moment the page starts.
+import '../api/connectivity';
 import { loadBridge } from './bridge';
 
 export type Theme = 'light' | 'dark';
@@ -61,6 +65,8 @@ export function toggleTheme(): Theme {
 
 // The session token lives in memory only; the shell's credential store keeps it across runs.
 let sessionToken: string | null = null;
+// The token of a two-step sign-in in progress; never stored outside this page.
+let twoFactorToken: string | null = null;
 
 /** Reads the stored session token from the shell into memory. Any failure leaves no token. */
 export async function loadToken(): Promise<void> {
@@ -77,9 +83,13 @@ export function currentToken(): string | null {
   return sessionToken;
 }
 
-/** Holds `token`, then asks the shell to store it; a storage failure is ignored. */
+/**
+ * Holds `token` (ending any two-step sign-in in progress), then asks the shell to store it; a
+ * storage failure is ignored.
+ */
 export async function storeToken(token: string): Promise<void> {
   sessionToken = token;
+  twoFactorToken = null;
   try {
     const { writeSecret } = await loadBridge('secrets');
     await writeSecret(token);
@@ -97,4 +107,26 @@ export async function clearToken(): Promise<void> {
   } catch {
     // Signed out for this run regardless.
   }
+}
+
+/**
+ * `options` for a request to the service: credentials included unless `options` says otherwise,
+ * and the caller's headers plus the bearer token and the two-factor token when they are held.
+ */
+export function withAuth(options: RequestInit = {}): RequestInit {
+  const headers = new Headers(options.headers);
+  if (sessionToken !== null) headers.set('authorization', `Bearer ${sessionToken}`);
+  if (twoFactorToken !== null) headers.set('x-two-factor-token', twoFactorToken);
+  return { credentials: 'include', ...options, headers };
+}
+
+/**
+ * Picks up the tokens a response hands out: a two-factor token replaces the one held, and a new
+ * session token is stored (without waiting for the shell).
+ */
+export function captureAuthHeaders(response: Response): void {
+  const twoFactor = response.headers.get('set-two-factor-token');
+  if (twoFactor !== null) twoFactorToken = twoFactor;
+  const token = response.headers.get('set-auth-token');
+  if (token) void storeToken(token);
 }

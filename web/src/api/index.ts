@@ -1,0 +1,26 @@
+// The API client: everything screens need to talk to the finance service.
+
+export {
+  ApiError,
+  AuthError,
+  errorMessage,
+  OfflineError,
+  ReadOnlyError,
+  UnauthorizedError,
+  type ReadOnlyReason,
+} from './errors';
+export {
+  captureAuthHeaders,
+  clearToken,
+  currentToken,
+  loadToken,
+  storeToken,
+  withAuth,
+} from '../desktop/session';
+export { apiUrl } from './apiUrl';
+export { connectedFetch, isOffline, onOfflineChange, probeHealth } from './connectivity';
+export { setReadOnlyReason } from './readOnly';
+export { apiRequest, jsonRequest } from './request';
+export { adminAuthPost, authPost } from './auth';
+export { withCursor, withQuery, type QueryValue } from './query';
+export { refreshOnReturn } from './refreshOnReturn';

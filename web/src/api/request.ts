@@ -1,0 +1,51 @@
+// The JSON calls every screen makes to the service.
+
+import { clearToken, withAuth } from '../desktop/session';
+import { connectedFetch } from './connectivity';
+import { ApiError, UnauthorizedError } from './errors';
+import { readOnlyRefusal } from './readOnly';
+
+/** The message of an error answer: the body's `message` text, the first of its list, or "HTTP <status>". */
+async function messageOf(response: Response): Promise<string> {
+  let body: unknown = null;
+  try {
+    body = JSON.parse(await response.text());
+  } catch {
+    // A body that is not JSON has no message.
+  }
+  const message: unknown =
+    typeof body === 'object' && body !== null ? (body as { message?: unknown }).message : null;
+  if (typeof message === 'string' && message !== '') return message;
+  if (Array.isArray(message) && typeof message[0] === 'string') return message[0];
+  return `HTTP ${String(response.status)}`;
+}
+
+/**
+ * Calls the service at `path` with the session's headers and returns the parsed JSON body, or
+ * nothing (undefined) for 202 and 204. Raises `ReadOnlyError` (without calling) for a write the
+ * read-only guard refuses, `OfflineError` when no answer arrives, `UnauthorizedError` on 401 (the
+ * session token is dropped) and `ApiError` on any other non-success status. A success whose body
+ * is not JSON fails with the parse failure.
+ */
+export async function apiRequest<T = unknown>(path: string, options: RequestInit = {}): Promise<T> {
+  const refusal = readOnlyRefusal(path, options.method);
+  if (refusal) throw refusal;
+
+  const response = await connectedFetch(path, withAuth(options));
+  if (response.status === 401) {
+    void clearToken();
+    throw new UnauthorizedError();
+  }
+  if (!response.ok) throw new ApiError(await messageOf(response), response.status);
+  if (response.status === 202 || response.status === 204) return undefined as T;
+  return (await response.json()) as T;
+}
+
+/** `apiRequest` with `method` and, when `body` is given, `body` sent as JSON. */
+export function jsonRequest<T = unknown>(path: string, method: string, body?: unknown): Promise<T> {
+  return apiRequest<T>(path, {
+    method,
+    headers: { 'content-type': 'application/json' },
+    ...(body === undefined ? {} : { body: JSON.stringify(body) }),
+  });
+}
