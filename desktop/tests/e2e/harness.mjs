@@ -227,3 +227,33 @@ export function pixel(pngBase64, x, y) {
     rmSync(dir, { recursive: true, force: true });
   }
 }
+
+export const DEMO_PASSWORD = 'shell-e2e-demo-password';
+const SERVICE_DIR = resolve(new URL('../../../service', import.meta.url).pathname);
+
+// The local finance service on a free port with a fresh in-memory database.
+// The shell's page (origin fenmor-app://localhost) is among its default origins.
+export async function startService() {
+  const port = await freePort();
+  const url = `http://127.0.0.1:${port}`;
+  const child = spawn(`${SERVICE_DIR}/node_modules/.bin/tsx`, ['src/server.ts'], {
+    cwd: SERVICE_DIR,
+    env: {
+      PATH: process.env.PATH,
+      HOME: process.env.HOME,
+      PORT: String(port),
+      FENMOR_DB: ':memory:',
+      FENMOR_DEMO_PASSWORD: DEMO_PASSWORD,
+      FENMOR_LOG_LEVEL: 'warn',
+    },
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+  await waitFor(async () => (await fetch(`${url}/api/health`)).ok, 'the local service', 30000);
+  return {
+    url,
+    stop: () => {
+      stop(child);
+      return new Promise((done) => (child.exitCode !== null ? done() : child.once('exit', done)));
+    },
+  };
+}

@@ -516,6 +516,17 @@ public:
             webkit_user_content_manager_add_script(content, script);
             webkit_user_script_unref(script);
             webkit_user_content_manager_register_script_message_handler_with_reply(content, "fenmor", nullptr);
+#ifdef FENMOR_AUTOMATION
+            // Test builds: end-to-end tests run the finance service on a port of their choosing.
+            if (const char* origin = g_getenv("FENMOR_TEST_API_ORIGIN"); automation_ && origin != nullptr) {
+                std::string set_origin = "window.__FENMOR_API_ORIGIN__ = " + Json(origin).dump() + ";";
+                WebKitUserScript* api = webkit_user_script_new(set_origin.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                               nullptr);
+                webkit_user_content_manager_add_script(content, api);
+                webkit_user_script_unref(api);
+            }
+#endif
         }
         auto* view =
             WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
