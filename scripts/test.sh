@@ -23,23 +23,22 @@ total=$(sed -nE 's/.* tests failed out of ([0-9]+).*/\1/p' "$log_dir/ctest.log" 
 bad=$(sed -nE 's/.*, ([0-9]+) tests failed out of.*/\1/p' "$log_dir/ctest.log" | tail -1)
 if [[ -z $total ]]; then add "shell unit" 0 1; else add "shell unit" $((total - bad)) "$bad"; fi
 
+vitest_suite() {  # vitest_suite <label> <folder>
+  local report=$log_dir/$2-vitest.json
+  (cd "$2" && npx vitest run --reporter=default --reporter=json --outputFile="$report")
+  if [[ -f $report ]]; then
+    read -r p f < <(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests + (r.success?0:(r.numFailedTests?0:1)))' "$report")
+    add "$1" "$p" "$f"
+  else
+    add "$1" 0 1
+  fi
+}
+
 echo "== web client tests (Vitest)"
-(cd web && npx vitest run --reporter=default --reporter=json --outputFile="$log_dir/vitest.json")
-if [[ -f $log_dir/vitest.json ]]; then
-  read -r p f < <(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests + (r.success?0:(r.numFailedTests?0:1)))' "$log_dir/vitest.json")
-  add "web client" "$p" "$f"
-else
-  add "web client" 0 1
-fi
+vitest_suite "web client" web
 
 echo "== local service tests (Vitest)"
-(cd service && npx vitest run --reporter=default --reporter=json --outputFile="$log_dir/service.json")
-if [[ -f $log_dir/service.json ]]; then
-  read -r p f < <(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests + (r.success?0:(r.numFailedTests?0:1)))' "$log_dir/service.json")
-  add "local service" "$p" "$f"
-else
-  add "local service" 0 1
-fi
+vitest_suite "local service" service
 
 echo "== local service type check"
 if (cd service && npm run --silent check); then add "service check" 1 0; else add "service check" 0 1; fi

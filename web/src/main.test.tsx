@@ -7,6 +7,8 @@ const ok = () => Promise.resolve(null);
 beforeEach(() => {
   vi.resetModules();
   document.body.innerHTML = '<div id="root"></div>';
+  // No service: the session check never answers, so the app stays on its connection screen.
+  vi.stubGlobal('fetch', () => new Promise(() => undefined));
 });
 
 describe('start-up', () => {
@@ -36,16 +38,13 @@ describe('start-up', () => {
     expect(document.getElementById('root')).toBeEmptyDOMElement();
 
     releaseToken(null);
-    expect(await screen.findByTestId('theme')).toHaveTextContent('dark');
+    expect(await screen.findByTestId('connection')).toHaveAttribute('data-state', 'connecting');
     expect(window.__FENMOR_DOUBLE__).toBeUndefined();
   });
 
   it('installs the browser double when there is no shell', async () => {
     await import('./main');
-    expect(await screen.findByText('Session token: none')).toHaveAttribute(
-      'data-testid',
-      'token-status',
-    );
+    expect(await screen.findByText('Establishing a connection…')).toBeInTheDocument();
     const calls = window.__FENMOR_DOUBLE__?.calls.map((c) => c.cmd);
     expect(calls).toEqual(
       expect.arrayContaining(['read_session_token', 'window.set_theme', 'set_theme_icon']),

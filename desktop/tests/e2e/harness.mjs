@@ -200,6 +200,26 @@ export class Driver {
     return this.run('return window.__FENMOR__.invoke(a[0], a[1]);', cmd, args ?? {});
   }
 
+  // WebDriver element handles, so typing and clicking go through real input events.
+  async find(selector) {
+    const element = await this.command('POST', '/element', { using: 'css selector', value: selector });
+    return Object.values(element)[0];
+  }
+
+  async type(selector, text) {
+    const id = await this.find(selector);
+    await this.command('POST', `/element/${id}/value`, { text });
+  }
+
+  async click(selector) {
+    const id = await this.find(selector);
+    await this.command('POST', `/element/${id}/click`, {});
+  }
+
+  async path() {
+    return (await this.run('return location.pathname;')).value;
+  }
+
   async text(selector) {
     return this.run('const el = document.querySelector(a[0]); return el ? el.textContent : null;', selector);
   }
@@ -257,3 +277,23 @@ export async function startService() {
     },
   };
 }
+
+// X11 helpers: run a tool on the session's display, find the main window, read its icon.
+export function x(session, tool, args) {
+  return execFileSync(tool, args, { env: session.env, encoding: 'utf8' }).trim();
+}
+
+export function mainWindowId(session) {
+  return x(session, 'xdotool', ['search', '--onlyvisible', '--name', '^Fenmor$']).split('\n')[0];
+}
+
+// Colour of one pixel of the window icon as the window manager sees it.
+export function iconPixel(session, px, py) {
+  const out = x(session, 'xprop', ['-id', mainWindowId(session), '-f', '_NET_WM_ICON', '32c', '_NET_WM_ICON']);
+  const numbers = out.slice(out.indexOf('=') + 1).split(',').map((n) => Number(n.trim()));
+  const [width, height] = numbers;
+  if (width !== 256 || height !== 256) throw new Error(`unexpected icon size ${width}x${height}`);
+  const argb = numbers[2 + py * width + px] >>> 0;
+  return `#${(argb & 0xffffff).toString(16).padStart(6, '0').toUpperCase()}`;
+}
+

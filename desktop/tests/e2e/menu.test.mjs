@@ -4,7 +4,7 @@ import { chmodSync, readFileSync, writeFileSync, mkdirSync, existsSync } from 'n
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Session, pixel, startDisplay, waitFor } from './harness.mjs';
+import { Session, iconPixel, mainWindowId, pixel, startDisplay, waitFor, x } from './harness.mjs';
 
 let display;
 before(async () => {
@@ -34,25 +34,6 @@ function installRecordingOpener(session) {
     '[Default Applications]\nx-scheme-handler/https=recording-opener.desktop\nx-scheme-handler/mailto=recording-opener.desktop\n',
   );
   return () => (existsSync(opened) ? readFileSync(opened, 'utf8').trim().split('\n') : []);
-}
-
-function x(session, tool, args) {
-  return execFileSync(tool, args, { env: session.env, encoding: 'utf8' }).trim();
-}
-
-function mainWindowId(session) {
-  return x(session, 'xdotool', ['search', '--onlyvisible', '--name', '^Fenmor$']).split('\n')[0];
-}
-
-// Colour of one pixel of the window icon as the window manager sees it.
-function iconPixel(session, px, py) {
-  const out = x(session, 'xprop', ['-id', mainWindowId(session), '-f', '_NET_WM_ICON', '32c', '_NET_WM_ICON']);
-  const numbers = out.slice(out.indexOf('=') + 1).split(',').map((n) => Number(n.trim()));
-  const [width, height] = numbers;
-  assert.equal(width, 256);
-  assert.equal(height, 256);
-  const argb = numbers[2 + py * width + px] >>> 0;
-  return `#${(argb & 0xffffff).toString(16).padStart(6, '0').toUpperCase()}`;
 }
 
 test('a stored dark theme gives a dark page and the dark icon from boot', async () => {
@@ -123,20 +104,6 @@ describe('the native menu', () => {
     await waitFor(() => opened().length === 2, 'two opened addresses');
     assert.deepEqual(opened(), ['https://fenmor.app/', 'mailto:support@fenmor.app']);
     assert.deepEqual(await menuEvents(), []);
-  });
-
-  test('Ctrl+Shift+T toggles the theme, and the window icon follows', async () => {
-    const colour = { dark: '#121419', light: '#E4E6EA' };
-    x(session, 'xdotool', ['windowfocus', '--sync', mainWindowId(session)]);
-    for (let i = 0; i < 2; i++) {
-      const before = value(await driver.run('return document.documentElement.dataset.theme;'));
-      x(session, 'xdotool', ['key', '--clearmodifiers', 'ctrl+shift+t']);
-      const next = before === 'dark' ? 'light' : 'dark';
-      await waitFor(async () => value(await driver.run('return document.documentElement.dataset.theme;')) === next, `the ${next} theme`);
-      await waitFor(() => iconPixel(session, 128, 20) === colour[next], `the ${next} icon`);
-      assert.equal(value(await driver.run("return localStorage.getItem('fenmor-theme');")), next);
-    }
-    await menuEvents();
   });
 
   test('the window icon follows set_theme_icon', async () => {

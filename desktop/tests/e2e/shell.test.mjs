@@ -18,7 +18,7 @@ async function withShell(options, body) {
   const driver = await session.startDriver();
   try {
     await driver.open(options.args ?? []);
-    await waitFor(() => driver.text('[data-testid="token-status"]').then((t) => t && !t.value.endsWith('checking')), 'the page');
+    await waitFor(async () => (await driver.run("return document.getElementById('root')?.childElementCount ?? 0;")).value > 0, 'the client');
     await body(driver, session);
   } finally {
     await driver.close();
@@ -39,8 +39,8 @@ describe('the shell', () => {
       assert.deepEqual(await driver.command('GET', '/window/rect').then(({ width, height }) => [width, height]), [1280, 800]);
 
       // A reload on a client route loads the client, which renders that route.
-      await driver.run("history.pushState({}, '', '/accounts'); location.reload();");
-      await waitFor(async () => (await driver.text('[data-testid="route"]')).value === '/accounts', 'the /accounts route after reload');
+      await driver.run("history.pushState({}, '', '/verify'); location.reload();");
+      await waitFor(async () => (await driver.text('#root'))?.value?.includes('Email verified'), 'the /verify screen after reload');
 
       // Paths outside the table get the entry document, never a file from disk.
       const answers = value(

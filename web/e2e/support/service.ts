@@ -9,6 +9,8 @@ const serviceDir = fileURLToPath(new URL('../../../service', import.meta.url));
 export const DEMO_PASSWORD = 'e2e-demo-password-9f3k';
 // RFC 4648 base32, 160 bits: the admin account's authenticator secret in tests.
 export const DEMO_TOTP_SECRET = 'JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP';
+// The sign-up invite seeded with the demo household; it works once per service.
+export const DEMO_INVITE = 'E2E-INVITE-7Q4M';
 
 export interface RunningService {
   url: string;
@@ -16,6 +18,20 @@ export interface RunningService {
   stop(): Promise<void>;
   /** Starts it again on the same port and database file, after `stop`. */
   restart(): Promise<void>;
+  /** The demo admin's single-use backup codes, as the service printed them at its start. */
+  backupCodes(): string[];
+}
+
+/** The backup codes in the service's start-up output. */
+function printedBackupCodes(output: string): string[] {
+  const lines = output.match(/^Backup codes of [^:]+: (.+)$/gm) ?? [];
+  const last = lines.at(-1);
+  return last
+    ? last
+        .slice(last.lastIndexOf(': ') + 2)
+        .trim()
+        .split(/\s+/)
+    : [];
 }
 
 async function waitForHealth(url: string, child: ChildProcess): Promise<void> {
@@ -46,16 +62,22 @@ export async function startService(
     FENMOR_DB: dbFile,
     FENMOR_DEMO_PASSWORD: DEMO_PASSWORD,
     FENMOR_DEMO_TOTP_SECRET: DEMO_TOTP_SECRET,
+    FENMOR_DEMO_INVITE: DEMO_INVITE,
     FENMOR_ALLOWED_ORIGINS: clientOrigin,
     FENMOR_CLIENT_ORIGIN: clientOrigin,
     FENMOR_LOG_LEVEL: 'warn',
   };
   let child: ChildProcess;
+  let output = '';
   const start = async () => {
     child = spawn(`${serviceDir}/node_modules/.bin/tsx`, ['src/server.ts'], {
       cwd: serviceDir,
       env,
-      stdio: ['ignore', 'ignore', 'inherit'],
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    child.stdout?.setEncoding('utf8');
+    child.stdout?.on('data', (chunk: string) => {
+      output += chunk;
     });
     await waitForHealth(url, child);
   };
@@ -71,5 +93,15 @@ export async function startService(
       child.kill('SIGTERM');
     });
   await start();
-  return { url, port, stop, restart: start };
+  return { url, port, stop, restart: start, backupCodes: () => printedBackupCodes(output) };
+}
+
+/** The address of the one link in the newest e-mail to `to` in the service's outbox. */
+export async function outboxLink(serviceUrl: string, to: string): Promise<string> {
+  const response = await fetch(`${serviceUrl}/dev/outbox`);
+  const emails = (await response.json()) as { to: string; text: string }[];
+  const email = emails.find((candidate) => candidate.to === to);
+  const link = email?.text.match(/\bhttps?:\/\/\S+/)?.[0];
+  if (!link) throw new Error(`no e-mail with a link to ${to} in the outbox`);
+  return link;
 }

@@ -1,10 +1,94 @@
-import type { RouteObject } from 'react-router';
-import { Frame } from './Frame';
-import { StatusPage } from './StatusPage';
+import { Navigate, type RouteObject } from 'react-router';
+import {
+  LoginPage,
+  ResetPage,
+  SignupPage,
+  useSession,
+  VerifyPage,
+  type SessionStore,
+} from '../auth';
+import { AdminConsoleArea, AdminGuard } from './admin/AdminGuard';
+import { AppRoot } from './AppRoot';
+import { AppFrame } from './frame/AppFrame';
+import { SessionGate } from './gate/SessionGate';
+import { HouseholdProvider } from './household';
+import { SettingsLayout } from './settings/SettingsLayout';
+import { StandalonePageFrame } from './standalone/StandalonePageFrame';
 
-export const routes: RouteObject[] = [
-  {
-    element: <Frame />,
-    children: [{ path: '*', element: <StatusPage /> }],
-  },
+/** The settings layout exists only while a user is known. */
+function SettingsRoute() {
+  const { user } = useSession();
+  return user ? <SettingsLayout /> : null;
+}
+
+/** Feature screens mount here as they are built; until then the frame's main area stays empty. */
+const featurePaths = [
+  '/',
+  '/accounts',
+  '/transactions',
+  '/budgets',
+  '/savings',
+  '/debts',
+  '/rules',
+  '/recurring',
+  '/reports',
+  '/notifications',
 ];
+
+/** The route table. `sessionStore` replaces the page's session state (tests). */
+export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
+  return [
+    {
+      element: <AppRoot {...(sessionStore ? { sessionStore } : {})} />,
+      children: [
+        {
+          element: <StandalonePageFrame />,
+          children: [
+            { path: '/login', element: <LoginPage /> },
+            { path: '/signup', element: <SignupPage /> },
+            { path: '/verify', element: <VerifyPage /> },
+            { path: '/reset', element: <ResetPage /> },
+            // The bank-link completion page.
+            { path: '/plaid/complete', element: null },
+          ],
+        },
+        {
+          path: '/admin/*',
+          element: (
+            <SessionGate>
+              <AdminGuard>
+                <AdminConsoleArea />
+              </AdminGuard>
+            </SessionGate>
+          ),
+        },
+        {
+          element: (
+            <SessionGate>
+              <HouseholdProvider>
+                <AppFrame />
+              </HouseholdProvider>
+            </SessionGate>
+          ),
+          children: [
+            ...featurePaths.map((path) => ({ path, element: null })),
+            { path: '/profile', element: <Navigate to="/settings/profile" replace /> },
+            {
+              path: '/settings',
+              element: <SettingsRoute />,
+              children: [
+                { index: true, element: <Navigate to="/settings/profile" replace /> },
+                { path: 'profile', element: null },
+                { path: 'household', element: null },
+                { path: 'notifications', element: null },
+              ],
+            },
+            { path: '*', element: null },
+          ],
+        },
+      ],
+    },
+  ];
+}
+
+export const routes: RouteObject[] = createRoutes();

@@ -1,0 +1,45 @@
+import { Eye, WifiOff } from 'lucide-react';
+import { useState, useSyncExternalStore } from 'react';
+import { isOffline, onOfflineChange, probeHealth } from '../../api';
+import { Button } from '../ui/Button';
+
+/** Whether the service is currently unreachable, following every change. */
+export function useOffline(): boolean {
+  return useSyncExternalStore(onOfflineChange, isOffline, () => false);
+}
+
+/** While the service cannot be reached: a line saying so, and "Retry" to probe it at once. */
+export function OfflineBanner() {
+  const offline = useOffline();
+  const [retrying, setRetrying] = useState(false);
+  if (!offline) return null;
+  return (
+    <div className="banner" data-tone="warning" role="status">
+      <WifiOff className="banner-icon" aria-hidden="true" />
+      <p className="banner-text">You're offline. Changes will not save until Fenmor reconnects.</p>
+      <Button
+        kind="secondary"
+        className="banner-button"
+        disabled={retrying}
+        onClick={() => {
+          setRetrying(true);
+          void probeHealth().finally(() => {
+            setRetrying(false);
+          });
+        }}
+      >
+        {retrying ? 'Retrying…' : 'Retry'}
+      </Button>
+    </div>
+  );
+}
+
+/** For view-only members of the household. */
+export function ReadOnlyBanner() {
+  return (
+    <div className="banner" data-tone="info" role="status">
+      <Eye className="banner-icon" aria-hidden="true" />
+      <p className="banner-text">You have view-only access to this household.</p>
+    </div>
+  );
+}

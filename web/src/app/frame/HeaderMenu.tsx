@@ -1,0 +1,204 @@
+import { Check } from 'lucide-react';
+import {
+  createContext,
+  use,
+  useEffect,
+  useId,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type ReactNode,
+} from 'react';
+
+interface MenuControl {
+  /** Closes the menu and gives the focus back to its button. */
+  close: () => void;
+}
+
+const MenuContext = createContext<MenuControl | null>(null);
+
+export interface HeaderMenuProps {
+  /** The button's accessible name when its content is not enough. */
+  label?: string;
+  /** The menu's accessible name; the button's by default. */
+  menuLabel?: string;
+  /** The button's content. */
+  button: ReactNode;
+  buttonClassName: string;
+  /** Extra class of the popover. */
+  className?: string;
+  /** Which edge of the button the popover lines up with. */
+  align?: 'start' | 'end';
+  children: ReactNode;
+}
+
+function menuItems(menu: HTMLElement | null): HTMLElement[] {
+  if (!menu) return [];
+  return [
+    ...menu.querySelectorAll<HTMLElement>(
+      '[role="menuitem"], [role="menuitemradio"], [role="menuitemcheckbox"]',
+    ),
+  ].filter((item) => !item.hasAttribute('disabled'));
+}
+
+/**
+ * A header button that opens a menu below it. The menu takes the focus on its first entry; the
+ * arrow keys, Home and End move between entries; Escape closes it and returns the focus to the
+ * button; Tab, a mouse press outside and choosing an entry close it.
+ */
+export function HeaderMenu({
+  label,
+  menuLabel,
+  button,
+  buttonClassName,
+  className,
+  align = 'start',
+  children,
+}: HeaderMenuProps) {
+  const [open, setOpen] = useState(false);
+  const rootRef = useRef<HTMLDivElement>(null);
+  const buttonRef = useRef<HTMLButtonElement>(null);
+  const menuRef = useRef<HTMLDivElement>(null);
+  const menuId = useId();
+  // Which entry takes the focus when the menu opens.
+  const focusOnOpen = useRef<'first' | 'last'>('first');
+
+  useEffect(() => {
+    if (!open) return;
+    const items = menuItems(menuRef.current);
+    (focusOnOpen.current === 'last' ? items[items.length - 1] : items[0])?.focus();
+    const onPress = (event: MouseEvent) => {
+      if (event.target instanceof Node && !rootRef.current?.contains(event.target)) setOpen(false);
+    };
+    document.addEventListener('mousedown', onPress);
+    return () => {
+      document.removeEventListener('mousedown', onPress);
+    };
+  }, [open]);
+
+  const close = () => {
+    setOpen(false);
+    buttonRef.current?.focus();
+  };
+
+  const onMenuKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    const items = menuItems(menuRef.current);
+    const index = items.indexOf(document.activeElement as HTMLElement);
+    let next: HTMLElement | undefined;
+    switch (event.key) {
+      case 'Escape':
+        event.preventDefault();
+        event.stopPropagation();
+        close();
+        return;
+      case 'Tab':
+        setOpen(false);
+        return;
+      case 'ArrowDown':
+        next = items[(index + 1) % items.length];
+        break;
+      case 'ArrowUp':
+        next = items[(index - 1 + items.length) % items.length];
+        break;
+      case 'Home':
+        next = items[0];
+        break;
+      case 'End':
+        next = items[items.length - 1];
+        break;
+      default:
+        return;
+    }
+    event.preventDefault();
+    next?.focus();
+  };
+
+  return (
+    <div className="header-menu" ref={rootRef}>
+      <button
+        ref={buttonRef}
+        type="button"
+        className={buttonClassName}
+        aria-label={label}
+        aria-haspopup="menu"
+        aria-expanded={open}
+        aria-controls={open ? menuId : undefined}
+        onClick={() => {
+          focusOnOpen.current = 'first';
+          setOpen((was) => !was);
+        }}
+        onKeyDown={(event) => {
+          if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+            event.preventDefault();
+            focusOnOpen.current = event.key === 'ArrowUp' ? 'last' : 'first';
+            setOpen(true);
+          } else if (event.key === 'Escape' && open) {
+            event.preventDefault();
+            setOpen(false);
+          }
+        }}
+      >
+        {button}
+      </button>
+      {open && (
+        <div
+          ref={menuRef}
+          id={menuId}
+          role="menu"
+          aria-label={menuLabel ?? label}
+          className={['header-menu-popover', className].filter(Boolean).join(' ')}
+          data-align={align}
+          data-window-drag="false"
+          onKeyDown={onMenuKeyDown}
+        >
+          <MenuContext value={{ close }}>{children}</MenuContext>
+        </div>
+      )}
+    </div>
+  );
+}
+
+export interface MenuEntryProps {
+  children: ReactNode;
+  icon?: ReactNode;
+  onSelect: () => void;
+  tone?: 'negative';
+  /** Marks the entry as the current choice of a set. */
+  checked?: boolean;
+}
+
+/** One entry of a `HeaderMenu`; choosing it closes the menu, then runs `onSelect`. */
+export function MenuEntry({ children, icon, onSelect, tone, checked }: MenuEntryProps) {
+  const menu = use(MenuContext);
+  return (
+    <button
+      type="button"
+      role={checked === undefined ? 'menuitem' : 'menuitemradio'}
+      aria-checked={checked}
+      tabIndex={-1}
+      className="menu-entry"
+      data-tone={tone}
+      onClick={() => {
+        menu?.close();
+        onSelect();
+      }}
+    >
+      {icon ? <span className="menu-entry-icon">{icon}</span> : null}
+      <span className="menu-entry-label">{children}</span>
+      {checked ? <Check className="menu-entry-check" aria-hidden="true" /> : null}
+    </button>
+  );
+}
+
+export function MenuSeparator() {
+  return <div role="separator" className="menu-separator" />;
+}
+
+/** A non-interactive block at the top of a menu (a heading, who is signed in). */
+export function MenuHeading({ children }: { children: ReactNode }) {
+  return (
+    <div role="presentation" className="menu-heading">
+      {children}
+    </div>
+  );
+}

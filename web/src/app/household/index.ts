@@ -1,0 +1,8 @@
+export { HouseholdProvider, useHousehold, useViewOnly } from './HouseholdProvider';
+export type {
+  Household,
+  HouseholdContextValue,
+  HouseholdInvite,
+  HouseholdMember,
+  HouseholdRole,
+} from './household';

@@ -1,0 +1,152 @@
+import { useState, type SubmitEvent } from 'react';
+import { Link, useSearchParams } from 'react-router';
+import { authPost, errorMessage } from '../api';
+import { Button } from '../app/ui/Button';
+import { Field } from '../app/ui/Field';
+import { AuthCard, FormError } from './AuthCard';
+import { PasswordInput } from './PasswordInput';
+import { PasswordChecklist, StrengthMeter } from './PasswordStrength';
+import { MIN_PASSWORD_LENGTH, strengthHoldsBack } from './strength';
+import { useStrength } from './useStrength';
+
+const NO_WORDS: string[] = [];
+
+/** "/reset": ask for a reset link, or, opened from one, choose the new password. */
+export function ResetPage() {
+  const [params] = useSearchParams();
+  const token = params.get('token');
+  return token ? <NewPasswordCard token={token} /> : <RequestCard />;
+}
+
+function RequestCard() {
+  const [email, setEmail] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [sentTo, setSentTo] = useState<string | null>(null);
+
+  if (sentTo !== null) {
+    return (
+      <AuthCard footer={<Link to="/login">Back to sign in</Link>}>
+        <header className="auth-heading">
+          <h1>Check your email</h1>
+          <p className="muted">{`A reset link is on its way to ${sentTo}.`}</p>
+        </header>
+      </AuthCard>
+    );
+  }
+
+  const submit = async (event: SubmitEvent) => {
+    event.preventDefault();
+    setError(null);
+    setBusy(true);
+    try {
+      await authPost('request-password-reset', { email, redirectTo: '/reset' });
+      setSentTo(email);
+    } catch (failure) {
+      setError(errorMessage(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <AuthCard footer={<Link to="/login">Back to sign in</Link>}>
+      <header className="auth-heading">
+        <h1>Reset your password</h1>
+        <p className="muted">We will email you a link to choose a new one.</p>
+      </header>
+      <form className="auth-form" onSubmit={(event) => void submit(event)}>
+        <Field label="Email">
+          <input
+            type="email"
+            name="email"
+            autoComplete="email"
+            required
+            value={email}
+            onChange={(event) => {
+              setEmail(event.target.value);
+            }}
+          />
+        </Field>
+        <FormError message={error} />
+        <Button kind="primary" type="submit" disabled={busy} className="auth-submit">
+          {busy ? 'Sending…' : 'Send reset link'}
+        </Button>
+      </form>
+    </AuthCard>
+  );
+}
+
+function NewPasswordCard({ token }: { token: string }) {
+  const [password, setPassword] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [changed, setChanged] = useState(false);
+  const strength = useStrength(password, NO_WORDS);
+
+  if (changed) {
+    return (
+      <AuthCard>
+        <header className="auth-heading">
+          <h1>Password changed</h1>
+          <p className="muted">You can sign in with your new password.</p>
+        </header>
+        <Link to="/login" className="auth-link-button">
+          Go to sign in
+        </Link>
+      </AuthCard>
+    );
+  }
+
+  const submit = async (event: SubmitEvent) => {
+    event.preventDefault();
+    setError(null);
+    setBusy(true);
+    try {
+      await authPost('reset-password', { newPassword: password, token });
+      setChanged(true);
+    } catch (failure) {
+      setError(errorMessage(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <AuthCard>
+      <header className="auth-heading">
+        <h1>Choose a new password</h1>
+      </header>
+      <form className="auth-form" onSubmit={(event) => void submit(event)}>
+        <Field label="New password">
+          {(id) => (
+            <>
+              <PasswordInput
+                id={id}
+                name="newPassword"
+                autoComplete="new-password"
+                required
+                minLength={MIN_PASSWORD_LENGTH}
+                value={password}
+                onChange={(event) => {
+                  setPassword(event.target.value);
+                }}
+              />
+              <StrengthMeter result={strength} />
+              <PasswordChecklist password={password} result={strength} />
+            </>
+          )}
+        </Field>
+        <FormError message={error} />
+        <Button
+          kind="primary"
+          type="submit"
+          disabled={busy || strengthHoldsBack(strength)}
+          className="auth-submit"
+        >
+          {busy ? 'Saving…' : 'Change password'}
+        </Button>
+      </form>
+    </AuthCard>
+  );
+}

@@ -1,0 +1,148 @@
+import { useState, type SubmitEvent } from 'react';
+import { Link, useSearchParams } from 'react-router';
+import { authPost, errorMessage } from '../api';
+import { Button } from '../app/ui/Button';
+import { Field } from '../app/ui/Field';
+import { AuthCard, FormError } from './AuthCard';
+import { PasswordInput } from './PasswordInput';
+import { PasswordChecklist, StrengthMeter } from './PasswordStrength';
+import { ResendButton } from './ResendButton';
+import { MIN_PASSWORD_LENGTH, strengthHoldsBack } from './strength';
+import { useEmailTaken } from './useEmailStatus';
+import { useStrength } from './useStrength';
+
+/** "/signup": create an account with an invite code. */
+export function SignupPage() {
+  const [params] = useSearchParams();
+  const [inviteCode, setInviteCode] = useState(() => params.get('invite') ?? '');
+  const [name, setName] = useState('');
+  const [email, setEmail] = useState('');
+  const [password, setPassword] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [created, setCreated] = useState<string | null>(null);
+  const taken = useEmailTaken(email);
+  const strength = useStrength(password, [email, name]);
+
+  if (created !== null) return <CheckEmailCard email={created} />;
+
+  const submit = async (event: SubmitEvent) => {
+    event.preventDefault();
+    setError(null);
+    setBusy(true);
+    try {
+      await authPost('sign-up/email', { name, email, password, inviteCode });
+      setCreated(email);
+    } catch (failure) {
+      setError(errorMessage(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <AuthCard footer={<Link to="/login">Already have an account? Sign in</Link>}>
+      <header className="auth-heading">
+        <h1>Create your account</h1>
+        <p className="muted">Fenmor is invite only while it is in development.</p>
+      </header>
+      <form className="auth-form" onSubmit={(event) => void submit(event)}>
+        <Field label="Invite code">
+          <input
+            name="inviteCode"
+            autoComplete="off"
+            spellCheck={false}
+            required
+            value={inviteCode}
+            onChange={(event) => {
+              setInviteCode(event.target.value);
+            }}
+          />
+        </Field>
+        <Field label="Name">
+          <input
+            name="name"
+            autoComplete="name"
+            required
+            value={name}
+            onChange={(event) => {
+              setName(event.target.value);
+            }}
+          />
+        </Field>
+        <Field label="Email">
+          {(id) => (
+            <>
+              <input
+                id={id}
+                type="email"
+                name="email"
+                autoComplete="email"
+                required
+                value={email}
+                aria-invalid={taken || undefined}
+                aria-describedby={taken ? `${id}-taken` : undefined}
+                onChange={(event) => {
+                  setEmail(event.target.value);
+                }}
+              />
+              {taken ? (
+                <p className="field-error" id={`${id}-taken`} role="alert">
+                  This email already has an account. <Link to="/login">Sign in</Link> or{' '}
+                  <Link to="/reset">reset your password</Link>.
+                </p>
+              ) : null}
+            </>
+          )}
+        </Field>
+        <Field label="Password">
+          {(id) => (
+            <>
+              <PasswordInput
+                id={id}
+                name="password"
+                autoComplete="new-password"
+                required
+                minLength={MIN_PASSWORD_LENGTH}
+                value={password}
+                onChange={(event) => {
+                  setPassword(event.target.value);
+                }}
+              />
+              <StrengthMeter result={strength} />
+              <PasswordChecklist password={password} result={strength} />
+            </>
+          )}
+        </Field>
+        <FormError message={error} />
+        <Button
+          kind="primary"
+          type="submit"
+          disabled={busy || taken || strengthHoldsBack(strength)}
+          className="auth-submit"
+        >
+          {busy ? 'Creating…' : 'Create account'}
+        </Button>
+      </form>
+    </AuthCard>
+  );
+}
+
+/** After sign-up: the address must be confirmed before the first sign-in. */
+function CheckEmailCard({ email }: { email: string }) {
+  return (
+    <AuthCard footer={<Link to="/login">Back to sign in</Link>}>
+      <header className="auth-heading">
+        <h1>Check your email</h1>
+        <p>{`Confirm ${email} to finish setting up Fenmor.`}</p>
+      </header>
+      <p className="muted">
+        The link expires shortly. You can sign in once the address is verified.
+      </p>
+      <ResendButton
+        idleLabel="Resend email"
+        send={() => authPost('send-verification-email', { email })}
+      />
+    </AuthCard>
+  );
+}
