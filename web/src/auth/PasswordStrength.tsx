@@ -1,5 +1,8 @@
 import { Check, Dot } from 'lucide-react';
+import { Field } from '../app/ui/Field';
+import { PasswordInput } from './PasswordInput';
 import {
+  MIN_PASSWORD_LENGTH,
   passwordChecklist,
   strengthLabel,
   strengthTone,
@@ -51,5 +54,45 @@ export function PasswordChecklist({
         </li>
       ))}
     </ul>
+  );
+}
+
+/**
+ * A field for choosing a password: the password input, the strength meter and the checklist,
+ * under one label.
+ */
+export function NewPasswordField({
+  label,
+  name,
+  value,
+  onChange,
+  result,
+}: {
+  label: string;
+  name: string;
+  value: string;
+  onChange: (value: string) => void;
+  result: StrengthResult | null;
+}) {
+  return (
+    <Field label={label}>
+      {(id) => (
+        <>
+          <PasswordInput
+            id={id}
+            name={name}
+            autoComplete="new-password"
+            required
+            minLength={MIN_PASSWORD_LENGTH}
+            value={value}
+            onChange={(event) => {
+              onChange(event.target.value);
+            }}
+          />
+          <StrengthMeter result={result} />
+          <PasswordChecklist password={value} result={result} />
+        </>
+      )}
+    </Field>
   );
 }

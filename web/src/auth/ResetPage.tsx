@@ -4,9 +4,8 @@ import { authPost, errorMessage } from '../api';
 import { Button } from '../app/ui/Button';
 import { Field } from '../app/ui/Field';
 import { AuthCard, FormError } from './AuthCard';
-import { PasswordInput } from './PasswordInput';
-import { PasswordChecklist, StrengthMeter } from './PasswordStrength';
-import { MIN_PASSWORD_LENGTH, strengthHoldsBack } from './strength';
+import { NewPasswordField } from './PasswordStrength';
+import { strengthHoldsBack } from './strength';
 import { useStrength } from './useStrength';
 
 const NO_WORDS: string[] = [];
@@ -118,25 +117,13 @@ function NewPasswordCard({ token }: { token: string }) {
         <h1>Choose a new password</h1>
       </header>
       <form className="auth-form" onSubmit={(event) => void submit(event)}>
-        <Field label="New password">
-          {(id) => (
-            <>
-              <PasswordInput
-                id={id}
-                name="newPassword"
-                autoComplete="new-password"
-                required
-                minLength={MIN_PASSWORD_LENGTH}
-                value={password}
-                onChange={(event) => {
-                  setPassword(event.target.value);
-                }}
-              />
-              <StrengthMeter result={strength} />
-              <PasswordChecklist password={password} result={strength} />
-            </>
-          )}
-        </Field>
+        <NewPasswordField
+          label="New password"
+          name="newPassword"
+          value={password}
+          onChange={setPassword}
+          result={strength}
+        />
         <FormError message={error} />
         <Button
           kind="primary"

@@ -4,10 +4,9 @@ import { authPost, errorMessage } from '../api';
 import { Button } from '../app/ui/Button';
 import { Field } from '../app/ui/Field';
 import { AuthCard, FormError } from './AuthCard';
-import { PasswordInput } from './PasswordInput';
-import { PasswordChecklist, StrengthMeter } from './PasswordStrength';
+import { NewPasswordField } from './PasswordStrength';
 import { ResendButton } from './ResendButton';
-import { MIN_PASSWORD_LENGTH, strengthHoldsBack } from './strength';
+import { strengthHoldsBack } from './strength';
 import { useEmailTaken } from './useEmailStatus';
 import { useStrength } from './useStrength';
 
@@ -95,25 +94,13 @@ export function SignupPage() {
             </>
           )}
         </Field>
-        <Field label="Password">
-          {(id) => (
-            <>
-              <PasswordInput
-                id={id}
-                name="password"
-                autoComplete="new-password"
-                required
-                minLength={MIN_PASSWORD_LENGTH}
-                value={password}
-                onChange={(event) => {
-                  setPassword(event.target.value);
-                }}
-              />
-              <StrengthMeter result={strength} />
-              <PasswordChecklist password={password} result={strength} />
-            </>
-          )}
-        </Field>
+        <NewPasswordField
+          label="Password"
+          name="password"
+          value={password}
+          onChange={setPassword}
+          result={strength}
+        />
         <FormError message={error} />
         <Button
           kind="primary"
