@@ -19,6 +19,8 @@ stop_service() {
 trap stop_service EXIT
 
 start_service() {  # start_service [extra allowed origin]
+  # The service listens where the client was built to find it (VITE_API_ORIGIN in web/.env).
+  PORT=$(sed -nE 's|^VITE_API_ORIGIN=http://127\.0\.0\.1:([0-9]+)/?$|\1|p' web/.env)
   export PORT=${PORT:-8787}
   if [[ -n ${1:-} ]]; then export FENMOR_ALLOWED_ORIGINS=$1; fi
   npm --prefix service start &
@@ -26,7 +28,7 @@ start_service() {  # start_service [extra allowed origin]
   for _ in $(seq 1 100); do
     if curl -fsS "http://127.0.0.1:${PORT}/api/health" >/dev/null 2>&1; then return 0; fi
     if ! kill -0 "$service_pid" 2>/dev/null; then
-      echo "The local finance service did not start (is port ${PORT} taken? set PORT)." >&2
+      echo "The local finance service did not start (is port ${PORT} taken?)." >&2
       exit 1
     fi
     sleep 0.2
