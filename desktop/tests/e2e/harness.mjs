@@ -297,3 +297,15 @@ export function iconPixel(session, px, py) {
   return `#${(argb & 0xffffff).toString(16).padStart(6, '0').toUpperCase()}`;
 }
 
+
+// The session token as the Secret Service holds it, or null.
+export function storedToken(session) {
+  try {
+    return execFileSync('secret-tool', ['lookup', 'service', 'io.fenmor.desktop', 'account', 'session'], {
+      env: session.env,
+      encoding: 'utf8',
+    });
+  } catch {
+    return null;
+  }
+}

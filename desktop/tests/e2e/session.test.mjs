@@ -1,8 +1,7 @@
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 
-import { DEMO_PASSWORD, Session, iconPixel, mainWindowId, startDisplay, startService, waitFor, x } from './harness.mjs';
+import { DEMO_PASSWORD, Session, iconPixel, mainWindowId, startDisplay, startService, storedToken, waitFor, x } from './harness.mjs';
 
 let display;
 let service;
@@ -14,17 +13,6 @@ after(async () => {
   await service.stop();
   display.stop();
 });
-
-function storedToken(session) {
-  try {
-    return execFileSync('secret-tool', ['lookup', 'service', 'io.fenmor.desktop', 'account', 'session'], {
-      env: session.env,
-      encoding: 'utf8',
-    });
-  } catch {
-    return null;
-  }
-}
 
 function pressKeys(session, keys) {
   x(session, 'xdotool', ['windowfocus', '--sync', mainWindowId(session)]);

@@ -4,7 +4,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Session, pixel, startDisplay, waitFor } from './harness.mjs';
+import { Session, pixel, startDisplay, storedToken, waitFor } from './harness.mjs';
 
 let display;
 before(async () => {
@@ -106,16 +106,7 @@ describe('the shell', () => {
   test('keeps the session token in the Secret Service across a restart', async () => {
     const session = await Session.start({ display: display.display });
     const token = 'eyJhbGciOiJIUzI1NiJ9.' + 'x9_-é'.repeat(120) + '.sig';
-    const lookup = () => {
-      try {
-        return execFileSync('secret-tool', ['lookup', 'service', 'io.fenmor.desktop', 'account', 'session'], {
-          env: session.env,
-          encoding: 'utf8',
-        });
-      } catch {
-        return null;
-      }
-    };
+    const lookup = () => storedToken(session);
     try {
       let driver = await session.startDriver();
       await driver.open();
