@@ -1,11 +1,12 @@
-import { useState, type SubmitEvent } from 'react';
+import { useState } from 'react';
 import { Link, useSearchParams } from 'react-router';
-import { authPost, errorMessage } from '../api';
+import { authPost } from '../api';
 import { Button } from '../app/ui/Button';
 import { Field } from '../app/ui/Field';
 import { AuthCard, FormError } from './AuthCard';
 import { NewPasswordField } from './PasswordStrength';
 import { strengthHoldsBack } from './strength';
+import { useFormSubmit } from './useFormSubmit';
 import { useStrength } from './useStrength';
 
 const NO_WORDS: string[] = [];
@@ -19,9 +20,12 @@ export function ResetPage() {
 
 function RequestCard() {
   const [email, setEmail] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const [sentTo, setSentTo] = useState<string | null>(null);
+
+  const { busy, error, submit } = useFormSubmit(async () => {
+    await authPost('request-password-reset', { email, redirectTo: '/reset' });
+    setSentTo(email);
+  });
 
   if (sentTo !== null) {
     return (
@@ -33,20 +37,6 @@ function RequestCard() {
       </AuthCard>
     );
   }
-
-  const submit = async (event: SubmitEvent) => {
-    event.preventDefault();
-    setError(null);
-    setBusy(true);
-    try {
-      await authPost('request-password-reset', { email, redirectTo: '/reset' });
-      setSentTo(email);
-    } catch (failure) {
-      setError(errorMessage(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
 
   return (
     <AuthCard footer={<Link to="/login">Back to sign in</Link>}>
@@ -78,10 +68,13 @@ function RequestCard() {
 
 function NewPasswordCard({ token }: { token: string }) {
   const [password, setPassword] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const [changed, setChanged] = useState(false);
   const strength = useStrength(password, NO_WORDS);
+
+  const { busy, error, submit } = useFormSubmit(async () => {
+    await authPost('reset-password', { newPassword: password, token });
+    setChanged(true);
+  });
 
   if (changed) {
     return (
@@ -96,20 +89,6 @@ function NewPasswordCard({ token }: { token: string }) {
       </AuthCard>
     );
   }
-
-  const submit = async (event: SubmitEvent) => {
-    event.preventDefault();
-    setError(null);
-    setBusy(true);
-    try {
-      await authPost('reset-password', { newPassword: password, token });
-      setChanged(true);
-    } catch (failure) {
-      setError(errorMessage(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
 
   return (
     <AuthCard>

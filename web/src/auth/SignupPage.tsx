@@ -1,12 +1,13 @@
-import { useState, type SubmitEvent } from 'react';
+import { useState } from 'react';
 import { Link, useSearchParams } from 'react-router';
-import { authPost, errorMessage } from '../api';
+import { authPost } from '../api';
 import { Button } from '../app/ui/Button';
 import { Field } from '../app/ui/Field';
 import { AuthCard, FormError } from './AuthCard';
 import { NewPasswordField } from './PasswordStrength';
 import { ResendButton } from './ResendButton';
 import { strengthHoldsBack } from './strength';
+import { useFormSubmit } from './useFormSubmit';
 import { useEmailTaken } from './useEmailStatus';
 import { useStrength } from './useStrength';
 
@@ -17,27 +18,16 @@ export function SignupPage() {
   const [name, setName] = useState('');
   const [email, setEmail] = useState('');
   const [password, setPassword] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const [created, setCreated] = useState<string | null>(null);
   const taken = useEmailTaken(email);
   const strength = useStrength(password, [email, name]);
 
-  if (created !== null) return <CheckEmailCard email={created} />;
+  const { busy, error, submit } = useFormSubmit(async () => {
+    await authPost('sign-up/email', { name, email, password, inviteCode });
+    setCreated(email);
+  });
 
-  const submit = async (event: SubmitEvent) => {
-    event.preventDefault();
-    setError(null);
-    setBusy(true);
-    try {
-      await authPost('sign-up/email', { name, email, password, inviteCode });
-      setCreated(email);
-    } catch (failure) {
-      setError(errorMessage(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
+  if (created !== null) return <CheckEmailCard email={created} />;
 
   return (
     <AuthCard footer={<Link to="/login">Already have an account? Sign in</Link>}>
