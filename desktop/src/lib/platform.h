@@ -40,6 +40,9 @@ struct WindowSpec {
     bool bridge = false;
     // The window's icon until set_icon replaces it.
     std::optional<Image> icon;
+    // Asked before each top-level navigation of the window, the first page
+    // included; false refuses the navigation. None: everything is allowed.
+    std::function<bool(const std::string& url)> allow_navigation;
 };
 
 class PlatformWindow {
@@ -67,6 +70,8 @@ public:
     virtual Result<void> set_icon(const Image& icon) = 0;
     // Runs a script in the window's page; the page must have loaded.
     virtual void evaluate_script(const std::string& script) = 0;
+    // Called once the window has been destroyed and its label is free again.
+    virtual void on_destroyed(std::function<void()> handler) = 0;
 };
 
 class CredentialStore {

@@ -20,6 +20,9 @@ CommandResult null_result() {
 Shell::Shell(Platform& platform, const AssetTable& assets)
     : platform_(platform), assets_(assets), events_([&platform](const std::string& window, const std::string& script) {
           if (PlatformWindow* w = platform.window(window)) w->evaluate_script(script);
+      }),
+      link_window_(platform, [this](std::string_view event) {
+          events_.emit(std::string(event), nullptr, std::string(config::main_label));
       }) {}
 
 WindowSpec Shell::main_window_spec() const {
@@ -208,6 +211,18 @@ void Shell::install_commands() {
     add_session_token_commands(commands_, platform_.credentials());
 
     commands_.add_sync("set_theme_icon", [this](const Json& args) { return set_theme_icon(args); });
+    commands_.add("open_link_window", [this](const Json& args, const Reply& reply) {
+        auto url = string_arg(args, "url", "open_link_window");
+        if (!url) {
+            reply(make_error(url.error()));
+            return;
+        }
+        link_window_.open(*url, reply);
+    });
+    commands_.add_sync("close_link_window", [this](const Json&) -> CommandResult {
+        link_window_.close();
+        return null_result();
+    });
     commands_.add_sync("pending_update", [this](const Json&) -> CommandResult {
         auto version = pending_.version();
         return version ? Json(*version) : Json(nullptr);

@@ -8,6 +8,7 @@
 #include "asset_table.h"
 #include "commands.h"
 #include "events.h"
+#include "link_window.h"
 #include "pending_slot.h"
 #include "platform.h"
 
@@ -37,6 +38,7 @@ public:
 
     EventHub& events() { return events_; }
     PendingSlot& pending() { return pending_; }
+    LinkWindow& link_window() { return link_window_; }
     [[nodiscard]] const std::optional<std::vector<std::string>>& current_urls() const { return current_urls_; }
     [[nodiscard]] WindowSpec main_window_spec() const;
 
@@ -54,6 +56,7 @@ private:
     CommandTable commands_;
     CommandTable builtins_;
     EventHub events_;
+    LinkWindow link_window_;
     PendingSlot pending_;
     std::optional<std::vector<std::string>> current_urls_;
     std::vector<std::function<void(const std::vector<std::string>&)>> url_listeners_;

@@ -309,3 +309,24 @@ export function storedToken(session) {
     return null;
   }
 }
+
+// Starts a session on `display`, opens the shell in it once the client has rendered and runs
+// `body(driver, session)`.
+export async function withShellOn(display, options, body) {
+  const session = await Session.start({ display: display.display, ...options });
+  const driver = await session.startDriver();
+  try {
+    await driver.open(options.args ?? []);
+    await waitFor(async () => (await driver.run("return document.getElementById('root')?.childElementCount ?? 0;")).value > 0, 'the client');
+    await body(driver, session);
+  } finally {
+    await driver.close();
+    await session.stop();
+  }
+}
+
+// The value of a script reply; a rejection fails the test.
+export function value(reply) {
+  if (reply.error !== undefined) throw new Error(`rejected: ${reply.error}`);
+  return reply.value;
+}

@@ -4,7 +4,7 @@ import { chmodSync, readFileSync, writeFileSync, mkdirSync, existsSync } from 'n
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Session, iconPixel, mainWindowId, pixel, startDisplay, waitFor, x } from './harness.mjs';
+import { Session, iconPixel, mainWindowId, pixel, startDisplay, waitFor, x, value } from './harness.mjs';
 
 let display;
 before(async () => {
@@ -12,10 +12,6 @@ before(async () => {
 });
 after(() => display.stop());
 
-const value = (reply) => {
-  assert.equal(reply.error, undefined, `rejected: ${reply.error}`);
-  return reply.value;
-};
 
 // Stands in for the desktop's browser and mail program: records each address.
 function installRecordingOpener(session) {

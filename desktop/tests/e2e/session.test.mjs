@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { DEMO_PASSWORD, Session, iconPixel, mainWindowId, startDisplay, startService, storedToken, waitFor, x } from './harness.mjs';
+import { DEMO_PASSWORD, Session, iconPixel, mainWindowId, startDisplay, startService, storedToken, waitFor, x, value } from './harness.mjs';
 
 let display;
 let service;
@@ -72,8 +72,3 @@ test('sign in, quit, start again still signed in; menu actions act only in the f
     await session.stop();
   }
 });
-
-function value(reply) {
-  assert.equal(reply.error, undefined, `rejected: ${reply.error}`);
-  return reply.value;
-}

@@ -4,7 +4,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Session, pixel, startDisplay, storedToken, waitFor } from './harness.mjs';
+import { Session, pixel, startDisplay, storedToken, value, waitFor, withShellOn } from './harness.mjs';
 
 let display;
 before(async () => {
@@ -12,24 +12,7 @@ before(async () => {
 });
 after(() => display.stop());
 
-// Starts a session, opens the shell in it and runs `body(driver, session)`.
-async function withShell(options, body) {
-  const session = await Session.start({ display: display.display, ...options });
-  const driver = await session.startDriver();
-  try {
-    await driver.open(options.args ?? []);
-    await waitFor(async () => (await driver.run("return document.getElementById('root')?.childElementCount ?? 0;")).value > 0, 'the client');
-    await body(driver, session);
-  } finally {
-    await driver.close();
-    await session.stop();
-  }
-}
-
-const value = (reply) => {
-  assert.equal(reply.error, undefined, `rejected: ${reply.error}`);
-  return reply.value;
-};
+const withShell = (options, body) => withShellOn(display, options, body);
 
 describe('the shell', () => {
   test('serves the client from its table, with client routes falling back to the entry document', async () => {

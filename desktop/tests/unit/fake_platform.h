@@ -57,6 +57,7 @@ public:
         return {};
     }
     void evaluate_script(const std::string& script) override { scripts.push_back(script); }
+    void on_destroyed(std::function<void()> handler) override { destroyed_handler = std::move(handler); }
 
     std::vector<std::string> calls;
     std::vector<std::string> scripts;
@@ -64,6 +65,7 @@ public:
     bool fail_decorations = false;
     Theme system_theme = Theme::light;
     std::optional<Image> icon;
+    std::function<void()> destroyed_handler;
     config::Rgba background{};
     config::Rgba webview_background{};
 
@@ -135,9 +137,18 @@ public:
         return {};
     }
     Result<PlatformWindow*> create_window(const WindowSpec& spec) override {
+        if (windows.count(spec.label)) return make_error("a window labelled " + spec.label + " already exists");
+        specs.push_back(spec);
         auto& w = windows[spec.label];
         w = std::make_unique<FakeWindow>(spec.label);
         return w.get();
+    }
+    // The toolkit has destroyed the window: its label is free, then it reports.
+    void destroy(const std::string& label) {
+        auto window = std::move(windows.at(label));
+        windows.erase(label);
+        if (hooks.window_destroyed) hooks.window_destroyed(label);
+        if (window->destroyed_handler) window->destroyed_handler();
     }
     PlatformWindow* window(std::string_view label) override {
         auto it = windows.find(std::string(label));
@@ -164,6 +175,7 @@ public:
     std::function<void(const std::string&)> menu_handler;
     std::pair<int, int> png_depth_and_colour{};
     std::map<std::string, std::unique_ptr<FakeWindow>> windows;
+    std::vector<WindowSpec> specs;
     FakeCredentials store;
     WindowSpec main_spec;
     PlatformHooks hooks;

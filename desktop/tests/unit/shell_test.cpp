@@ -159,7 +159,7 @@ TEST(Bridge, ArgumentErrorsUseTheExactTexts) {
 TEST(Bridge, DispatchIsByExactNameAndTablesAreSeparate) {
     Started s;
     for (const char* name : {"Read_session_token", "read_session_token ", "readSessionToken", "Set_theme_icon",
-                             "open_link_window", "close_link_window"}) {
+                             "Open_link_window", "close-link-window"}) {
         EXPECT_EQ(s.rejected(std::string(R"({"cmd":")") + name + "\"}"), std::string("command ") + name + " not found");
     }
     EXPECT_EQ(s.rejected("not json"), "malformed bridge message");

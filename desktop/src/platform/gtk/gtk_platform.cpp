@@ -217,6 +217,8 @@ GdkRGBA to_gdk(config::Rgba c) {
 
 class GtkPlatform;
 
+using NavigationCheck = std::function<bool(const std::string&)>;
+
 class GtkShellWindow : public PlatformWindow {
 public:
     GtkShellWindow(std::string label, GtkWidget* window, WebKitWebView* view)
@@ -294,8 +296,11 @@ public:
                                             nullptr, nullptr, nullptr);
     }
 
+    void on_destroyed(std::function<void()> handler) override { destroyed_handler = std::move(handler); }
+
     GtkWidget* widget() const { return window_; }
     WebKitWebView* view() const { return view_; }
+    std::function<void()> destroyed_handler;
     int last_width = -1;
     int last_height = -1;
 
@@ -543,6 +548,8 @@ public:
             gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
         }
         gtk_window_set_resizable(GTK_WINDOW(window), spec.resizable ? TRUE : FALSE);
+        // A window that cannot be resized takes its content's size, not the default size.
+        if (!spec.resizable) gtk_widget_set_size_request(GTK_WIDGET(view), spec.width, spec.height);
         gtk_window_set_keep_above(GTK_WINDOW(window), spec.always_on_top ? TRUE : FALSE);
         if (spec.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
@@ -560,6 +567,13 @@ public:
                              "script-message-with-reply-received::fenmor", G_CALLBACK(on_script_message), view);
         }
         g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+        if (spec.allow_navigation) {
+            // Owned by the view, so it lives as long as the signal can fire.
+            auto* check = new NavigationCheck(spec.allow_navigation);
+            g_object_set_data_full(G_OBJECT(view), "fenmor-navigation-check", check,
+                                   [](gpointer p) { delete static_cast<NavigationCheck*>(p); });
+            g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), check);
+        }
         g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
         g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
         g_signal_connect(window, "size-allocate", G_CALLBACK(on_size_allocate), this);
@@ -760,11 +774,29 @@ private:
         if (!first) self->hooks_.window_resized(label);
     }
 
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer check_ptr) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+        auto& allow = *static_cast<NavigationCheck*>(check_ptr);
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (allow(uri ? uri : "")) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
     static void on_destroy(GtkWidget* widget, gpointer self_ptr) {
         auto* self = static_cast<GtkPlatform*>(self_ptr);
         const std::string label = window_label(widget);
+        // The label is free before anyone hears of the window going.
+        std::unique_ptr<GtkShellWindow> gone;
+        if (auto it = self->windows_.find(label); it != self->windows_.end()) {
+            gone = std::move(it->second);
+            self->windows_.erase(it);
+        }
         self->hooks_.window_destroyed(label);
-        self->windows_.erase(label);
+        if (gone && gone->destroyed_handler) gone->destroyed_handler();
         // Closing the main window ends the program.
         if (label == config::main_label) g_application_quit(G_APPLICATION(self->app_));
     }
