@@ -57,7 +57,7 @@ class ServiceLogController extends LogController {
   }
 
   override headersAlreadySent(_error: Error, request: FastifyRequest, reply: FastifyReply): void {
-    reply.log.warn(`Reply was already sent for ${request.method} ${pathOf(request.url)}`);
+    reply.log.warn(`Reply was already sent for ${request.method} ${loggedPathOf(request.url)}`);
   }
 }
 
@@ -65,6 +65,14 @@ class ServiceLogController extends LogController {
 export function pathOf(url: string): string {
   const end = url.search(/[?#]/);
   return end === -1 ? url : url.slice(0, end);
+}
+
+/** Path segments that are credentials themselves: bank-link tokens. */
+const SECRET_PATH_SEGMENT = /(\/(?:link|link-sessions)\/)[^/]+/g;
+
+/** The path of a request address as the log shows it: no query string, no token. */
+export function loggedPathOf(url: string): string {
+  return pathOf(url).replace(SECRET_PATH_SEGMENT, '$1[redacted]');
 }
 
 const TYPE_WORDS: Record<string, string> = {
@@ -205,7 +213,7 @@ export async function buildApp(config: ServiceConfig, options: BuildOptions = {}
     // Requests and replies are logged by method, path and status only: no headers, no bodies,
     // no query strings.
     serializers: {
-      req: (request: { method?: string; url?: string }) => ({ method: request.method, path: pathOf(request.url ?? '') }),
+      req: (request: { method?: string; url?: string }) => ({ method: request.method, path: loggedPathOf(request.url ?? '') }),
       res: (reply: { statusCode?: number }) => ({ statusCode: reply.statusCode }),
     },
   };
@@ -282,7 +290,7 @@ export async function buildApp(config: ServiceConfig, options: BuildOptions = {}
 
   app.addHook('onResponse', async (request, reply) => {
     request.log.info(
-      { method: request.method, path: pathOf(request.url), status: reply.statusCode, ms: Math.round(reply.elapsedTime * 10) / 10 },
+      { method: request.method, path: loggedPathOf(request.url), status: reply.statusCode, ms: Math.round(reply.elapsedTime * 10) / 10 },
       'request',
     );
   });

@@ -5,6 +5,7 @@ import type { Db } from './db.js';
 import type { HouseholdRole } from './households.js';
 import { createInvite } from './invites.js';
 import { hashPassword } from './passwords.js';
+import { seedDemoMoney } from './seed-money.js';
 import { setBackupCodes } from './two-factor.js';
 import type { UserRole } from './users.js';
 
@@ -99,8 +100,9 @@ export function demoSettingsOf(config: ServiceConfig): DemoSettings {
 }
 
 /**
- * Creates the demo household, accounts and a sign-up invite when the database has no users
- * yet. Returns true when it seeded, false when users already existed.
+ * Creates the demo household, its user accounts, its money (institutions, bank accounts,
+ * transactions, manual accounts) and a sign-up invite when the database has no users yet.
+ * Returns true when it seeded, false when users already existed.
  */
 export async function seedDemoData(
   db: Db,
@@ -156,6 +158,7 @@ export async function seedDemoData(
       if (account.householdRole === 'OWNER') ownerId = userId;
       if (account.twoFactor) setBackupCodes(db, userId, demo.backupCodes, now);
     });
+    seedDemoMoney(db, householdId, ownerId, now);
     createInvite(db, { code: demo.inviteCode, kind: 'signup', ttlMs: 365 * DAY_MS }, now);
     createInvite(
       db,

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createSession } from '../src/sessions.js';
 import { findUserByEmail } from '../src/users.js';
+import { sessionOf } from './auth-helpers.js';
 import { startService } from './helpers.js';
 
 describe('request log', () => {
@@ -66,5 +67,26 @@ describe('request log', () => {
     expect(requests.every((entry) => typeof entry.ms === 'number')).toBe(true);
     // The unexpected error itself is logged for the developer.
     expect(log).toContain('boom');
+  });
+
+  it('keeps bank-link tokens, which are credentials, out of the logged paths', async () => {
+    const lines: string[] = [];
+    const service = await startService({ logLevel: 'info', logStream: { write: (line) => void lines.push(line) } });
+    let token = '';
+    try {
+      const session = await sessionOf(service, 'demo@fenmor.local');
+      const headers = { authorization: `Bearer ${session}`, 'content-type': 'application/json' };
+      const res = await fetch(`${service.url}/api/plaid/link-token`, { method: 'POST', headers, body: '{"hosted":true}' });
+      const link = (await res.json()) as { linkToken: string; hostedLinkUrl: string };
+      token = link.linkToken;
+      await fetch(link.hostedLinkUrl);
+      await fetch(`${service.url}/api/plaid/link-sessions/${token}`, { headers });
+    } finally {
+      await service.close();
+    }
+    expect(token).not.toBe('');
+    expect(lines.join('')).not.toContain(token);
+    const paths = lines.map((line) => JSON.parse(line) as Record<string, unknown>).filter((entry) => entry.msg === 'request').map((entry) => entry.path);
+    expect(paths).toEqual(expect.arrayContaining(['/link/[redacted]', '/api/plaid/link-sessions/[redacted]', '/api/plaid/link-token']));
   });
 });

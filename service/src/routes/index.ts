@@ -3,7 +3,10 @@ import account from './account.js';
 import auth from './auth.js';
 import health from './health.js';
 import household from './household.js';
+import link from './link.js';
+import manual from './manual.js';
 import outbox from './outbox.js';
+import plaid from './plaid.js';
 
 /**
  * One plugin per feature, each registering its own full paths. A new feature adds its
@@ -14,5 +17,8 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   auth,
   account,
   household,
+  plaid,
+  manual,
+  link,
   outbox,
 ];

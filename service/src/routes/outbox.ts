@@ -1,12 +1,6 @@
 import type { FastifyPluginAsync } from 'fastify';
+import { escapeHtml } from '../html.js';
 import { listOutbox, type OutboxEmail } from '../outbox.js';
-
-function escapeHtml(text: string): string {
-  return text.replace(
-    /[&<>"']/g,
-    (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]!,
-  );
-}
 
 /** The text of an e-mail with its web links made clickable. */
 function bodyHtml(text: string): string {

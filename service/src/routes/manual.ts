@@ -1,0 +1,30 @@
+import type { FastifyPluginAsync } from 'fastify';
+import { requireHousehold, requireWriter } from '../access.js';
+import { deleteManualAccount, listManualGroups, requireManualAccount } from '../manual-accounts.js';
+
+const accountParams = {
+  type: 'object',
+  required: ['id'],
+  properties: { id: { type: 'string', maxLength: 100 } },
+} as const;
+
+/** Manual accounts and assets, grouped by kind. */
+const manual: FastifyPluginAsync = async (app) => {
+  app.get('/api/plaid/manual/accounts', async (request) => {
+    const { householdId } = requireHousehold(request);
+    return listManualGroups(app.db, householdId);
+  });
+
+  app.delete<{ Params: { id: string } }>(
+    '/api/plaid/manual/accounts/:id',
+    { schema: { params: accountParams } },
+    async (request) => {
+      const { householdId } = requireWriter(request);
+      const account = requireManualAccount(app.db, householdId, request.params.id);
+      deleteManualAccount(app.db, account.id);
+      return {};
+    },
+  );
+};
+
+export default manual;

@@ -1,0 +1,179 @@
+import type { Db } from './db.js';
+import { localDay } from './days.js';
+import type { AccountTemplate } from './institutions.js';
+import { addItemAccounts, createItem, type ItemStatus } from './items.js';
+import { createManualAccount, linkSecuredDebt } from './manual-accounts.js';
+
+const HOUR_MS = 60 * 60 * 1000;
+const DAY_MS = 24 * HOUR_MS;
+
+interface DemoItem {
+  institutionId: string;
+  name: string;
+  status: ItemStatus;
+  /** Consent end, from the seeding time; null when the institution gives none. */
+  consentExpiresInMs: number | null;
+  /** How long before seeding the item last synced; its history ends that day. */
+  lastSyncedAgoMs: number;
+  accounts: AccountTemplate[];
+  /** Accounts the institution offers that are not shared yet. */
+  newAccounts?: AccountTemplate[];
+}
+
+function account(
+  name: string,
+  type: string,
+  subtype: string,
+  mask: string,
+  currentCents: number | null,
+  extra: { availableCents?: number; interestRateBps?: number } = {},
+): AccountTemplate {
+  return {
+    name,
+    type,
+    subtype,
+    mask,
+    currentCents,
+    availableCents: extra.availableCents ?? null,
+    interestRateBps: extra.interestRateBps ?? null,
+  };
+}
+
+/** The demo household's institutions, in the order they were linked. */
+export const DEMO_ITEMS: readonly DemoItem[] = [
+  {
+    institutionId: 'ins_local_platypus',
+    name: 'First Platypus Bank',
+    status: 'ACTIVE',
+    consentExpiresInMs: null,
+    lastSyncedAgoMs: 2 * HOUR_MS,
+    accounts: [
+      account('Everyday Checking', 'depository', 'checking', '0000', 482_315, { availableCents: 474_315 }),
+      account('Rainy Day Savings', 'depository', 'savings', '1111', 1_250_000),
+      account('Platypus Rewards Card', 'credit', 'credit card', '3333', 68_420, {
+        availableCents: 931_580,
+        interestRateBps: 2199,
+      }),
+    ],
+  },
+  {
+    institutionId: 'ins_local_tartan',
+    name: 'Tartan Credit Union',
+    status: 'LOGIN_REQUIRED',
+    consentExpiresInMs: null,
+    lastSyncedAgoMs: 6 * DAY_MS,
+    accounts: [account('Share Checking', 'depository', 'checking', '4821', 91_044)],
+  },
+  {
+    institutionId: 'ins_local_houndstooth',
+    name: 'Houndstooth Investments',
+    status: 'PENDING_EXPIRATION',
+    consentExpiresInMs: 6 * DAY_MS,
+    lastSyncedAgoMs: 5 * HOUR_MS,
+    accounts: [
+      account('Roth IRA', 'investment', 'roth ira', '7710', 3_841_200),
+      account('Taxable Brokerage', 'investment', 'brokerage', '7711', 1_520_075),
+      account('Company 401(k)', 'investment', '401k', '7712', null),
+    ],
+  },
+  {
+    institutionId: 'ins_local_gingham',
+    name: 'Gingham Savings',
+    status: 'PENDING_EXPIRATION',
+    consentExpiresInMs: null,
+    lastSyncedAgoMs: DAY_MS,
+    accounts: [account('12-Month CD', 'depository', 'cd', '2040', 1_000_000)],
+  },
+  {
+    institutionId: 'ins_local_paisley',
+    name: 'Paisley Card Services',
+    status: 'REVOKED',
+    consentExpiresInMs: null,
+    lastSyncedAgoMs: 45 * DAY_MS,
+    accounts: [account('Paisley Cash Back', 'credit', 'credit card', '9090', 0)],
+  },
+  {
+    institutionId: 'ins_local_herringbone',
+    name: 'Herringbone Bank',
+    status: 'ACTIVE',
+    consentExpiresInMs: null,
+    lastSyncedAgoMs: 40 * 60 * 1000,
+    accounts: [
+      account('Joint Checking', 'depository', 'checking', '5150', 275_030),
+      account('Home Mortgage', 'loan', 'mortgage', '8800', 31_240_000, { interestRateBps: 612 }),
+    ],
+    newAccounts: [account('Herringbone Savings', 'depository', 'savings', '5151', 1_500_000)],
+  },
+];
+
+/**
+ * The demo household's linked institutions (with generated history), manual accounts and the
+ * debts that secure its house and car. Runs inside the demo seed's transaction.
+ */
+export function seedDemoMoney(db: Db, householdId: string, ownerId: string | null, now: number): void {
+  const today = localDay(now);
+  // The institutions were linked long ago, one after another.
+  const linkedAt = now - 400 * DAY_MS;
+  const accountIds = new Map<string, string>();
+
+  DEMO_ITEMS.forEach((demo, index) => {
+    const createdAt = linkedAt + index * HOUR_MS;
+    const lastSynced = now - demo.lastSyncedAgoMs;
+    const item = createItem(db, {
+      householdId,
+      userId: ownerId,
+      institutionId: demo.institutionId,
+      institutionName: demo.name,
+      status: demo.status,
+      consentExpiresAt: demo.consentExpiresInMs === null ? null : new Date(now + demo.consentExpiresInMs).toISOString(),
+      newAccountsAvailable: demo.newAccounts !== undefined,
+      availableAccounts: demo.newAccounts ?? [],
+      lastSyncedAt: new Date(lastSynced).toISOString(),
+      seed: `demo/${demo.institutionId}`,
+      createdAt: new Date(createdAt).toISOString(),
+    });
+    const rows = addItemAccounts(db, item, demo.accounts, {
+      createdAt,
+      historyTo: localDay(lastSynced),
+      today,
+    });
+    for (const row of rows) accountIds.set(`${demo.name}/${row.name}`, row.id);
+  });
+
+  const manualAt = (offset: number) => new Date(now - 200 * DAY_MS + offset * HOUR_MS).toISOString();
+  createManualAccount(db, {
+    householdId,
+    name: 'Wallet Cash',
+    kind: 'CASH',
+    balanceMode: 'LEDGER',
+    currentCents: 18_000,
+    createdAt: manualAt(0),
+  });
+  const house = createManualAccount(db, {
+    householdId,
+    name: 'Maple Street House',
+    kind: 'PROPERTY',
+    currentCents: 42_500_000,
+    details: { address: '41 Maple Street', city: 'Springfield', state: 'IL', postalCode: '62704' },
+    createdAt: manualAt(1),
+  });
+  const car = createManualAccount(db, {
+    householdId,
+    name: 'Family Car',
+    kind: 'VEHICLE',
+    currentCents: 1_850_000,
+    details: { year: 2019, make: 'Honda', model: 'CR-V', bodyType: 'SUV' },
+    createdAt: manualAt(2),
+  });
+  const carLoan = createManualAccount(db, {
+    householdId,
+    name: 'Car Loan',
+    kind: 'LOAN',
+    currentCents: 920_000,
+    interestRateBps: 549,
+    debtKind: 'AUTO',
+    createdAt: manualAt(2),
+  });
+  linkSecuredDebt(db, house, accountIds.get('Herringbone Bank/Home Mortgage')!, manualAt(3));
+  linkSecuredDebt(db, car, carLoan, manualAt(3));
+}

@@ -1,0 +1,162 @@
+import { randomUUID } from 'node:crypto';
+import type { Db } from './db.js';
+import { addDays, localDay } from './days.js';
+import type { ItemRow } from './items.js';
+import {
+  PENDING_DAYS,
+  generatePurchases,
+  generateTransactions,
+  type AccountProfile,
+  type GeneratedTransaction,
+} from './transaction-generator.js';
+
+export interface AccountRow {
+  id: string;
+  household_id: string;
+  item_id: string | null;
+  plaid_account_id: string | null;
+  name: string;
+  mask: string | null;
+  type: string;
+  subtype: string | null;
+  current_cents: number | null;
+  available_cents: number | null;
+  interest_rate_bps: number | null;
+  manual_kind: string | null;
+  balance_mode: string | null;
+  debt_kind: string | null;
+  details: string | null;
+  generator_seed: string | null;
+  created_at: string;
+}
+
+/** Days a full resync generates again, today included. */
+export const RESYNC_DAYS = 30;
+
+function profileOf(account: AccountRow): AccountProfile {
+  return {
+    type: account.type,
+    subtype: account.subtype,
+    currentCents: account.current_cents,
+    interestRateBps: account.interest_rate_bps,
+  };
+}
+
+/** The generator seed of a linked account. */
+function seedOf(account: AccountRow): string {
+  return account.generator_seed ?? account.id;
+}
+
+/** Stores generated transactions; those already stored (same provider id) are left alone. */
+function insertGenerated(db: Db, account: AccountRow, generated: readonly GeneratedTransaction[], createdAt: string): number {
+  const insert = db.prepare(
+    `INSERT INTO transactions (id, household_id, account_id, origin, plaid_transaction_id, date, authorized_date,
+                               amount_cents, name, merchant_name, merchant_key, website, payment_channel,
+                               original_description, plaid_category, plaid_category_detailed, pending, created_at)
+     VALUES (?, ?, ?, 'PLAID', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+     ON CONFLICT (plaid_transaction_id) DO NOTHING`,
+  );
+  let added = 0;
+  for (const t of generated) {
+    added += insert.run(
+      randomUUID(),
+      account.household_id,
+      account.id,
+      t.externalId,
+      t.date,
+      t.authorizedDate,
+      t.amountCents,
+      t.name,
+      t.merchantName,
+      t.merchantKey,
+      t.website,
+      t.paymentChannel,
+      t.name,
+      t.category,
+      t.categoryDetailed,
+      t.pending ? 1 : 0,
+      createdAt,
+    ).changes;
+  }
+  return added;
+}
+
+/** Generates and stores an account's transactions for the days `from` to `to`. */
+export function generateHistory(
+  db: Db,
+  account: AccountRow,
+  range: { from: string; to: string; today: string; createdAt: string },
+): number {
+  const generated = generateTransactions(profileOf(account), { seed: seedOf(account), ...range });
+  return insertGenerated(db, account, generated, range.createdAt);
+}
+
+/**
+ * A sync: purchases older than the pending window post, the days since the last sync get their
+ * activity, and accounts people spend from get a few new purchases today. Balances are what
+ * the institution reported and stay as they are.
+ */
+export function syncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[], now: number): void {
+  const today = localDay(now);
+  const at = new Date(now).toISOString();
+  const lastDay = item.last_synced_at ? localDay(Date.parse(item.last_synced_at)) : addDays(today, -1);
+  db.transaction(() => {
+    const settle = db.prepare('UPDATE transactions SET pending = 0 WHERE account_id = ? AND pending = 1 AND date <= ?');
+    for (const account of accounts) {
+      settle.run(account.id, addDays(today, -PENDING_DAYS));
+      if (lastDay < today) generateHistory(db, account, { from: addDays(lastDay, 1), to: today, today, createdAt: at });
+      const seed = seedOf(account);
+      insertGenerated(db, account, generatePurchases(profileOf(account), { seed, day: today, today, salt: String(now) }), at);
+    }
+    db.prepare('UPDATE plaid_items SET last_synced_at = ? WHERE id = ?').run(at, item.id);
+  })();
+}
+
+/**
+ * A full resync: the last RESYNC_DAYS days of each account are generated again. Transactions
+ * that still exist keep their id and what the household set on them (category, hidden, note);
+ * the bank's fields are refreshed; the others are removed.
+ */
+export function resyncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[], now: number): void {
+  const today = localDay(now);
+  const from = addDays(today, -(RESYNC_DAYS - 1));
+  const at = new Date(now).toISOString();
+  db.transaction(() => {
+    const existing = db.prepare(
+      `SELECT id, plaid_transaction_id FROM transactions WHERE account_id = ? AND origin = 'PLAID' AND date >= ?`,
+    );
+    const remove = db.prepare('DELETE FROM transactions WHERE id = ?');
+    const refresh = db.prepare(
+      `UPDATE transactions SET date = ?, authorized_date = ?, amount_cents = ?, name = ?, merchant_name = ?,
+              merchant_key = ?, website = ?, payment_channel = ?, original_description = ?, plaid_category = ?,
+              plaid_category_detailed = ?, pending = ?
+        WHERE plaid_transaction_id = ?`,
+    );
+    for (const account of accounts) {
+      const generated = generateTransactions(profileOf(account), { seed: seedOf(account), from, to: today, today });
+      const kept = new Set(generated.map((t) => t.externalId));
+      for (const row of existing.all(account.id, from) as Array<{ id: string; plaid_transaction_id: string | null }>) {
+        if (!row.plaid_transaction_id || !kept.has(row.plaid_transaction_id)) remove.run(row.id);
+      }
+      for (const t of generated) {
+        refresh.run(
+          t.date,
+          t.authorizedDate,
+          t.amountCents,
+          t.name,
+          t.merchantName,
+          t.merchantKey,
+          t.website,
+          t.paymentChannel,
+          t.name,
+          t.category,
+          t.categoryDetailed,
+          t.pending ? 1 : 0,
+          t.externalId,
+        );
+      }
+      insertGenerated(db, account, generated, at);
+    }
+    db.prepare('UPDATE plaid_items SET last_synced_at = ? WHERE id = ?').run(at, item.id);
+  })();
+}
