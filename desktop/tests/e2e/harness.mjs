@@ -2,7 +2,7 @@
 // unlocked keyring, temporary HOME and a WebKitWebDriver that starts the
 // test build with --automation. Everything started here is stopped by pid.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { chmodSync, existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -311,9 +311,10 @@ export function storedToken(session) {
 }
 
 // Starts a session on `display`, opens the shell in it once the client has rendered and runs
-// `body(driver, session)`.
+// `body(driver, session)`. `options.prepare(session)` runs before the shell starts.
 export async function withShellOn(display, options, body) {
   const session = await Session.start({ display: display.display, ...options });
+  options.prepare?.(session);
   const driver = await session.startDriver();
   try {
     await driver.open(options.args ?? []);
@@ -329,4 +330,25 @@ export async function withShellOn(display, options, body) {
 export function value(reply) {
   if (reply.error !== undefined) throw new Error(`rejected: ${reply.error}`);
   return reply.value;
+}
+
+// Stands in for the desktop's browser and mail program: records each address handed to the
+// default handler of `schemes`. Returns a function that reads the addresses so far.
+export function installRecordingOpener(session, schemes = ['https', 'mailto']) {
+  const opened = join(session.root, 'opened.txt');
+  const script = join(session.root, 'opener.sh');
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(script, 0o755);
+  const apps = join(session.env.XDG_DATA_HOME, 'applications');
+  mkdirSync(apps, { recursive: true });
+  const types = schemes.map((s) => `x-scheme-handler/${s}`);
+  writeFileSync(
+    join(apps, 'recording-opener.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${script} %u\nMimeType=${types.join(';')};\n`,
+  );
+  writeFileSync(
+    join(session.env.XDG_CONFIG_HOME, 'mimeapps.list'),
+    `[Default Applications]\n${types.map((t) => `${t}=recording-opener.desktop\n`).join('')}`,
+  );
+  return () => (existsSync(opened) ? readFileSync(opened, 'utf8').trim().split('\n') : []);
 }

@@ -1,10 +1,8 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmodSync, readFileSync, writeFileSync, mkdirSync, existsSync } from 'node:fs';
-import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Session, iconPixel, mainWindowId, pixel, startDisplay, waitFor, x, value } from './harness.mjs';
+import { Session, iconPixel, installRecordingOpener, mainWindowId, pixel, startDisplay, waitFor, x, value } from './harness.mjs';
 
 let display;
 before(async () => {
@@ -12,25 +10,6 @@ before(async () => {
 });
 after(() => display.stop());
 
-
-// Stands in for the desktop's browser and mail program: records each address.
-function installRecordingOpener(session) {
-  const opened = join(session.root, 'opened.txt');
-  const script = join(session.root, 'opener.sh');
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
-  chmodSync(script, 0o755);
-  const apps = join(session.env.XDG_DATA_HOME, 'applications');
-  mkdirSync(apps, { recursive: true });
-  writeFileSync(
-    join(apps, 'recording-opener.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${script} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/mailto;\n`,
-  );
-  writeFileSync(
-    join(session.env.XDG_CONFIG_HOME, 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/https=recording-opener.desktop\nx-scheme-handler/mailto=recording-opener.desktop\n',
-  );
-  return () => (existsSync(opened) ? readFileSync(opened, 'utf8').trim().split('\n') : []);
-}
 
 test('a stored dark theme gives a dark page and the dark icon from boot', async () => {
   const session = await Session.start({ display: display.display, env: { GTK_THEME: 'Adwaita' } });

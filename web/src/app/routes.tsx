@@ -1,3 +1,4 @@
+import { lazy, Suspense } from 'react';
 import { Navigate, type RouteObject } from 'react-router';
 import {
   LoginPage,
@@ -7,6 +8,7 @@ import {
   VerifyPage,
   type SessionStore,
 } from '../auth';
+import { PlaidCompleteRoute } from '../money/link/PlaidCompleteRoute';
 import { AdminConsoleArea, AdminGuard } from './admin/AdminGuard';
 import { AppRoot } from './AppRoot';
 import { AppFrame } from './frame/AppFrame';
@@ -21,10 +23,12 @@ function SettingsRoute() {
   return user ? <SettingsLayout /> : null;
 }
 
+// Feature screens load on their first visit, so start-up carries none of them.
+const AccountsPage = lazy(() => import('../money/accounts/AccountsPage'));
+
 /** Feature screens mount here as they are built; until then the frame's main area stays empty. */
 const featurePaths = [
   '/',
-  '/accounts',
   '/transactions',
   '/budgets',
   '/savings',
@@ -49,7 +53,7 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
             { path: '/verify', element: <VerifyPage /> },
             { path: '/reset', element: <ResetPage /> },
             // The bank-link completion page.
-            { path: '/plaid/complete', element: null },
+            { path: '/plaid/complete', element: <PlaidCompleteRoute /> },
           ],
         },
         {
@@ -72,6 +76,14 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
           ),
           children: [
             ...featurePaths.map((path) => ({ path, element: null })),
+            {
+              path: '/accounts',
+              element: (
+                <Suspense fallback={null}>
+                  <AccountsPage />
+                </Suspense>
+              ),
+            },
             { path: '/profile', element: <Navigate to="/settings/profile" replace /> },
             {
               path: '/settings',

@@ -1,0 +1,205 @@
+import { render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { describe, expect, it, vi } from 'vitest';
+import { HouseholdProvider } from '../../app/household';
+import { installBrowserShell } from '../../desktop/browserShell';
+import { ToastProvider } from '../../app/ui/Toast';
+import AccountsPage from './AccountsPage';
+import type { Account, ManualAccountGroup, PlaidItem } from './types';
+
+type Answer = { status: number; body?: unknown };
+type Answers = Record<string, Answer | Answer[]>;
+
+/** The service as a table of answers by method and path; a list answers in turn, the last one repeating. */
+function stubService(answers: Answers) {
+  const seen: string[] = [];
+  vi.stubGlobal(
+    'fetch',
+    vi.fn((input: string | URL, init?: RequestInit) => {
+      const key = `${init?.method ?? 'GET'} ${new URL(input).pathname}`;
+      const turn = seen.filter((k) => k === key).length;
+      seen.push(key);
+      const entry = answers[key];
+      const answer = Array.isArray(entry) ? entry[Math.min(turn, entry.length - 1)] : entry;
+      const { status, body } = answer ?? { status: 404, body: { message: 'Not found' } };
+      return Promise.resolve(
+        new Response(body === undefined ? null : JSON.stringify(body), {
+          status,
+          headers: { 'content-type': 'application/json' },
+        }),
+      );
+    }),
+  );
+  return seen;
+}
+
+const household = {
+  householdId: 'h1',
+  name: 'Home',
+  viewerRole: 'OWNER',
+  viewerUserId: 'u1',
+  members: [],
+  invites: [],
+};
+
+const checking: Account = {
+  id: 'a1',
+  name: 'Share Checking',
+  mask: '4821',
+  type: 'depository',
+  subtype: 'checking',
+  currentCents: 91044,
+  availableCents: null,
+  interestRateBps: null,
+};
+
+const item = (id: string, fields: Partial<PlaidItem>): PlaidItem => ({
+  id,
+  institutionName: `Bank ${id}`,
+  status: 'ACTIVE',
+  consentExpiresAt: null,
+  newAccountsAvailable: false,
+  accountCount: 1,
+  lastSyncedAt: null,
+  accounts: [{ ...checking, id: `${id}-a` }],
+  ...fields,
+});
+
+const cash: ManualAccountGroup = {
+  kind: 'CASH',
+  label: 'Cash',
+  totalCents: 18000,
+  accounts: [
+    {
+      id: 'm1',
+      name: 'Wallet Cash',
+      kind: 'CASH',
+      type: 'depository',
+      balanceMode: 'LEDGER',
+      currentCents: 18000,
+      details: null,
+      securedDebts: [],
+      equityCents: null,
+    },
+  ],
+};
+
+function renderPage(answers: Answers) {
+  const seen = stubService({ 'GET /api/household': { status: 200, body: household }, ...answers });
+  render(
+    <ToastProvider>
+      <HouseholdProvider>
+        <AccountsPage />
+      </HouseholdProvider>
+    </ToastProvider>,
+  );
+  return seen;
+}
+
+describe('the Accounts page', () => {
+  it('shows load failures of each list, hides every card while institutions failed, and retries', async () => {
+    renderPage({
+      'GET /api/plaid/items': [
+        { status: 500, body: { message: 'Database is down' } },
+        { status: 200, body: [item('x', { institutionName: 'Tartan Credit Union' })] },
+      ],
+      'GET /api/plaid/manual/accounts': [
+        { status: 200, body: [cash] },
+        { status: 503, body: { message: 'Try later' } },
+        { status: 200, body: [cash] },
+      ],
+    });
+    const itemsError = await screen.findByText("Couldn't load accounts.");
+    expect(itemsError.closest('[role="alert"]')).toHaveTextContent(
+      "Couldn't load accounts. Database is down",
+    );
+    expect(screen.queryByRole('heading', { name: /Cash/ })).toBeNull();
+    expect(screen.queryByText('No accounts connected')).toBeNull();
+
+    await userEvent.click(
+      within(itemsError.closest('[role="alert"]') as HTMLElement).getByRole('button', {
+        name: 'Retry',
+      }),
+    );
+    expect(await screen.findByRole('heading', { name: /Tartan Credit Union/ })).toBeVisible();
+    expect(screen.queryByText("Couldn't load accounts.")).toBeNull();
+    // The manual list failed on this round; the cards it had stay, under its banner.
+    const manualError = screen
+      .getByText("Couldn't load manual accounts.")
+      .closest('[role="alert"]');
+    expect(manualError).toHaveTextContent(
+      "Couldn't load manual accounts. Net worth above doesn't include them. Try later",
+    );
+    expect(screen.getByRole('heading', { name: /Cash/ })).toBeVisible();
+
+    await userEvent.click(
+      within(manualError as HTMLElement).getByRole('button', { name: 'Retry' }),
+    );
+    await vi.waitFor(() => {
+      expect(screen.queryByText("Couldn't load manual accounts.")).toBeNull();
+    });
+  });
+
+  it.each([
+    ['LOGIN_REQUIRED', false, 'Reconnect', 'Reconnect failed'],
+    ['ACTIVE', true, 'Add accounts', 'Add accounts failed'],
+  ])(
+    'a %s institution whose relink token is refused shows the error and can try again',
+    async (status, newAccountsAvailable, action, title) => {
+      const seen = renderPage({
+        'GET /api/plaid/items': {
+          status: 200,
+          body: [item('x', { status, newAccountsAvailable })],
+        },
+        'GET /api/plaid/manual/accounts': { status: 200, body: [] },
+        'POST /api/plaid/items/x/link-token': { status: 409, body: { message: 'Item is busy' } },
+      });
+      await userEvent.click(await screen.findByRole('button', { name: action }));
+      const alert = await screen.findByText(title);
+      expect(alert.closest('.toast')).toHaveTextContent('Item is busy');
+      expect(seen.filter((key) => key === 'POST /api/plaid/items/x/link-token')).toHaveLength(1);
+      // The request is over: the card's button reads as before and works again.
+      await vi.waitFor(() => {
+        expect(screen.getByRole('button', { name: action })).toBeEnabled();
+      });
+      await userEvent.click(screen.getByRole('button', { name: action }));
+      await vi.waitFor(() => {
+        expect(seen.filter((key) => key === 'POST /api/plaid/items/x/link-token')).toHaveLength(2);
+      });
+    },
+  );
+
+  it('runs one bank link at a time: a waiting new link disables every card, a relink disables connecting', async () => {
+    installBrowserShell();
+    renderPage({
+      'GET /api/plaid/items': { status: 200, body: [item('x', { status: 'LOGIN_REQUIRED' })] },
+      'GET /api/plaid/manual/accounts': { status: 200, body: [] },
+      'POST /api/plaid/link-token': {
+        status: 200,
+        body: { linkToken: 'lt-new', hostedLinkUrl: 'http://127.0.0.1:1/link/lt-new' },
+      },
+      'POST /api/plaid/items/x/link-token': {
+        status: 200,
+        body: { linkToken: 'lt-re', hostedLinkUrl: 'http://127.0.0.1:1/link/lt-re' },
+      },
+      'GET /api/plaid/link-sessions/lt-new': { status: 200, body: { status: 'open' } },
+      'GET /api/plaid/link-sessions/lt-re': { status: 200, body: { status: 'open' } },
+    });
+    const reconnect = await screen.findByRole('button', { name: 'Reconnect' });
+    const addAccount = screen.getByRole('button', { name: 'Add account' });
+
+    await userEvent.click(addAccount);
+    await userEvent.click(screen.getByRole('menuitem', { name: /Connect with Plaid/ }));
+    await screen.findByText(/Plaid is open in a separate window/);
+    expect(reconnect).toBeDisabled();
+
+    await userEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    await vi.waitFor(() => {
+      expect(reconnect).toBeEnabled();
+    });
+    await userEvent.click(reconnect);
+    await screen.findByText(/Plaid is open in a separate window/);
+    await userEvent.click(addAccount);
+    expect(screen.getByRole('menuitem', { name: /Connect with Plaid/ })).toBeDisabled();
+  });
+});

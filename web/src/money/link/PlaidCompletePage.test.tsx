@@ -1,0 +1,28 @@
+import { render, screen } from '@testing-library/react';
+import { createMemoryRouter, RouterProvider } from 'react-router';
+import { describe, expect, it, vi } from 'vitest';
+import { SessionStore } from '../../auth';
+import { createRoutes } from '../../app/routes';
+import { returnToApp } from './returnToApp';
+
+vi.mock('./returnToApp', async (original) => ({
+  ...(await original<typeof import('./returnToApp')>()),
+  returnToApp: vi.fn(),
+}));
+
+describe('the "/plaid/complete" route', () => {
+  it('shows the completion page and sends the page back to the app', async () => {
+    const router = createMemoryRouter(createRoutes(new SessionStore(() => Promise.resolve(null))), {
+      initialEntries: ['/plaid/complete'],
+    });
+    render(<RouterProvider router={router} />);
+
+    expect(await screen.findByRole('heading', { name: 'Bank connected' })).toBeVisible();
+    expect(screen.getByText('You can close this tab and return to Fenmor.')).toBeVisible();
+    const back = screen.getByRole('link', { name: 'Return to Fenmor' });
+    expect(back).toHaveAttribute('href', 'fenmor://plaid/complete');
+    expect(back).toHaveAttribute('data-kind', 'primary');
+    expect(returnToApp).toHaveBeenCalledTimes(1);
+    expect(router.state.location.pathname).toBe('/plaid/complete');
+  });
+});
