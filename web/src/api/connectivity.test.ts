@@ -115,7 +115,7 @@ describe('with the service stopped', () => {
     await expect(apiRequest('/api/plaid/items')).rejects.toThrow(OfflineError);
     await service.restart();
 
-    await expect(apiRequest('/api/plaid/items')).rejects.toMatchObject({ status: 404 });
+    await expect(apiRequest('/api/no-such-list')).rejects.toMatchObject({ status: 404 });
     expect(isOffline()).toBe(false);
     await vi.advanceTimersByTimeAsync(30_000);
     expect(probes()).toBe(0);
