@@ -34,6 +34,7 @@ test: shell shell-test
 
 bench: shell
 	bench/startup/run.sh
+	bench/ledger/run.sh
 
 clean:
 	rm -rf desktop/build desktop/build-test web/dist-desktop bench/build

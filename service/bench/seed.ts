@@ -1,5 +1,5 @@
 // First-start seed benchmark: how long the demo household's money (institutions, accounts,
-// 90 days of generated transactions per linked account, manual accounts) takes to seed,
+// a year of generated transactions per account, manual accounts, categories and rule) takes to seed,
 // against a baseline measured in the same run: opening a fresh database with every migration.
 // Also times the whole first-start seed (accounts with password hashing included) against
 // its 1 s budget. Run: npm run bench:seed (RUNS=15 by default).

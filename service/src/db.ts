@@ -22,7 +22,12 @@ export function openDatabase(path: string, migrations: readonly Migration[] = al
   if (!isMemoryPath(path)) mkdirSync(dirname(path), { recursive: true });
   const db = new Database(path);
   try {
-    if (!isMemoryPath(path)) db.pragma('journal_mode = WAL');
+    if (!isMemoryPath(path)) {
+      db.pragma('journal_mode = WAL');
+      // The ledger reads whole indexes of a large household: keep them in memory between requests.
+      db.pragma('cache_size = -65536');
+      db.pragma('mmap_size = 268435456');
+    }
     db.pragma('foreign_keys = ON');
     db.pragma('busy_timeout = 5000');
     migrate(db, migrations);

@@ -159,14 +159,14 @@ export function createItem(db: Db, item: NewItem): ItemRow {
 }
 
 /**
- * Adds accounts to an item, each with HISTORY_DAYS days of generated transactions up to
- * `historyTo` (the day of the item's last sync). Returns the new accounts.
+ * Adds accounts to an item, each with HISTORY_DAYS days (or `historyDays`) of generated
+ * transactions up to `historyTo` (the day of the item's last sync). Returns the new accounts.
  */
 export function addItemAccounts(
   db: Db,
   item: ItemRow,
   templates: readonly AccountTemplate[],
-  options: { createdAt: number; historyTo: string; today: string },
+  options: { createdAt: number; historyTo: string; today: string; historyDays?: number },
 ): AccountRow[] {
   const insert = db.prepare(
     `INSERT INTO accounts (id, household_id, item_id, plaid_account_id, name, mask, type, subtype, current_cents,
@@ -195,7 +195,7 @@ export function addItemAccounts(
     );
     const row = select.get(id) as AccountRow;
     generateHistory(db, row, {
-      from: addDays(options.historyTo, -(HISTORY_DAYS - 1)),
+      from: addDays(options.historyTo, -((options.historyDays ?? HISTORY_DAYS) - 1)),
       to: options.historyTo,
       today: options.today,
       createdAt: new Date(options.createdAt).toISOString(),

@@ -1,8 +1,12 @@
+import { randomUUID } from 'node:crypto';
+import { rememberCategory } from './categories.js';
 import type { Db } from './db.js';
-import { localDay } from './days.js';
+import { addDays, eachDay, localDay, weekday } from './days.js';
 import type { AccountTemplate } from './institutions.js';
 import { addItemAccounts, createItem, type ItemStatus } from './items.js';
 import { createManualAccount, linkSecuredDebt } from './manual-accounts.js';
+import { createRule } from './rules.js';
+import { DEMO_SEED_PREFIX, seededRandom } from './transaction-generator.js';
 
 const HOUR_MS = 60 * 60 * 1000;
 const DAY_MS = 24 * HOUR_MS;
@@ -38,6 +42,17 @@ function account(
     interestRateBps: extra.interestRateBps ?? null,
   };
 }
+
+/** Days of history the demo household's accounts have: a year, up to each institution's last sync. */
+export const DEMO_HISTORY_DAYS = 365;
+
+/** The household's own categories, in the order they were created. */
+export const DEMO_CATEGORIES = ['Subscriptions', 'Pets', 'Home Projects'] as const;
+/** The demo's one rule: Netflix goes to Subscriptions. */
+export const DEMO_RULE = { merchantKey: 'netflix', label: 'Netflix', category: 'Subscriptions' } as const;
+/** How many of the latest posted Chewy purchases were set to Pets by hand, and Costco ones split. */
+export const DEMO_PETS_COUNT = 3;
+export const DEMO_SPLIT_COUNT = 3;
 
 /** The demo household's institutions, in the order they were linked. */
 export const DEMO_ITEMS: readonly DemoItem[] = [
@@ -129,19 +144,20 @@ export function seedDemoMoney(db: Db, householdId: string, ownerId: string | nul
       newAccountsAvailable: demo.newAccounts !== undefined,
       availableAccounts: demo.newAccounts ?? [],
       lastSyncedAt: new Date(lastSynced).toISOString(),
-      seed: `demo/${demo.institutionId}`,
+      seed: `${DEMO_SEED_PREFIX}${demo.institutionId}`,
       createdAt: new Date(createdAt).toISOString(),
     });
     const rows = addItemAccounts(db, item, demo.accounts, {
       createdAt,
       historyTo: localDay(lastSynced),
       today,
+      historyDays: DEMO_HISTORY_DAYS,
     });
     for (const row of rows) accountIds.set(`${demo.name}/${row.name}`, row.id);
   });
 
   const manualAt = (offset: number) => new Date(now - 200 * DAY_MS + offset * HOUR_MS).toISOString();
-  createManualAccount(db, {
+  const wallet = createManualAccount(db, {
     householdId,
     name: 'Wallet Cash',
     kind: 'CASH',
@@ -176,4 +192,56 @@ export function seedDemoMoney(db: Db, householdId: string, ownerId: string | nul
   });
   linkSecuredDebt(db, house, accountIds.get('Herringbone Bank/Home Mortgage')!, manualAt(3));
   linkSecuredDebt(db, car, carLoan, manualAt(3));
+
+  seedWallet(db, householdId, wallet, today, new Date(now - 200 * DAY_MS).toISOString());
+  seedLedger(db, householdId, now);
+}
+
+/**
+ * The cash register of the wallet for a year: the farmers market every Saturday (categorised by
+ * hand as food) and cash from the ATM on the 1st (a transfer in).
+ */
+function seedWallet(db: Db, householdId: string, walletId: string, today: string, createdAt: string): void {
+  const insert = db.prepare(
+    `INSERT INTO transactions (id, household_id, account_id, origin, date, amount_cents, name, user_category, created_at)
+     VALUES (?, ?, ?, 'MANUAL', ?, ?, ?, ?, ?)`,
+  );
+  for (const day of eachDay(addDays(today, -(DEMO_HISTORY_DAYS - 1)), today)) {
+    const random = seededRandom(`${DEMO_SEED_PREFIX}wallet|${day}`);
+    if (day.endsWith('-01')) insert.run(randomUUID(), householdId, walletId, day, 20_000, 'Cash from ATM', 'TRANSFER_IN', createdAt);
+    if (weekday(day) === 6) {
+      const cents = -(1200 + Math.floor(random() * 3300));
+      insert.run(randomUUID(), householdId, walletId, day, cents, 'Farmers Market', 'FOOD_AND_DRINK', createdAt);
+    }
+  }
+}
+
+/**
+ * The household's own categories and rule, Chewy purchases set to Pets by hand, and Costco
+ * purchases split between food and merchandise.
+ */
+function seedLedger(db: Db, householdId: string, now: number): void {
+  DEMO_CATEGORIES.forEach((name, index) => rememberCategory(db, householdId, name, now - 300 * DAY_MS + index * HOUR_MS));
+  createRule(db, householdId, DEMO_RULE, now - 250 * DAY_MS);
+
+  const latest = (merchantKey: string, count: number) =>
+    db
+      .prepare(
+        `SELECT id, amount_cents AS amountCents FROM transactions
+          WHERE household_id = ? AND merchant_key = ? AND pending = 0
+          ORDER BY date DESC, plaid_transaction_id DESC LIMIT ?`,
+      )
+      .all(householdId, merchantKey, count) as Array<{ id: string; amountCents: number }>;
+
+  const setCategory = db.prepare('UPDATE transactions SET user_category = ? WHERE id = ?');
+  for (const { id } of latest('chewy', DEMO_PETS_COUNT)) setCategory.run('Pets', id);
+
+  const addPart = db.prepare(
+    'INSERT INTO transaction_splits (transaction_id, position, household_id, category, amount_cents) VALUES (?, ?, ?, ?, ?)',
+  );
+  for (const { id, amountCents } of latest('costco', DEMO_SPLIT_COUNT)) {
+    const food = -Math.round((-amountCents * 3) / 5);
+    addPart.run(id, 0, householdId, 'FOOD_AND_DRINK', food);
+    addPart.run(id, 1, householdId, 'GENERAL_MERCHANDISE', amountCents - food);
+  }
 }

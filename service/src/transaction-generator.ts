@@ -29,8 +29,9 @@ export interface GeneratedTransaction {
   merchantKey: string | null;
   website: string | null;
   paymentChannel: 'online' | 'in store' | 'other';
-  category: string;
-  categoryDetailed: string;
+  /** Plaid's primary and detailed codes; null when the bank could not tell. */
+  category: string | null;
+  categoryDetailed: string | null;
   pending: boolean;
 }
 
@@ -85,13 +86,17 @@ function pick<T>(random: Random, items: readonly T[]): T {
   return items[Math.floor(random() * items.length)]!;
 }
 
-/** Rules match merchants by this key: lower-case letters and digits in words. */
-export function merchantKeyOf(merchantName: string): string {
-  return merchantName
+/**
+ * Rules match merchants by this key: the name lower-cased, each run of anything but letters and
+ * digits replaced by "-", without "-" at either end ("Trader Joe's" gives "trader-joe-s"). Null
+ * when nothing is left.
+ */
+export function merchantKeyOf(merchantName: string): string | null {
+  const key = merchantName
     .toLowerCase()
-    .replace(/['’]/g, '')
-    .replace(/[^a-z0-9]+/g, ' ')
-    .trim();
+    .replace(/[^\p{L}\p{N}]+/gu, '-')
+    .replace(/^-+|-+$/g, '');
+  return key === '' ? null : key;
 }
 
 interface Merchant {
@@ -169,6 +174,22 @@ const TRAVEL: readonly Merchant[] = [
   { merchant: 'Marriott', descriptor: 'MARRIOTT HOTELS', detailed: 'TRAVEL_LODGING', website: 'marriott.com', min: 16500, max: 48000 },
 ];
 
+/** The monthly pet-food delivery on credit cards. */
+const PET_AUTOSHIP: Merchant & { day: number } = {
+  merchant: 'Chewy',
+  descriptor: 'CHEWY.COM AUTOSHIP',
+  detailed: 'GENERAL_MERCHANDISE_PET_SUPPLIES',
+  website: 'chewy.com',
+  online: true,
+  min: 3800,
+  max: 8900,
+  day: 9,
+};
+
+function venmo(slot: string, amountCents: number, name: string): Draft {
+  return { slot, amountCents, name, merchantName: 'Venmo', detailed: null, website: 'venmo.com', channel: 'other' };
+}
+
 /** Chance per day, and where, of everyday spending. */
 interface SpendingPattern {
   merchants: readonly Merchant[];
@@ -244,17 +265,25 @@ const LANDLORDS = [
   { name: 'Oak Terrace Apartments', descriptor: 'OAK TERRACE APTS RENT' },
 ];
 
+/** Accounts whose seed starts with this belong to the demo household: one family, one employer, one landlord. */
+export const DEMO_SEED_PREFIX = 'demo/';
+const DEMO_EMPLOYER = { name: 'Acme Corp Payroll', descriptor: 'ACME CORP PAYROLL PPD' };
+const DEMO_LANDLORD = { name: 'Maple Street Property Mgmt', descriptor: 'MAPLE STREET PROPERTY MGMT' };
+
 function traitsOf(seed: string): AccountTraits {
   const random = seededRandom(`${seed}|traits`);
   const scale = 0.75 + random() * 0.6;
+  const employer = pick(random, EMPLOYERS);
+  const landlord = pick(random, LANDLORDS);
+  const demo = seed.startsWith(DEMO_SEED_PREFIX);
   return {
     paycheckCents: Math.round((285_000 * scale) / 100) * 100 + between(random, 0, 99),
     rentCents: Math.round((195_000 * scale) / 2500) * 2500,
     savingsTransferCents: Math.round((40_000 * scale) / 5000) * 5000,
     cardPaymentDay: between(random, 18, 25),
     contributionCents: Math.round((50_000 * scale) / 1000) * 1000,
-    employer: pick(random, EMPLOYERS),
-    landlord: pick(random, LANDLORDS),
+    employer: demo ? DEMO_EMPLOYER : employer,
+    landlord: demo ? DEMO_LANDLORD : landlord,
   };
 }
 
@@ -279,7 +308,8 @@ interface Draft {
   amountCents: number;
   name: string;
   merchantName: string | null;
-  detailed: string;
+  /** Plaid's detailed code; null for activity the bank does not categorise. */
+  detailed: string | null;
   website?: string | null;
   channel?: GeneratedTransaction['paymentChannel'];
   /** Card-style purchases: authorised a day earlier, pending in the last days. */
@@ -365,6 +395,9 @@ function draftsForDay(profile: AccountProfile, kind: ActivityKind, traits: Accou
           channel: 'other',
         });
       }
+      // Paying friends back and being paid back: the bank gives these no category.
+      if (isMonthlyDay(day, 11)) drafts.push(venmo('venmo-out', -between(random, 1500, 6500), 'VENMO PAYMENT'));
+      if (isMonthlyDay(day, 26)) drafts.push(venmo('venmo-in', between(random, 1000, 4500), 'VENMO CASHOUT'));
       drafts.push(...everydaySpending(random, CHECKING_SPENDING));
       break;
     }
@@ -395,6 +428,9 @@ function draftsForDay(profile: AccountProfile, kind: ActivityKind, traits: Accou
     }
     case 'credit': {
       drafts.push(...everydaySpending(random, CARD_SPENDING));
+      if (isMonthlyDay(day, PET_AUTOSHIP.day)) {
+        drafts.push(purchase(random, 'pet-autoship', PET_AUTOSHIP));
+      }
       if (isMonthlyDay(day, traits.cardPaymentDay)) {
         drafts.push({
           slot: 'payment',
@@ -477,7 +513,7 @@ function finish(seed: string, day: string, today: string, draft: Draft, random: 
     merchantKey: draft.merchantName ? merchantKeyOf(draft.merchantName) : null,
     website: draft.website ?? null,
     paymentChannel: draft.channel ?? 'other',
-    category: primaryOf(draft.detailed),
+    category: draft.detailed === null ? null : primaryOf(draft.detailed),
     categoryDetailed: draft.detailed,
     pending,
   };

@@ -2,6 +2,7 @@ import { randomUUID } from 'node:crypto';
 import type { Db } from './db.js';
 import { addDays, localDay } from './days.js';
 import type { ItemRow } from './items.js';
+import { applyRules } from './rules.js';
 import {
   PENDING_DAYS,
   generatePurchases,
@@ -47,13 +48,20 @@ function seedOf(account: AccountRow): string {
   return account.generator_seed ?? account.id;
 }
 
-/** Stores generated transactions; those already stored (same provider id) are left alone. */
+/** The category the household's rule for a merchant gives (SQL; parameters: household id, merchant key). */
+const RULE_CATEGORY_SQL = '(SELECT category FROM rules WHERE household_id = ? AND merchant_key = ?)';
+
+/**
+ * Stores generated transactions; those already stored (same provider id) are left alone. New
+ * transactions take the category of the household's rule for their merchant, if there is one.
+ */
 function insertGenerated(db: Db, account: AccountRow, generated: readonly GeneratedTransaction[], createdAt: string): number {
   const insert = db.prepare(
     `INSERT INTO transactions (id, household_id, account_id, origin, plaid_transaction_id, date, authorized_date,
                                amount_cents, name, merchant_name, merchant_key, website, payment_channel,
-                               original_description, plaid_category, plaid_category_detailed, pending, created_at)
-     VALUES (?, ?, ?, 'PLAID', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+                               original_description, plaid_category, plaid_category_detailed, rule_category,
+                               pending, created_at)
+     VALUES (?, ?, ?, 'PLAID', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ${RULE_CATEGORY_SQL}, ?, ?)
      ON CONFLICT (plaid_transaction_id) DO NOTHING`,
   );
   let added = 0;
@@ -74,6 +82,8 @@ function insertGenerated(db: Db, account: AccountRow, generated: readonly Genera
       t.name,
       t.category,
       t.categoryDetailed,
+      account.household_id,
+      t.merchantKey,
       t.pending ? 1 : 0,
       createdAt,
     ).changes;
@@ -93,8 +103,9 @@ export function generateHistory(
 
 /**
  * A sync: purchases older than the pending window post, the days since the last sync get their
- * activity, and accounts people spend from get a few new purchases today. Balances are what
- * the institution reported and stay as they are.
+ * activity, and accounts people spend from get a few new purchases today; the household's merchant
+ * rules are applied to the item's transactions. Balances are what the institution reported and
+ * stay as they are.
  */
 export function syncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[], now: number): void {
   const today = localDay(now);
@@ -108,14 +119,16 @@ export function syncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[],
       const seed = seedOf(account);
       insertGenerated(db, account, generatePurchases(profileOf(account), { seed, day: today, today, salt: String(now) }), at);
     }
+    applyRules(db, item.household_id, accounts.map((account) => account.id));
     db.prepare('UPDATE plaid_items SET last_synced_at = ? WHERE id = ?').run(at, item.id);
   })();
 }
 
 /**
  * A full resync: the last RESYNC_DAYS days of each account are generated again. Transactions
- * that still exist keep their id and what the household set on them (category, hidden, note);
- * the bank's fields are refreshed; the others are removed.
+ * that still exist keep their id and what the household set on them (category, hidden, note,
+ * splits, pair); the bank's fields are refreshed and the merchant rules applied again; the
+ * others are removed.
  */
 export function resyncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[], now: number): void {
   const today = localDay(now);
@@ -157,6 +170,7 @@ export function resyncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[
       }
       insertGenerated(db, account, generated, at);
     }
+    applyRules(db, item.household_id, accounts.map((account) => account.id));
     db.prepare('UPDATE plaid_items SET last_synced_at = ? WHERE id = ?').run(at, item.id);
   })();
 }

@@ -128,13 +128,13 @@ describe('GET /api/plaid/items', () => {
     const member = await sessionOf(service, 'member@fenmor.local');
     for (const token of [owner, member, viewer]) expect(shape(await listItems(service, token))).toEqual(expected);
 
-    // Each linked account comes with 90 days of history, up to its institution's last sync.
+    // Each demo account comes with a year of history, up to its institution's last sync.
     const platypus = await itemNamed(service, owner, 'First Platypus Bank');
     const lastDay = localDay(Date.parse(platypus.lastSyncedAt!));
     const span = service.app.db
       .prepare('SELECT MIN(date) AS first, MAX(date) AS last FROM transactions WHERE account_id = ?')
       .get(platypus.accounts[0]!.id) as { first: string; last: string };
-    expect(span.first >= addDays(lastDay, -89) && span.first <= addDays(lastDay, -85)).toBe(true);
+    expect(span.first >= addDays(lastDay, -364) && span.first <= addDays(lastDay, -360)).toBe(true);
     expect(span.last <= lastDay).toBe(true);
   });
 

@@ -1,8 +1,10 @@
 import type { FastifyPluginAsync } from 'fastify';
 import account from './account.js';
 import auth from './auth.js';
+import categories from './categories.js';
 import health from './health.js';
 import household from './household.js';
+import ledger from './ledger.js';
 import link from './link.js';
 import manual from './manual.js';
 import outbox from './outbox.js';
@@ -19,6 +21,8 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   household,
   plaid,
   manual,
+  ledger,
+  categories,
   link,
   outbox,
 ];

@@ -1,0 +1,276 @@
+// Ledger benchmark: builds a service database whose demo household has ROWS transactions
+// (100,000 by default) across its accounts, starts the service on a free 127.0.0.1 port, and times
+// REQUESTS (200) requests of each ledger page request against GET /api/health in the same run.
+// Target: every page request under 20 ms at the median.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { randomUUID } from 'node:crypto';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { openDatabase } from '../../service/src/db.js';
+import { addDays, localDay } from '../../service/src/days.js';
+import { DEMO_HOUSEHOLD_NAME, seedDemoData } from '../../service/src/seed.js';
+import { applyRules } from '../../service/src/rules.js';
+import { merchantKeyOf, seededRandom, type Random } from '../../service/src/transaction-generator.js';
+
+const ROWS = Number(process.env.ROWS ?? 100_000);
+const REQUESTS = Number(process.env.REQUESTS ?? 200);
+const WARMUP = 10;
+const YEARS = 5;
+const TARGET_MS = 20;
+const PASSWORD = 'bench-password-1234';
+
+const serviceDir = resolve(dirname(fileURLToPath(import.meta.url)), '../../service');
+
+// ---- Building the database -------------------------------------------------------------------
+
+interface Kind {
+  weight: number;
+  merchant: string | null;
+  descriptor: string;
+  detailed: string | null;
+  /** Signed amount range in cents. */
+  min: number;
+  max: number;
+  store?: boolean;
+}
+
+const kinds: Kind[] = [
+  ...[
+    ['Whole Foods Market', 'WHOLEFDS MKT', 'FOOD_AND_DRINK_GROCERIES', 3200, 16500],
+    ["Trader Joe's", 'TRADER JOE S', 'FOOD_AND_DRINK_GROCERIES', 2800, 11000],
+    ['Safeway', 'SAFEWAY STORE', 'FOOD_AND_DRINK_GROCERIES', 2500, 14000],
+    ['Blue Bottle Coffee', 'BLUE BOTTLE COFFEE', 'FOOD_AND_DRINK_COFFEE', 450, 1150],
+    ['Starbucks', 'STARBUCKS STORE', 'FOOD_AND_DRINK_COFFEE', 425, 895],
+    ['Chipotle', 'CHIPOTLE ONLINE', 'FOOD_AND_DRINK_FAST_FOOD', 1100, 2900],
+    ['Sweetgreen', 'SWEETGREEN', 'FOOD_AND_DRINK_RESTAURANT', 1300, 2600],
+    ['DoorDash', 'DOORDASH', 'FOOD_AND_DRINK_RESTAURANT', 2200, 5600],
+    ['Amazon', 'AMAZON MKTPL', 'GENERAL_MERCHANDISE_ONLINE_MARKETPLACES', 899, 12999],
+    ['Target', 'TARGET', 'GENERAL_MERCHANDISE_SUPERSTORES', 1500, 9800],
+    ['Costco', 'COSTCO WHSE', 'GENERAL_MERCHANDISE_SUPERSTORES', 4500, 24000],
+    ['Chewy', 'CHEWY.COM', 'GENERAL_MERCHANDISE_PET_SUPPLIES', 3800, 8900],
+    ['The Home Depot', 'THE HOME DEPOT', 'HOME_IMPROVEMENT_HARDWARE', 1200, 18500],
+    ['CVS Pharmacy', 'CVS/PHARMACY', 'MEDICAL_PHARMACIES_AND_SUPPLEMENTS', 600, 4800],
+    ['Shell', 'SHELL OIL', 'TRANSPORTATION_GAS', 3200, 6800],
+    ['Uber', 'UBER TRIP', 'TRANSPORTATION_TAXIS_AND_RIDE_SHARES', 900, 4200],
+    ['Delta Air Lines', 'DELTA AIR', 'TRAVEL_FLIGHTS', 18900, 56000],
+  ].map(([merchant, descriptor, detailed, min, max]) => ({
+    weight: 4,
+    merchant: merchant as string,
+    descriptor: descriptor as string,
+    detailed: detailed as string,
+    min: -(max as number),
+    max: -(min as number),
+    store: true,
+  })),
+  { weight: 2, merchant: 'Netflix', descriptor: 'NETFLIX.COM', detailed: 'ENTERTAINMENT_TV_AND_MOVIES', min: -1549, max: -1549 },
+  { weight: 2, merchant: 'Spotify', descriptor: 'SPOTIFY USA', detailed: 'ENTERTAINMENT_MUSIC_AND_AUDIO', min: -1199, max: -1199 },
+  { weight: 2, merchant: 'City Power & Light', descriptor: 'CITY POWER LIGHT AUTOPAY', detailed: 'RENT_AND_UTILITIES_GAS_AND_ELECTRICITY', min: -14800, max: -6200 },
+  { weight: 2, merchant: 'Maple Street Property Mgmt', descriptor: 'MAPLE STREET PROPERTY MGMT', detailed: 'RENT_AND_UTILITIES_RENT', min: -195000, max: -195000 },
+  { weight: 3, merchant: 'Acme Corp Payroll', descriptor: 'ACME CORP PAYROLL PPD', detailed: 'INCOME_WAGES', min: 285000, max: 285000 },
+  { weight: 2, merchant: null, descriptor: 'Online Transfer to Savings', detailed: 'TRANSFER_OUT_ACCOUNT_TRANSFER', min: -50000, max: -10000 },
+  { weight: 2, merchant: null, descriptor: 'Online Transfer from Checking', detailed: 'TRANSFER_IN_ACCOUNT_TRANSFER', min: 10000, max: 50000 },
+  { weight: 2, merchant: null, descriptor: 'CREDIT CARD AUTOPAY', detailed: 'LOAN_PAYMENTS_CREDIT_CARD_PAYMENT', min: -110000, max: -35000 },
+  { weight: 1, merchant: null, descriptor: 'MORTGAGE PAYMENT', detailed: 'LOAN_PAYMENTS_MORTGAGE_PAYMENT', min: -240000, max: -240000 },
+  { weight: 2, merchant: 'Venmo', descriptor: 'VENMO PAYMENT', detailed: null, min: -6500, max: 4500 },
+];
+const totalWeight = kinds.reduce((sum, kind) => sum + kind.weight, 0);
+
+function pickKind(random: Random): Kind {
+  let roll = random() * totalWeight;
+  for (const kind of kinds) {
+    roll -= kind.weight;
+    if (roll < 0) return kind;
+  }
+  return kinds[kinds.length - 1]!;
+}
+
+const between = (random: Random, min: number, max: number) => min + Math.floor(random() * (max - min + 1));
+const primaryOf = (detailed: string) =>
+  ['TRANSFER_IN', 'TRANSFER_OUT', 'LOAN_PAYMENTS', 'FOOD_AND_DRINK', 'GENERAL_MERCHANDISE', 'HOME_IMPROVEMENT', 'RENT_AND_UTILITIES'].find(
+    (primary) => detailed.startsWith(`${primary}_`),
+  ) ?? detailed.split('_')[0]!;
+
+/** The demo household (its users, accounts, categories and rule) with ROWS generated transactions instead of its own. */
+async function buildDatabase(path: string): Promise<{ householdId: string; checkingId: string }> {
+  const db = openDatabase(path);
+  await seedDemoData(db, { password: PASSWORD, totpSecret: 'JBSWY3DPEHPK3PXP', backupCodes: [], inviteCode: 'BENCH-CODE' });
+  const householdId = db.prepare('SELECT id FROM households WHERE name = ?').pluck().get(DEMO_HOUSEHOLD_NAME) as string;
+  const accounts = db
+    .prepare(`SELECT id, name FROM accounts WHERE household_id = ? AND (item_id IS NOT NULL OR balance_mode = 'LEDGER') ORDER BY created_at`)
+    .all(householdId) as Array<{ id: string; name: string }>;
+  const checkingId = accounts.find((account) => account.name === 'Everyday Checking')!.id;
+
+  const random = seededRandom('bench/ledger');
+  const today = localDay(Date.now());
+  const days = YEARS * 365;
+  const at = new Date().toISOString();
+  const insert = db.prepare(
+    `INSERT INTO transactions (id, household_id, account_id, origin, date, amount_cents, name, merchant_name, merchant_key,
+                               plaid_category, plaid_category_detailed, user_category, pending, hidden, note, created_at)
+     VALUES (?, ?, ?, 'PLAID', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+  );
+  const addPart = db.prepare(
+    'INSERT INTO transaction_splits (transaction_id, position, household_id, category, amount_cents) VALUES (?, ?, ?, ?, ?)',
+  );
+  db.transaction(() => {
+    db.prepare('DELETE FROM transactions WHERE household_id = ?').run(householdId);
+    for (let i = 0; i < ROWS; i++) {
+      const kind = pickKind(random);
+      const date = addDays(today, -Math.floor((i * days) / ROWS));
+      const amount = between(random, kind.min, kind.max) || -100;
+      const id = randomUUID();
+      const roll = random();
+      const note = roll < 0.02 ? `Reimbursed by work, claim ${between(random, 1000, 9999)}` : null;
+      const userCategory = roll > 0.985 ? (kind.merchant === 'Chewy' ? 'Pets' : 'Home Projects') : null;
+      insert.run(
+        id,
+        householdId,
+        accounts[Math.floor(random() * accounts.length)]!.id,
+        date,
+        amount,
+        kind.store ? `${kind.descriptor} #${between(random, 100, 9999)}` : kind.descriptor,
+        kind.merchant,
+        kind.merchant === null ? null : merchantKeyOf(kind.merchant),
+        kind.detailed === null ? null : primaryOf(kind.detailed),
+        kind.detailed,
+        userCategory,
+        i < 30 ? 1 : 0,
+        random() < 0.01 ? 1 : 0,
+        note,
+        at,
+      );
+      // A few purchases split between food and merchandise, one in ten with a part left uncategorised.
+      if (kind.merchant === 'Costco' && random() < 0.2) {
+        const food = -Math.round((-amount * 3) / 5);
+        addPart.run(id, 0, householdId, 'FOOD_AND_DRINK', food);
+        addPart.run(id, 1, householdId, random() < 0.1 ? null : 'GENERAL_MERCHANDISE', amount - food);
+      }
+    }
+    applyRules(db, householdId);
+  })();
+  db.pragma('optimize');
+  db.close();
+  return { householdId, checkingId };
+}
+
+// ---- The service ------------------------------------------------------------------------------
+
+async function startService(dbPath: string): Promise<{ child: ChildProcess; url: string }> {
+  const child = spawn(process.execPath, ['--import', 'tsx', 'src/server.ts'], {
+    cwd: serviceDir,
+    env: { ...process.env, PORT: '0', FENMOR_DB: dbPath, FENMOR_LOG_LEVEL: 'silent', FENMOR_DEMO_PASSWORD: PASSWORD },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const url = await new Promise<string>((resolveUrl, reject) => {
+    let output = '';
+    const timer = setTimeout(() => reject(new Error(`The service did not start: ${output}`)), 60_000);
+    child.stdout!.on('data', (chunk: Buffer) => {
+      output += chunk.toString('utf8');
+      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
+      if (match) {
+        clearTimeout(timer);
+        resolveUrl(match[1]!);
+      }
+    });
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`The service exited (${code}): ${output}`));
+    });
+  });
+  child.stdout!.resume();
+  return { child, url };
+}
+
+async function stopService(child: ChildProcess): Promise<void> {
+  if (child.exitCode !== null) return;
+  const exited = new Promise((done) => child.once('exit', done));
+  child.kill('SIGTERM');
+  await exited;
+}
+
+// ---- Measuring --------------------------------------------------------------------------------
+
+function percentile(sorted: number[], p: number): number {
+  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
+}
+
+async function measure(url: string, token: string | null): Promise<{ p50: number; p95: number; total: number | null }> {
+  const headers: Record<string, string> = token ? { authorization: `Bearer ${token}` } : {};
+  let total: number | null = null;
+  const times: number[] = [];
+  for (let i = 0; i < WARMUP + REQUESTS; i++) {
+    const start = performance.now();
+    const res = await fetch(url, { headers });
+    const body = await res.text();
+    const elapsed = performance.now() - start;
+    if (res.status !== 200) throw new Error(`${url} answered ${res.status}: ${body}`);
+    if (i === 0) total = (JSON.parse(body) as { total?: number }).total ?? null;
+    if (i >= WARMUP) times.push(elapsed);
+  }
+  times.sort((a, b) => a - b);
+  return { p50: percentile(times, 50), p95: percentile(times, 95), total };
+}
+
+async function main(): Promise<void> {
+  const dir = process.env.KEEP_DB ? null : mkdtempSync(join(tmpdir(), 'fenmor-ledger-bench-'));
+  const dbPath = process.env.KEEP_DB ?? join(dir!, 'service.sqlite');
+  let child: ChildProcess | null = null;
+  try {
+    const built = performance.now();
+    const { checkingId } = await buildDatabase(dbPath);
+    console.log(`database: ${ROWS} transactions over ${YEARS} years built in ${((performance.now() - built) / 1000).toFixed(1)} s`);
+
+    const service = await startService(dbPath);
+    child = service.child;
+    const signIn = await fetch(`${service.url}/api/auth/sign-in/email`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ email: 'demo@fenmor.local', password: PASSWORD }),
+    });
+    const token = signIn.headers.get('set-auth-token');
+    if (!token) throw new Error(`Sign-in answered ${signIn.status}.`);
+
+    const today = localDay(Date.now());
+    const cases: Array<[string, string]> = [
+      ['no filter = all time (summary of every row)', ''],
+      ['search "coffee"', 'search=coffee'],
+      ['search "co" (too short for the index)', 'search=co'],
+      ['category FOOD_AND_DRINK', 'category=FOOD_AND_DRINK'],
+      ['category Pets (household, rare)', 'category=Pets'],
+      ['accountId Everyday Checking', `accountId=${checkingId}`],
+      ['from/to: last 30 days', `from=${addDays(today, -29)}&to=${today}`],
+      ['uncategorized', 'uncategorized=true'],
+      ['sort date_asc', 'sort=date_asc'],
+      ['page 50', 'page=50'],
+    ];
+
+    const health = await measure(`${service.url}/api/health`, null);
+    const rows: string[][] = [['request', 'total', 'p50 ms', 'p95 ms', 'p50 / health', `p50 < ${TARGET_MS} ms`]];
+    rows.push(['GET /api/health (baseline)', '-', health.p50.toFixed(2), health.p95.toFixed(2), '1.0', '']);
+    let missed = 0;
+    for (const [label, query] of cases) {
+      const result = await measure(`${service.url}/api/plaid/transactions${query ? `?${query}` : ''}`, token);
+      const met = result.p50 < TARGET_MS;
+      if (!met) missed++;
+      rows.push([
+        label,
+        String(result.total),
+        result.p50.toFixed(2),
+        result.p95.toFixed(2),
+        (result.p50 / health.p50).toFixed(1),
+        met ? 'met' : 'MISSED',
+      ]);
+    }
+    const widths = rows[0]!.map((_, column) => Math.max(...rows.map((row) => row[column]!.length)));
+    console.log(`\n${REQUESTS} requests per line (after ${WARMUP} unmeasured), one at a time, over HTTP on 127.0.0.1\n`);
+    for (const row of rows) console.log(row.map((cell, column) => (column === 0 ? cell.padEnd(widths[column]!) : cell.padStart(widths[column]!))).join('  '));
+    console.log(`\ntarget (page p50 < ${TARGET_MS} ms): ${missed === 0 ? 'met by every request' : `MISSED by ${missed}`}`);
+  } finally {
+    if (child) await stopService(child);
+    if (dir) rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+await main();

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Ledger benchmark of the local finance service: 100,000 transactions in one household, the
+# ledger's page requests timed over HTTP against GET /api/health in the same run.
+# Environment: ROWS (transactions, default 100000), REQUESTS (timed requests per case, default
+# 200), KEEP_DB (a path: keep the built database there).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+tsx=$repo/service/node_modules/.bin/tsx
+if [[ ! -x $tsx ]]; then
+    echo "bench/ledger: run 'npm ci' in service/ first (needs $tsx)" >&2
+    exit 2
+fi
+exec "$tsx" "$here/ledger-bench.mts" "$@"

@@ -1,0 +1,126 @@
+import type { Db } from './db.js';
+import { HttpError } from './errors.js';
+import { isPlaidCode } from './money-rules.js';
+
+/** Longest category name a household may give. */
+export const CATEGORY_NAME_MAX = 40;
+
+/** A category with what uses it, as the Categories & Rules page shows it. */
+export interface CategorySummary {
+  name: string;
+  /** A household category (true) or one of Plaid's codes (false). */
+  custom: boolean;
+  /** Visible transactions in it: unsplit ones by their category, split ones by any of their parts. */
+  transactionCount: number;
+  ruleCount: number;
+}
+
+/** A category name as given by the household: trimmed, 1 to 40 characters (400 otherwise). */
+export function categoryName(raw: string): string {
+  const name = raw.trim();
+  if (name === '') throw new HttpError(400, 'Enter a category name.');
+  if ([...name].length > CATEGORY_NAME_MAX) {
+    throw new HttpError(400, `Category names can be at most ${CATEGORY_NAME_MAX} characters long.`);
+  }
+  return name;
+}
+
+/** Records a household's own category name when a transaction, part or rule starts using it. */
+export function rememberCategory(db: Db, householdId: string, name: string, now: number): void {
+  if (isPlaidCode(name)) return;
+  db.prepare('INSERT OR IGNORE INTO categories (household_id, name, created_at) VALUES (?, ?, ?)').run(
+    householdId,
+    name,
+    new Date(now).toISOString(),
+  );
+}
+
+/**
+ * Every category name of the household, sorted: the codes and names its visible transactions
+ * (read from their month totals), split parts and rules use, and its own categories (used or not).
+ */
+export function listCategories(db: Db, householdId: string): string[] {
+  return db
+    .prepare(
+      `SELECT category FROM ledger_month_totals WHERE household_id = ? AND count > 0 AND category <> ''
+       UNION SELECT category FROM transaction_splits WHERE household_id = ? AND category IS NOT NULL
+       UNION SELECT category FROM rules WHERE household_id = ?
+       UNION SELECT name FROM categories WHERE household_id = ?
+       ORDER BY 1`,
+    )
+    .pluck()
+    .all(householdId, householdId, householdId, householdId) as string[];
+}
+
+/** Every category of the household with its transaction and rule counts, in list order. */
+export function categorySummaries(db: Db, householdId: string): CategorySummary[] {
+  const counts = new Map<string, number>();
+  const add = (rows: Array<{ category: string; n: number }>) => {
+    for (const row of rows) counts.set(row.category, (counts.get(row.category) ?? 0) + row.n);
+  };
+  add(
+    db
+      .prepare(
+        `SELECT category, SUM(count) AS n FROM ledger_month_totals
+          WHERE household_id = ? AND split = 0 AND category <> '' GROUP BY category`,
+      )
+      .all(householdId) as Array<{ category: string; n: number }>,
+  );
+  add(
+    db
+      .prepare(
+        `SELECT s.category, COUNT(DISTINCT s.transaction_id) AS n
+           FROM transaction_splits s JOIN transactions t ON t.id = s.transaction_id
+          WHERE s.household_id = ? AND s.category IS NOT NULL AND t.hidden = 0
+          GROUP BY s.category`,
+      )
+      .all(householdId) as Array<{ category: string; n: number }>,
+  );
+  const rules = new Map(
+    (
+      db.prepare('SELECT category, COUNT(*) AS n FROM rules WHERE household_id = ? GROUP BY category').all(householdId) as Array<{
+        category: string;
+        n: number;
+      }>
+    ).map((row) => [row.category, row.n]),
+  );
+  return listCategories(db, householdId).map((name) => ({
+    name,
+    custom: !isPlaidCode(name),
+    transactionCount: counts.get(name) ?? 0,
+    ruleCount: rules.get(name) ?? 0,
+  }));
+}
+
+/** Adds a household category (409 when the name is already a category of the household). */
+export function createCategory(db: Db, householdId: string, raw: string, now: number): { name: string } {
+  const name = categoryName(raw);
+  db.transaction(() => {
+    if (listCategories(db, householdId).includes(name)) throw new HttpError(409, `There is already a category named ${name}.`);
+    // Such a name would read as one of Plaid's codes everywhere.
+    if (isPlaidCode(name)) throw new HttpError(400, "Names in capitals only are kept for Plaid's categories.");
+    rememberCategory(db, householdId, name, now);
+  })();
+  return { name };
+}
+
+/**
+ * Deletes a household category: transactions set to it by hand go back to their bank's (or their
+ * rule's) category, the rules into it are deleted (their merchants' transactions lose the rule's
+ * category) and split parts in it become uncategorised. Plaid's codes cannot be deleted (400).
+ */
+export function deleteCategory(db: Db, householdId: string, raw: string): void {
+  const name = raw.trim();
+  if (isPlaidCode(name)) throw new HttpError(400, "Plaid categories come with your transactions and can't be deleted.");
+  db.transaction(() => {
+    if (!listCategories(db, householdId).includes(name)) throw new HttpError(404, 'Category not found.');
+    db.prepare('UPDATE transactions SET user_category = NULL WHERE household_id = ? AND user_category = ?').run(householdId, name);
+    db.prepare(
+      `UPDATE transactions SET rule_category = NULL
+        WHERE household_id = ? AND merchant_key IN (SELECT merchant_key FROM rules WHERE household_id = ? AND category = ?)`,
+    ).run(householdId, householdId, name);
+    db.prepare('DELETE FROM rules WHERE household_id = ? AND category = ?').run(householdId, name);
+    db.prepare('UPDATE transaction_splits SET category = NULL WHERE household_id = ? AND category = ?').run(householdId, name);
+    db.prepare('DELETE FROM categories WHERE household_id = ? AND name = ?').run(householdId, name);
+  })();
+}

@@ -1,0 +1,65 @@
+import type { FastifyPluginAsync } from 'fastify';
+import { requireHousehold, requireWriter } from '../access.js';
+import { getTransaction, listTransactions, NOTE_MAX, updateTransaction, type LedgerQuery, type TransactionPatch } from '../ledger.js';
+
+const DAY_PATTERN = '^[0-9]{4}-[0-9]{2}-[0-9]{2}$';
+
+const listQuery = {
+  type: 'object',
+  properties: {
+    search: { type: 'string', maxLength: 200 },
+    category: { type: 'string', minLength: 1, maxLength: 100 },
+    accountId: { type: 'string', minLength: 1, maxLength: 100 },
+    from: { type: 'string', pattern: DAY_PATTERN },
+    to: { type: 'string', pattern: DAY_PATTERN },
+    uncategorized: { type: 'boolean' },
+    page: { type: 'integer', minimum: 1, maximum: 1_000_000 },
+    sort: { type: 'string', enum: ['date_desc', 'date_asc'] },
+  },
+} as const;
+
+const idParams = {
+  type: 'object',
+  required: ['id'],
+  properties: { id: { type: 'string', maxLength: 100 } },
+} as const;
+
+const patchBody = {
+  type: 'object',
+  additionalProperties: false,
+  properties: {
+    userCategory: { type: ['string', 'null'], maxLength: 200 },
+    hidden: { type: 'boolean' },
+    note: { type: ['string', 'null'], maxLength: NOTE_MAX * 2 },
+  },
+} as const;
+
+/** The household's transactions ledger: pages with the summary, one transaction, changes to one. */
+const ledger: FastifyPluginAsync = async (app) => {
+  app.get<{ Querystring: LedgerQuery }>('/api/plaid/transactions', { schema: { querystring: listQuery } }, async (request) => {
+    const { householdId } = requireHousehold(request);
+    return listTransactions(app.db, householdId, request.query);
+  });
+
+  // Transfers the service could not pair on its own; none until transfers are matched.
+  app.get('/api/plaid/transactions/pairs/review', async (request) => {
+    requireHousehold(request);
+    return [];
+  });
+
+  app.get<{ Params: { id: string } }>('/api/plaid/transactions/:id', { schema: { params: idParams } }, async (request) => {
+    const { householdId } = requireHousehold(request);
+    return getTransaction(app.db, householdId, request.params.id);
+  });
+
+  app.patch<{ Params: { id: string }; Body: TransactionPatch | null }>(
+    '/api/plaid/transactions/:id',
+    { schema: { params: idParams, body: { ...patchBody, type: ['object', 'null'] } } },
+    async (request) => {
+      const { householdId } = requireWriter(request);
+      return updateTransaction(app.db, householdId, request.params.id, request.body ?? {}, app.now());
+    },
+  );
+};
+
+export default ledger;
