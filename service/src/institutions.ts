@@ -18,22 +18,27 @@ export interface SampleInstitution {
   accounts: readonly AccountTemplate[];
 }
 
-const account = (
+/** An account template; the two optional balances default to none. */
+export function accountTemplate(
   name: string,
   type: string,
   subtype: string,
   mask: string,
-  currentCents: number,
+  currentCents: number | null,
   extra: Partial<Pick<AccountTemplate, 'availableCents' | 'interestRateBps'>> = {},
-): AccountTemplate => ({
-  name,
-  type,
-  subtype,
-  mask,
-  currentCents,
-  availableCents: extra.availableCents ?? null,
-  interestRateBps: extra.interestRateBps ?? null,
-});
+): AccountTemplate {
+  return {
+    name,
+    type,
+    subtype,
+    mask,
+    currentCents,
+    availableCents: extra.availableCents ?? null,
+    interestRateBps: extra.interestRateBps ?? null,
+  };
+}
+
+const account = accountTemplate;
 
 /** The institutions a new link can connect, in the order the hosted page lists them. */
 export const SAMPLE_INSTITUTIONS: readonly SampleInstitution[] = [

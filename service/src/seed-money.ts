@@ -2,7 +2,7 @@ import { randomUUID } from 'node:crypto';
 import { rememberCategory } from './categories.js';
 import type { Db } from './db.js';
 import { addDays, eachDay, localDay, weekday } from './days.js';
-import type { AccountTemplate } from './institutions.js';
+import { accountTemplate, type AccountTemplate } from './institutions.js';
 import { addItemAccounts, createItem, type ItemStatus } from './items.js';
 import { createManualAccount, linkSecuredDebt } from './manual-accounts.js';
 import { createRule } from './rules.js';
@@ -24,24 +24,7 @@ interface DemoItem {
   newAccounts?: AccountTemplate[];
 }
 
-function account(
-  name: string,
-  type: string,
-  subtype: string,
-  mask: string,
-  currentCents: number | null,
-  extra: { availableCents?: number; interestRateBps?: number } = {},
-): AccountTemplate {
-  return {
-    name,
-    type,
-    subtype,
-    mask,
-    currentCents,
-    availableCents: extra.availableCents ?? null,
-    interestRateBps: extra.interestRateBps ?? null,
-  };
-}
+const account = accountTemplate;
 
 /** Days of history the demo household's accounts have: a year, up to each institution's last sync. */
 export const DEMO_HISTORY_DAYS = 365;
