@@ -38,6 +38,9 @@ async function main(): Promise<void> {
     if (stopping) return;
     stopping = true;
     app.log.info({ signal }, 'stopping');
+    // Requests still open after a second (a client that keeps a connection busy) do not hold
+    // the stop up.
+    setTimeout(() => app.server.closeAllConnections(), 1000).unref();
     app.close().then(
       () => process.exit(0),
       (error: unknown) => {

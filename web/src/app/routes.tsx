@@ -25,15 +25,15 @@ function SettingsRoute() {
 
 // Feature screens load on their first visit, so start-up carries none of them.
 const AccountsPage = lazy(() => import('../money/accounts/AccountsPage'));
+const TransactionsPage = lazy(() => import('../money/transactions/TransactionsPage'));
+const RulesPage = lazy(() => import('../money/categories/RulesPage'));
 
 /** Feature screens mount here as they are built; until then the frame's main area stays empty. */
 const featurePaths = [
   '/',
-  '/transactions',
   '/budgets',
   '/savings',
   '/debts',
-  '/rules',
   '/recurring',
   '/reports',
   '/notifications',
@@ -81,6 +81,22 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
               element: (
                 <Suspense fallback={null}>
                   <AccountsPage />
+                </Suspense>
+              ),
+            },
+            {
+              path: '/transactions',
+              element: (
+                <Suspense fallback={null}>
+                  <TransactionsPage />
+                </Suspense>
+              ),
+            },
+            {
+              path: '/rules',
+              element: (
+                <Suspense fallback={null}>
+                  <RulesPage />
                 </Suspense>
               ),
             },
