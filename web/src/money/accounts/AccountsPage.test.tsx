@@ -6,32 +6,7 @@ import { installBrowserShell } from '../../desktop/browserShell';
 import { ToastProvider } from '../../app/ui/Toast';
 import AccountsPage from './AccountsPage';
 import type { Account, ManualAccountGroup, PlaidItem } from './types';
-
-type Answer = { status: number; body?: unknown };
-type Answers = Record<string, Answer | Answer[]>;
-
-/** The service as a table of answers by method and path; a list answers in turn, the last one repeating. */
-function stubService(answers: Answers) {
-  const seen: string[] = [];
-  vi.stubGlobal(
-    'fetch',
-    vi.fn((input: string | URL, init?: RequestInit) => {
-      const key = `${init?.method ?? 'GET'} ${new URL(input).pathname}`;
-      const turn = seen.filter((k) => k === key).length;
-      seen.push(key);
-      const entry = answers[key];
-      const answer = Array.isArray(entry) ? entry[Math.min(turn, entry.length - 1)] : entry;
-      const { status, body } = answer ?? { status: 404, body: { message: 'Not found' } };
-      return Promise.resolve(
-        new Response(body === undefined ? null : JSON.stringify(body), {
-          status,
-          headers: { 'content-type': 'application/json' },
-        }),
-      );
-    }),
-  );
-  return seen;
-}
+import { stubService, type Answers } from '../../test/stubService';
 
 const household = {
   householdId: 'h1',
@@ -157,14 +132,14 @@ describe('the Accounts page', () => {
       await userEvent.click(await screen.findByRole('button', { name: action }));
       const alert = await screen.findByText(title);
       expect(alert.closest('.toast')).toHaveTextContent('Item is busy');
-      expect(seen.filter((key) => key === 'POST /api/plaid/items/x/link-token')).toHaveLength(1);
+      expect(seen.filter((s) => s.key === 'POST /api/plaid/items/x/link-token')).toHaveLength(1);
       // The request is over: the card's button reads as before and works again.
       await vi.waitFor(() => {
         expect(screen.getByRole('button', { name: action })).toBeEnabled();
       });
       await userEvent.click(screen.getByRole('button', { name: action }));
       await vi.waitFor(() => {
-        expect(seen.filter((key) => key === 'POST /api/plaid/items/x/link-token')).toHaveLength(2);
+        expect(seen.filter((s) => s.key === 'POST /api/plaid/items/x/link-token')).toHaveLength(2);
       });
     },
   );

@@ -29,6 +29,7 @@ import type { ManualAccount, ManualAccountGroup, ManualKind, PlaidItem } from '.
 import { netWorthSummary } from './values';
 import { countOf } from './wording';
 import './accounts.css';
+import { EmptyState } from '../../app/ui/EmptyState';
 
 /** A relink of one institution: to repair its login, or to share new accounts. */
 interface RelinkRequest {
@@ -343,15 +344,11 @@ export default function AccountsPage() {
         )}
 
         {!loading && listsShown && items.length === 0 && groups.length === 0 && (
-          <div className="accounts-empty">
-            <span className="accounts-empty-icon" aria-hidden="true">
-              <Landmark />
-            </span>
-            <h2 className="accounts-empty-title">No accounts connected</h2>
-            <p className="accounts-empty-text">
-              Connect your bank through Plaid and Fenmor will keep balances and transactions up to
-              date automatically.
-            </p>
+          <EmptyState
+            icon={<Landmark />}
+            title="No accounts connected"
+            text="Connect your bank through Plaid and Fenmor will keep balances and transactions up to date automatically."
+          >
             <Button
               kind="primary"
               disabled={!newLink.ready || busy !== null}
@@ -361,7 +358,7 @@ export default function AccountsPage() {
             >
               {connecting ? 'Connecting…' : 'Connect Account'}
             </Button>
-          </div>
+          </EmptyState>
         )}
 
         {listsShown && items.length > 1 && (

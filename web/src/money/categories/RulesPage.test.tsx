@@ -1,35 +1,10 @@
 import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { ToastProvider } from '../../app/ui/Toast';
 import RulesPage from './RulesPage';
 import type { CategorySummary, Rule } from './types';
-
-type Answer = { status: number; body?: unknown };
-type Answers = Record<string, Answer | Answer[]>;
-
-/** The service as a table of answers by method and path; a list answers in turn, the last one repeating. */
-function stubService(answers: Answers) {
-  const seen: string[] = [];
-  vi.stubGlobal(
-    'fetch',
-    vi.fn((input: string | URL, init?: RequestInit) => {
-      const key = `${init?.method ?? 'GET'} ${new URL(input).pathname}`;
-      const turn = seen.filter((k) => k === key).length;
-      seen.push(key);
-      const entry = answers[key];
-      const answer = Array.isArray(entry) ? entry[Math.min(turn, entry.length - 1)] : entry;
-      const { status, body } = answer ?? { status: 404, body: { message: 'Not found' } };
-      return Promise.resolve(
-        new Response(body === undefined ? null : JSON.stringify(body), {
-          status,
-          headers: { 'content-type': 'application/json' },
-        }),
-      );
-    }),
-  );
-  return seen;
-}
+import { stubService, type Answers } from '../../test/stubService';
 
 const summaries: CategorySummary[] = [
   { name: 'FOOD_AND_DRINK', custom: false, transactionCount: 80, ruleCount: 0 },

@@ -23,6 +23,7 @@ import { RulesHeader } from './RulesHeader';
 import type { CategorySummary, Merchant, Rule } from './types';
 import { deleteConsequence } from './wording';
 import './rules.css';
+import { EmptyState } from '../../app/ui/EmptyState';
 
 /** What is being written: a rule (by id), a new category, a new rule, or a category deletion. */
 type Busy = { rule: string } | 'create' | 'route' | 'delete';
@@ -178,16 +179,11 @@ export default function RulesPage() {
           Loading…
         </p>
       ) : summaries !== null && summaries.length === 0 ? (
-        <div className="rules-empty">
-          <span className="rules-empty-icon" aria-hidden="true">
-            <Tags />
-          </span>
-          <h2 className="rules-empty-title">No categories yet</h2>
-          <p className="rules-empty-text">
-            Add one with New category, or categorize a transaction on the Transactions page and it
-            will show up here.
-          </p>
-        </div>
+        <EmptyState
+          icon={<Tags />}
+          title="No categories yet"
+          text="Add one with New category, or categorize a transaction on the Transactions page and it will show up here."
+        />
       ) : summaries !== null ? (
         <div className="rules-body">
           <CategoryIndex

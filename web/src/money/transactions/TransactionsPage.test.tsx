@@ -6,38 +6,7 @@ import { HouseholdProvider } from '../../app/household';
 import { ToastProvider } from '../../app/ui/Toast';
 import TransactionsPage from './TransactionsPage';
 import type { Transaction, TransactionList } from './types';
-
-type Answer = { status: number; body?: unknown };
-type Answers = Record<string, Answer | Answer[]>;
-interface Seen {
-  key: string;
-  url: URL;
-  body: unknown;
-}
-
-/** The service as a table of answers by method and path; a list answers in turn, the last one repeating. */
-function stubService(answers: Answers) {
-  const seen: Seen[] = [];
-  vi.stubGlobal(
-    'fetch',
-    vi.fn((input: string | URL, init?: RequestInit) => {
-      const url = new URL(input);
-      const key = `${init?.method ?? 'GET'} ${url.pathname}`;
-      const turn = seen.filter((s) => s.key === key).length;
-      seen.push({ key, url, body: typeof init?.body === 'string' ? JSON.parse(init.body) : null });
-      const entry = answers[key];
-      const answer = Array.isArray(entry) ? entry[Math.min(turn, entry.length - 1)] : entry;
-      const { status, body } = answer ?? { status: 404, body: { message: 'Not found' } };
-      return Promise.resolve(
-        new Response(body === undefined ? null : JSON.stringify(body), {
-          status,
-          headers: { 'content-type': 'application/json' },
-        }),
-      );
-    }),
-  );
-  return seen;
-}
+import { stubService, type Answers } from '../../test/stubService';
 
 const household = (viewerRole = 'OWNER') => ({
   householdId: 'h1',

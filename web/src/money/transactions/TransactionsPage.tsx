@@ -37,6 +37,7 @@ import type { TransactionRowMenu } from './TransactionRow';
 import type { Transaction, TransactionList } from './types';
 import { reviewLinkText, titleOf } from './wording';
 import './transactions.css';
+import { EmptyState } from '../../app/ui/EmptyState';
 
 /** The last settled list load: the key it was made for, and what it gave. */
 interface Loaded {
@@ -381,13 +382,12 @@ export default function TransactionsPage(slots: LedgerSlots) {
         <div className="txn-body" data-loading={loading ? '' : undefined} aria-busy={loading}>
           <div className="txn-list">
             {answer.rows.length === 0 ? (
-              <div className="txn-empty">
-                <span className="txn-empty-icon" aria-hidden="true">
-                  <SearchX />
-                </span>
-                <p className="txn-empty-title">Nothing in this range</p>
-                <p className="txn-empty-text">Try a wider date range or clear the filters above.</p>
-              </div>
+              <EmptyState
+                icon={<SearchX />}
+                title="Nothing in this range"
+                titleAs="p"
+                text="Try a wider date range or clear the filters above."
+              />
             ) : (
               <div key={answer.page} className="txn-page-slide" data-slide={slide ?? undefined}>
                 <DayGroups
