@@ -1,4 +1,4 @@
-import { ChevronsDownUp, ChevronsUpDown, CircleAlert, Landmark, LoaderCircle } from 'lucide-react';
+import { ChevronsDownUp, ChevronsUpDown, Landmark, LoaderCircle } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorMessage, refreshOnReturn } from '../../api';
 import { useHousehold } from '../../app/household';
@@ -30,6 +30,7 @@ import { netWorthSummary } from './values';
 import { countOf } from './wording';
 import './accounts.css';
 import { EmptyState } from '../../app/ui/EmptyState';
+import { LoadError } from '../../app/ui/LoadError';
 
 /** A relink of one institution: to repair its login, or to share new accounts. */
 interface RelinkRequest {
@@ -44,26 +45,6 @@ type Question =
 
 const relinkFailureTitle = (request: RelinkRequest) =>
   request.accountSelection ? 'Add accounts failed' : 'Reconnect failed';
-
-function LoadError({
-  title,
-  message,
-  onRetry,
-}: {
-  title: string;
-  message: string;
-  onRetry: () => void;
-}) {
-  return (
-    <div className="accounts-error" role="alert">
-      <CircleAlert className="accounts-error-icon" aria-hidden="true" />
-      <p className="accounts-error-text">
-        <strong>{title}</strong> {message}
-      </p>
-      <TextButton onClick={onRetry}>Retry</TextButton>
-    </div>
-  );
-}
 
 /**
  * Every account of the household: linked institutions with their accounts, then the manual

@@ -1,8 +1,8 @@
-import { CircleAlert, LoaderCircle, Plus, Search, Tags } from 'lucide-react';
+import { LoaderCircle, Plus, Search, Tags } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { errorMessage } from '../../api';
 import { categoryLabel } from '../../app/format';
-import { Button, TextButton } from '../../app/ui/Button';
+import { Button } from '../../app/ui/Button';
 import { ConfirmDialog } from '../../app/ui/ConfirmDialog';
 import { busyAs, useAction } from '../../app/ui/useAction';
 import {
@@ -24,6 +24,7 @@ import type { CategorySummary, Merchant, Rule } from './types';
 import { deleteConsequence } from './wording';
 import './rules.css';
 import { EmptyState } from '../../app/ui/EmptyState';
+import { LoadError } from '../../app/ui/LoadError';
 
 /** What is being written: a rule (by id), a new category, a new rule, or a category deletion. */
 type Busy = { rule: string } | 'create' | 'route' | 'delete';
@@ -157,20 +158,14 @@ export default function RulesPage() {
       )}
 
       {loadError !== null && (
-        <div className="rules-error" role="alert">
-          <CircleAlert className="rules-error-icon" aria-hidden="true" />
-          <p className="rules-error-text">
-            <strong>Couldn't load categories and rules.</strong> {loadError}
-          </p>
-          <TextButton
-            disabled={loading}
-            onClick={() => {
-              void load();
-            }}
-          >
-            {loading ? 'Retrying…' : 'Retry'}
-          </TextButton>
-        </div>
+        <LoadError
+          title="Couldn't load categories and rules."
+          message={loadError}
+          retrying={loading}
+          onRetry={() => {
+            void load();
+          }}
+        />
       )}
 
       {loading && categories.length === 0 ? (

@@ -1,4 +1,4 @@
-import { CircleAlert, LoaderCircle, SearchX } from 'lucide-react';
+import { LoaderCircle, SearchX } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router';
 import { errorMessage } from '../../api';
@@ -38,6 +38,7 @@ import type { Transaction, TransactionList } from './types';
 import { reviewLinkText, titleOf } from './wording';
 import './transactions.css';
 import { EmptyState } from '../../app/ui/EmptyState';
+import { LoadError } from '../../app/ui/LoadError';
 
 /** The last settled list load: the key it was made for, and what it gave. */
 interface Loaded {
@@ -360,15 +361,12 @@ export default function TransactionsPage(slots: LedgerSlots) {
       />
 
       {loaded.error !== null && (
-        <div className="txn-error" role="alert">
-          <CircleAlert className="txn-error-icon" aria-hidden="true" />
-          <p className="txn-error-text">
-            <strong>Couldn't load transactions.</strong> {loaded.error}
-          </p>
-          <TextButton onClick={reload} disabled={loading}>
-            {loading ? 'Retrying…' : 'Retry'}
-          </TextButton>
-        </div>
+        <LoadError
+          title="Couldn't load transactions."
+          message={loaded.error}
+          retrying={loading}
+          onRetry={reload}
+        />
       )}
 
       {answer === null && loaded.error === null && (
