@@ -188,6 +188,8 @@ function containsPattern(text: string): string {
 interface Condition {
   where: string;
   params: unknown[];
+  /** An index that serves the condition better than the planner's guess for a grouping scan. */
+  groupIndex?: string;
 }
 
 /**
@@ -205,10 +207,14 @@ interface Filter {
   range?: { from?: string; to?: string; category?: string };
 }
 
-const and = (...conditions: Condition[]): Condition => ({
-  where: conditions.map((condition) => condition.where).join(' AND '),
-  params: conditions.flatMap((condition) => condition.params),
-});
+const and = (...conditions: Condition[]): Condition => {
+  const groupIndex = conditions.find((condition) => condition.groupIndex)?.groupIndex;
+  return {
+    where: conditions.map((condition) => condition.where).join(' AND '),
+    params: conditions.flatMap((condition) => condition.params),
+    ...(groupIndex ? { groupIndex } : {}),
+  };
+};
 
 /**
  * The search: the text, case-insensitively, inside the merchant name, name, note, the account's
@@ -232,9 +238,9 @@ function searchCondition(db: Db, householdId: string, text: string): Condition {
   const list = (values: readonly unknown[]) => values.map(() => '?').join(', ');
 
   if ([...text].length < INDEXED_SEARCH_MIN) {
-    const pattern = containsPattern(text);
-    const parts = ["t.name LIKE ? ESCAPE '\\'", "t.merchant_name LIKE ? ESCAPE '\\'", "t.note LIKE ? ESCAPE '\\'"];
-    const params: unknown[] = [pattern, pattern, pattern];
+    // Read from the short-search index, which carries the texts and what the summary needs.
+    const parts = ["t.search_text LIKE ? ESCAPE '\\'"];
+    const params: unknown[] = [containsPattern(text.replace(/\u001f/g, ''))];
     if (accounts.length > 0) {
       parts.push(`t.account_id IN (${list(accounts)})`);
       params.push(...accounts);
@@ -244,7 +250,7 @@ function searchCondition(db: Db, householdId: string, text: string): Condition {
       params.push(...categories);
     }
     if (uncategorized) parts.push('t.category IS NULL');
-    return { where: `(${parts.join(' OR ')})`, params };
+    return { where: `(${parts.join(' OR ')})`, params, groupIndex: 'transactions_short_search' };
   }
 
   // Each way of matching gives a set of rowids from an index; the trigram index finds the texts.
@@ -353,7 +359,7 @@ function transactionGroups(db: Db, condition: Condition): TransactionGroup[] {
     .prepare(
       `SELECT t.category, t.plaid_category_detailed AS categoryDetailed, t.split_count AS split, t.pair_id AS paired,
               COUNT(*) AS count, SUM(t.amount_cents) AS cents, SUM(MAX(t.amount_cents, 0)) AS inCents
-         FROM transactions t WHERE ${condition.where}
+         FROM transactions t ${condition.groupIndex ? `INDEXED BY ${condition.groupIndex}` : ''} WHERE ${condition.where}
         GROUP BY t.category, t.plaid_category_detailed, t.split_count, t.pair_id`,
     )
     .all(...condition.params) as Array<Omit<GroupRow, 'split' | 'paired'> & { split: number; paired: string | null }>;
