@@ -16,13 +16,16 @@ test('the client boots in Chromium on the shell stand-in and reaches the service
   await openClient(page, service.url, '/accounts');
   await expect(page).toHaveTitle('Fenmor');
   await expect(page.locator('html')).toHaveAttribute('data-platform', 'desktop');
-  const calls = await page.evaluate(() =>
-    (
-      window as unknown as { __FENMOR_DOUBLE__: { calls: { cmd: string }[] } }
-    ).__FENMOR_DOUBLE__.calls.map((c) => c.cmd),
-  );
-  expect(calls).toContain('read_session_token');
-  expect(calls).toContain('set_theme_icon');
+  // Boot asks the shell for the session token and sets the window icon; wait for both calls.
+  const calls = () =>
+    page.evaluate(() =>
+      (
+        window as unknown as { __FENMOR_DOUBLE__: { calls: { cmd: string }[] } }
+      ).__FENMOR_DOUBLE__.calls.map((c) => c.cmd),
+    );
+  await expect
+    .poll(calls)
+    .toEqual(expect.arrayContaining(['read_session_token', 'set_theme_icon']));
   // The page's origin may call the service with credentials (a CORS refusal
   // would reject the fetch).
   const status = await page.evaluate(async (origin) => {
