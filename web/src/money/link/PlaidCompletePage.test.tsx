@@ -22,7 +22,10 @@ describe('the "/plaid/complete" route', () => {
     const back = screen.getByRole('link', { name: 'Return to Fenmor' });
     expect(back).toHaveAttribute('href', 'fenmor://plaid/complete');
     expect(back).toHaveAttribute('data-kind', 'primary');
-    expect(returnToApp).toHaveBeenCalledTimes(1);
+    // The hand-back runs in an effect, which may follow the first paint.
+    await vi.waitFor(() => {
+      expect(returnToApp).toHaveBeenCalledTimes(1);
+    });
     expect(router.state.location.pathname).toBe('/plaid/complete');
   });
 });
