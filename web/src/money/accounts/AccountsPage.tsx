@@ -1,4 +1,4 @@
-import { ChevronsDownUp, ChevronsUpDown, Landmark, LoaderCircle } from 'lucide-react';
+import { ChevronsDownUp, ChevronsUpDown, Landmark } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorMessage, refreshOnReturn } from '../../api';
 import { useHousehold } from '../../app/household';
@@ -31,6 +31,7 @@ import { countOf } from './wording';
 import './accounts.css';
 import { EmptyState } from '../../app/ui/EmptyState';
 import { LoadError } from '../../app/ui/LoadError';
+import { LoadingLine } from '../../app/ui/LoadingLine';
 
 /** A relink of one institution: to repair its login, or to share new accounts. */
 interface RelinkRequest {
@@ -317,12 +318,7 @@ export default function AccountsPage() {
           />
         )}
 
-        {loading && (
-          <p className="accounts-loading" role="status">
-            <LoaderCircle className="acct-spin" aria-hidden="true" />
-            Loading accounts…
-          </p>
-        )}
+        {loading && <LoadingLine>Loading accounts…</LoadingLine>}
 
         {!loading && listsShown && items.length === 0 && groups.length === 0 && (
           <EmptyState

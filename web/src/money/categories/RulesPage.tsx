@@ -1,4 +1,4 @@
-import { LoaderCircle, Plus, Search, Tags } from 'lucide-react';
+import { Plus, Search, Tags } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { errorMessage } from '../../api';
 import { categoryLabel } from '../../app/format';
@@ -25,6 +25,7 @@ import { deleteConsequence } from './wording';
 import './rules.css';
 import { EmptyState } from '../../app/ui/EmptyState';
 import { LoadError } from '../../app/ui/LoadError';
+import { LoadingLine } from '../../app/ui/LoadingLine';
 
 /** What is being written: a rule (by id), a new category, a new rule, or a category deletion. */
 type Busy = { rule: string } | 'create' | 'route' | 'delete';
@@ -169,10 +170,7 @@ export default function RulesPage() {
       )}
 
       {loading && categories.length === 0 ? (
-        <p className="rules-loading" role="status">
-          <LoaderCircle className="rules-spin" aria-hidden="true" />
-          Loading…
-        </p>
+        <LoadingLine>Loading…</LoadingLine>
       ) : summaries !== null && summaries.length === 0 ? (
         <EmptyState
           icon={<Tags />}

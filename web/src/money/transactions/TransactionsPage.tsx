@@ -1,4 +1,4 @@
-import { LoaderCircle, SearchX } from 'lucide-react';
+import { SearchX } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router';
 import { errorMessage } from '../../api';
@@ -39,6 +39,7 @@ import { reviewLinkText, titleOf } from './wording';
 import './transactions.css';
 import { EmptyState } from '../../app/ui/EmptyState';
 import { LoadError } from '../../app/ui/LoadError';
+import { LoadingLine } from '../../app/ui/LoadingLine';
 
 /** The last settled list load: the key it was made for, and what it gave. */
 interface Loaded {
@@ -369,12 +370,7 @@ export default function TransactionsPage(slots: LedgerSlots) {
         />
       )}
 
-      {answer === null && loaded.error === null && (
-        <p className="txn-loading" role="status">
-          <LoaderCircle className="txn-spin" aria-hidden="true" />
-          Loading transactions…
-        </p>
-      )}
+      {answer === null && loaded.error === null && <LoadingLine>Loading transactions…</LoadingLine>}
 
       {answer !== null && loaded.error === null && (
         <div className="txn-body" data-loading={loading ? '' : undefined} aria-busy={loading}>
