@@ -78,7 +78,9 @@ test('a bank linked in the bank-link window appears on the Accounts page; closin
     await connectWithPlaid(driver);
     await switchToLinkWindow(driver, main);
     await clickXPath(driver, "//label[normalize-space()='Summit Card Co.']");
-    await clickXPath(driver, "//button[@value='connect']");
+    // Pressed from a timer so the script answers before the window goes: a WebDriver click
+    // waits for the navigation it starts, and this one ends with the window closed.
+    value(await driver.run("setTimeout(() => document.querySelector('button[value=connect]').click()); return null;"));
     await waitFor(linkWindowGone(driver), 'the bank-link window to close');
     await driver.command('POST', '/window', { handle: main });
     await waitFor(() => pageHas(driver, 'Bank linked'), 'the "Bank linked" toast', 15000);

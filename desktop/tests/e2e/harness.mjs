@@ -160,12 +160,18 @@ export class Driver {
   }
 
   async request(method, path, body) {
-    const response = await fetch(`${this.base}${path}`, {
-      method,
-      headers: body ? { 'content-type': 'application/json' } : {},
-      body: body ? JSON.stringify(body) : undefined,
-      signal: AbortSignal.timeout(COMMAND_TIMEOUT_MS),
-    });
+    let response;
+    try {
+      response = await fetch(`${this.base}${path}`, {
+        method,
+        headers: body ? { 'content-type': 'application/json' } : {},
+        body: body ? JSON.stringify(body) : undefined,
+        signal: AbortSignal.timeout(COMMAND_TIMEOUT_MS),
+      });
+    } catch (e) {
+      // A timeout surfaces as a bare DOMException; name the command that hung.
+      throw new Error(`${method} ${path}: ${e.name === 'TimeoutError' ? `no answer within ${COMMAND_TIMEOUT_MS} ms` : e.message}`);
+    }
     const json = await response.json();
     if (!response.ok) throw new Error(`${method} ${path}: ${json.value?.error} ${json.value?.message}`);
     return json.value;
