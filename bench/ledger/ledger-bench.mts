@@ -236,7 +236,9 @@ async function main(): Promise<void> {
     const cases: Array<[string, string]> = [
       ['no filter = all time (summary of every row)', ''],
       ['search "coffee"', 'search=coffee'],
-      ['search "co" (too short for the index)', 'search=co'],
+      ['search "co" (too short for the trigram index)', 'search=co'],
+      ['search "c"', 'search=c'],
+      ['search "co" in the last 30 days', `search=co&from=${addDays(today, -29)}&to=${today}`],
       ['category FOOD_AND_DRINK', 'category=FOOD_AND_DRINK'],
       ['category Pets (household, rare)', 'category=Pets'],
       ['accountId Everyday Checking', `accountId=${checkingId}`],

@@ -188,8 +188,15 @@ function containsPattern(text: string): string {
 interface Condition {
   where: string;
   params: unknown[];
-  /** An index that serves the condition better than the planner's guess for a grouping scan. */
-  groupIndex?: string;
+}
+
+/** A search: its text and the accounts and categories whose names or labels contain it. */
+interface Search {
+  text: string;
+  accounts: string[];
+  categories: string[];
+  /** The text is inside "Uncategorized": transactions without a category match. */
+  uncategorized: boolean;
 }
 
 /**
@@ -205,22 +212,22 @@ interface Filter {
    * maybe of one category, and nothing else: the month totals can serve it.
    */
   range?: { from?: string; to?: string; category?: string };
+  /** Set when the filter is a search too short for the trigram index and nothing else: the gram totals serve it. */
+  shortSearch?: Search;
 }
 
-const and = (...conditions: Condition[]): Condition => {
-  const groupIndex = conditions.find((condition) => condition.groupIndex)?.groupIndex;
-  return {
-    where: conditions.map((condition) => condition.where).join(' AND '),
-    params: conditions.flatMap((condition) => condition.params),
-    ...(groupIndex ? { groupIndex } : {}),
-  };
-};
+const and = (...conditions: Condition[]): Condition => ({
+  where: conditions.map((condition) => condition.where).join(' AND '),
+  params: conditions.flatMap((condition) => condition.params),
+});
+
+const placeholders = (values: readonly unknown[]) => values.map(() => '?').join(', ');
 
 /**
  * The search: the text, case-insensitively, inside the merchant name, name, note, the account's
  * or institution's name, or the effective category or its label.
  */
-function searchCondition(db: Db, householdId: string, text: string): Condition {
+function searchOf(db: Db, householdId: string, text: string): Search {
   const lower = text.toLowerCase();
   const has = (value: string) => value.toLowerCase().includes(lower);
   const accounts = (
@@ -234,34 +241,41 @@ function searchCondition(db: Db, householdId: string, text: string): Condition {
     .filter((account) => has(account.name) || has(account.institution))
     .map((account) => account.id);
   const categories = listCategories(db, householdId).filter((category) => has(category) || has(categoryLabel(category)));
-  const uncategorized = has(categoryLabel(null));
-  const list = (values: readonly unknown[]) => values.map(() => '?').join(', ');
+  return { text, accounts, categories, uncategorized: has(categoryLabel(null)) };
+}
 
-  if ([...text].length < INDEXED_SEARCH_MIN) {
-    // Read from the short-search index, which carries the texts and what the summary needs.
+const isShort = (search: Search) => [...search.text].length < INDEXED_SEARCH_MIN;
+
+/** The searched text of a short search; the unit separator joins the searched columns. */
+const shortText = (search: Search) => search.text.replace(/\u001f/g, '');
+
+function searchCondition(householdId: string, search: Search): Condition {
+  const { accounts, categories, uncategorized } = search;
+  if (isShort(search)) {
+    // Too short for the trigram index: the texts are compared one by one.
     const parts = ["t.search_text LIKE ? ESCAPE '\\'"];
-    const params: unknown[] = [containsPattern(text.replace(/\u001f/g, ''))];
+    const params: unknown[] = [containsPattern(shortText(search))];
     if (accounts.length > 0) {
-      parts.push(`t.account_id IN (${list(accounts)})`);
+      parts.push(`t.account_id IN (${placeholders(accounts)})`);
       params.push(...accounts);
     }
     if (categories.length > 0) {
-      parts.push(`t.category IN (${list(categories)})`);
+      parts.push(`t.category IN (${placeholders(categories)})`);
       params.push(...categories);
     }
     if (uncategorized) parts.push('t.category IS NULL');
-    return { where: `(${parts.join(' OR ')})`, params, groupIndex: 'transactions_short_search' };
+    return { where: `(${parts.join(' OR ')})`, params };
   }
 
   // Each way of matching gives a set of rowids from an index; the trigram index finds the texts.
   const sets = ['SELECT rowid FROM transaction_search WHERE transaction_search MATCH ?'];
-  const params: unknown[] = [`"${text.replace(/"/g, '""')}"`];
+  const params: unknown[] = [`"${search.text.replace(/"/g, '""')}"`];
   if (accounts.length > 0) {
-    sets.push(`SELECT rowid FROM transactions WHERE household_id = ? AND account_id IN (${list(accounts)})`);
+    sets.push(`SELECT rowid FROM transactions WHERE household_id = ? AND account_id IN (${placeholders(accounts)})`);
     params.push(householdId, ...accounts);
   }
   if (categories.length > 0) {
-    sets.push(`SELECT rowid FROM transactions WHERE household_id = ? AND hidden = 0 AND category IN (${list(categories)})`);
+    sets.push(`SELECT rowid FROM transactions WHERE household_id = ? AND hidden = 0 AND category IN (${placeholders(categories)})`);
     params.push(householdId, ...categories);
   }
   if (uncategorized) {
@@ -293,8 +307,9 @@ function ledgerFilter(db: Db, householdId: string, query: LedgerQuery): Filter {
   }
   if (query.from !== undefined) base.push({ where: 't.date >= ?', params: [query.from] });
   if (query.to !== undefined) base.push({ where: 't.date <= ?', params: [query.to] });
-  const search = query.search?.trim();
-  if (search) base.push(searchCondition(db, householdId, search));
+  const text = query.search?.trim();
+  const search = text ? searchOf(db, householdId, text) : undefined;
+  if (search) base.push(searchCondition(householdId, search));
 
   let arms: [Condition, Condition] | undefined;
   if (query.uncategorized === true) {
@@ -311,8 +326,16 @@ function ledgerFilter(db: Db, householdId: string, query: LedgerQuery): Filter {
     // Both filters: the arms meet pairwise (an unsplit transaction cannot be in a split arm).
     arms = arms ? [and(arms[0], byCategory[0]), and(arms[1], byCategory[1])] : byCategory;
   }
-  const plain = query.accountId === undefined && !search && query.uncategorized !== true;
-  return { base: and(...base), arms, range: plain ? { from: query.from, to: query.to, category: query.category } : undefined };
+  const household = query.accountId === undefined && query.uncategorized !== true;
+  return {
+    base: and(...base),
+    arms,
+    range: household && !search ? { from: query.from, to: query.to, category: query.category } : undefined,
+    shortSearch:
+      household && search && isShort(search) && query.from === undefined && query.to === undefined && query.category === undefined
+        ? search
+        : undefined,
+  };
 }
 
 /** Each disjoint part of the filtered set as one condition. */
@@ -359,7 +382,7 @@ function transactionGroups(db: Db, condition: Condition): TransactionGroup[] {
     .prepare(
       `SELECT t.category, t.plaid_category_detailed AS categoryDetailed, t.split_count AS split, t.pair_id AS paired,
               COUNT(*) AS count, SUM(t.amount_cents) AS cents, SUM(MAX(t.amount_cents, 0)) AS inCents
-         FROM transactions t ${condition.groupIndex ? `INDEXED BY ${condition.groupIndex}` : ''} WHERE ${condition.where}
+         FROM transactions t WHERE ${condition.where}
         GROUP BY t.category, t.plaid_category_detailed, t.split_count, t.pair_id`,
     )
     .all(...condition.params) as Array<Omit<GroupRow, 'split' | 'paired'> & { split: number; paired: string | null }>;
@@ -416,6 +439,38 @@ function rangeGroups(db: Db, householdId: string, condition: Condition, range: N
   return groups;
 }
 
+/**
+ * The household's transactions matching a short search, grouped, from the gram totals: the
+ * transactions of the matching accounts and categories whole, and of the others those whose
+ * text holds the searched piece.
+ */
+function gramGroups(db: Db, householdId: string, search: Search): TransactionGroup[] {
+  const named: string[] = [];
+  const params: unknown[] = [];
+  if (search.accounts.length > 0) {
+    named.push(`account_id IN (${placeholders(search.accounts)})`);
+    params.push(...search.accounts);
+  }
+  if (search.categories.length > 0) {
+    named.push(`category IN (${placeholders(search.categories)})`);
+    params.push(...search.categories);
+  }
+  if (search.uncategorized) named.push("category = ''");
+  const byName = named.length > 0 ? `(${named.join(' OR ')})` : 'false';
+  return (
+    db
+      .prepare(
+        `SELECT NULLIF(category, '') AS category, NULLIF(detailed, '') AS categoryDetailed, split, paired,
+                SUM(count) AS count, SUM(cents) AS cents, SUM(in_cents) AS inCents
+           FROM (SELECT * FROM ledger_gram_totals WHERE household_id = ? AND gram = '' AND ${byName}
+                 UNION ALL
+                 SELECT * FROM ledger_gram_totals WHERE household_id = ? AND gram = lower(?) AND NOT ${byName})
+          GROUP BY category, detailed, split, paired`,
+      )
+      .all(householdId, ...params, householdId, shortText(search), ...params) as GroupRow[]
+  ).map(toGroup);
+}
+
 /** The parts of the split transactions meeting `condition`, grouped by what the money rules look at. */
 function partGroups(db: Db, condition: Condition): PartGroup[] {
   return (
@@ -444,7 +499,11 @@ function ledgerSummary(db: Db, householdId: string, filter: Filter): LedgerSumma
     const groups = filter.range ? rangeGroups(db, householdId, unsplit, filter.range) : transactionGroups(db, unsplit);
     return summarize([...groups, ...transactionGroups(db, split)], partGroups(db, split));
   }
-  const groups = filter.range ? rangeGroups(db, householdId, filter.base, filter.range) : transactionGroups(db, filter.base);
+  const groups = filter.range
+    ? rangeGroups(db, householdId, filter.base, filter.range)
+    : filter.shortSearch
+      ? gramGroups(db, householdId, filter.shortSearch)
+      : transactionGroups(db, filter.base);
   return summarize(groups, groups.some((group) => group.split) ? partGroups(db, filter.base) : []);
 }
 

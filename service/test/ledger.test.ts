@@ -99,6 +99,11 @@ describe('GET /api/plaid/transactions', () => {
     ['search: institution name', () => ({ search: 'Herringbone' })],
     ['search: note', () => ({ search: 'dentist' })],
     ['search: two letters', () => ({ search: 'ch' })],
+    ['search: two capitals', () => ({ search: 'CH' })],
+    ['search: two letters within a range', () => ({ search: 'ch', from: '2025-01-01' })],
+    ['search: one letter', () => ({ search: 'q' })],
+    ['search: two letters of "Uncategorized"', () => ({ search: 'un' })],
+    ['search: a LIKE wildcard, in category codes', () => ({ search: '_' })],
     ['search: nothing matches', () => ({ search: 'zzzq' })],
     ['everything at once', () => ({ search: 'coffee', accountId: cardId, category: 'FOOD_AND_DRINK', from: '2024-06-01', sort: 'date_asc' })],
   ];
