@@ -1,22 +1,14 @@
 import { expect, test, type Locator, type Page } from '@playwright/test';
 import { signInToken } from './support/auth';
-import { clientOrigin, emitShellEvent, openClient, shellCalls } from './support/client';
-import { startService, type RunningService } from './support/service';
+import { emitShellEvent, openClient, shellCalls } from './support/client';
+import { serviceForEachTest } from './support/service';
 
 // Every test gets a freshly seeded service: several of them change the demo household.
-let service: RunningService;
-test.beforeEach(async () => {
-  service = await startService(clientOrigin());
-});
-test.afterEach(async ({ context }) => {
-  // The browser's open connections would hold the service's shutdown up.
-  await context.close();
-  await service.stop();
-});
+const serviceUrl = serviceForEachTest();
 
 async function openAccounts(page: Page, email = 'demo@fenmor.local') {
-  const token = await signInToken(service.url, email);
-  await openClient(page, service.url, '/accounts', { token });
+  const token = await signInToken(serviceUrl(), email);
+  await openClient(page, serviceUrl(), '/accounts', { token });
   await expect(page.getByRole('region', { name: 'First Platypus Bank' })).toBeVisible();
 }
 

@@ -1,23 +1,14 @@
 import { expect, test, type Locator, type Page } from '@playwright/test';
 import { signInToken } from './support/auth';
-import { clientOrigin, openClient } from './support/client';
-import { startService, type RunningService } from './support/service';
+import { openClient } from './support/client';
+import { serviceForEachTest } from './support/service';
 
 // Every test gets a freshly seeded service: they change the demo household's rules and categories.
-let service: RunningService;
-test.beforeEach(async () => {
-  service = await startService(clientOrigin());
-});
-test.afterEach(async ({ context }) => {
-  // The browser keeps connections to the service open, and one it counts as busy holds its
-  // shutdown up: close them first.
-  await context.close();
-  await service.stop();
-});
+const serviceUrl = serviceForEachTest();
 
 async function openRules(page: Page, email = 'demo@fenmor.local') {
-  const token = await signInToken(service.url, email);
-  await openClient(page, service.url, '/rules', { token });
+  const token = await signInToken(serviceUrl(), email);
+  await openClient(page, serviceUrl(), '/rules', { token });
   await expect(index(page).getByRole('button').first()).toBeVisible();
 }
 

@@ -1,18 +1,10 @@
 import { expect, test, type Page, type Request } from '@playwright/test';
 import { signInToken } from './support/auth';
-import { clientOrigin, openClient } from './support/client';
-import { startService, type RunningService } from './support/service';
+import { openClient } from './support/client';
+import { serviceForEachTest } from './support/service';
 
 // Every test gets a freshly seeded service: several of them change the demo ledger.
-let service: RunningService;
-test.beforeEach(async () => {
-  service = await startService(clientOrigin());
-});
-test.afterEach(async ({ context }) => {
-  // The browser's open connections go first, so the service can stop at once.
-  await context.close();
-  await service.stop();
-});
+const serviceUrl = serviceForEachTest();
 
 const MONTHS = [
   'January',
@@ -54,9 +46,9 @@ async function listQueryAfter(
 }
 
 async function openLedger(page: Page) {
-  const token = await signInToken(service.url, 'demo@fenmor.local');
+  const token = await signInToken(serviceUrl(), 'demo@fenmor.local');
   const first = page.waitForRequest(isList);
-  await openClient(page, service.url, '/transactions', { token });
+  await openClient(page, serviceUrl(), '/transactions', { token });
   await expect(page.locator('.txn-row').first()).toBeVisible();
   return new URL((await first).url()).searchParams;
 }
@@ -337,8 +329,8 @@ test('hides a transaction and brings it back with Undo', async ({ page }) => {
 });
 
 test('a viewer reads the ledger and gets no write actions', async ({ page }) => {
-  const token = await signInToken(service.url, 'viewer@fenmor.local');
-  await openClient(page, service.url, '/transactions', { token });
+  const token = await signInToken(serviceUrl(), 'viewer@fenmor.local');
+  await openClient(page, serviceUrl(), '/transactions', { token });
   await expect(page.locator('.txn-row').first()).toBeVisible();
   const row = rows(page).first();
   await row.hover();

@@ -2,6 +2,8 @@
 // fresh in-memory database: one per test file.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
+import { test } from '@playwright/test';
+import { clientOrigin } from './client';
 import { freePort } from './ports';
 
 const serviceDir = fileURLToPath(new URL('../../../service', import.meta.url));
@@ -104,4 +106,25 @@ export async function outboxLink(serviceUrl: string, to: string): Promise<string
   const link = email?.text.match(/\bhttps?:\/\/\S+/)?.[0];
   if (!link) throw new Error(`no e-mail with a link to ${to} in the outbox`);
   return link;
+}
+
+/**
+ * A freshly seeded service for every test of the calling file, for tests that change the demo
+ * household; answers a function giving the running service's address. The test's browser
+ * context closes first: a connection it keeps busy would hold the service's shutdown up.
+ */
+export function serviceForEachTest(): () => string {
+  let service: RunningService | undefined;
+  test.beforeEach(async () => {
+    service = await startService(clientOrigin());
+  });
+  test.afterEach(async ({ context }) => {
+    await context.close();
+    await service?.stop();
+    service = undefined;
+  });
+  return () => {
+    if (!service) throw new Error('The service runs only during a test.');
+    return service.url;
+  };
 }
