@@ -73,6 +73,20 @@ export function householdOf(service: RunningService, email: string): string {
     .get(email) as string;
 }
 
+/** The people the ledger tests act as, and the demo household's id. */
+export interface LedgerPeople {
+  /** Session tokens: the demo owner, its view-only member, and someone of another household. */
+  owner: string;
+  viewer: string;
+  outsider: string;
+  householdId: string;
+}
+
+export async function ledgerPeople(service: RunningService, now: number): Promise<LedgerPeople> {
+  const [owner, viewer] = await Promise.all(['demo@fenmor.local', 'viewer@fenmor.local'].map((email) => sessionOf(service, email)));
+  return { owner: owner!, viewer: viewer!, outsider: await otherHousehold(service, now), householdId: householdOf(service, 'demo@fenmor.local') };
+}
+
 /**
  * Puts nohousehold@fenmor.local into a household of its own with the Summit card linked, and
  * answers its session token.

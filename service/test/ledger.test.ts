@@ -1,11 +1,10 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { sessionOf, testClock } from './auth-helpers.js';
+import { testClock } from './auth-helpers.js';
 import { startService, type RunningService } from './helpers.js';
 import {
-  householdOf,
   inLedger,
   ledger,
-  otherHousehold,
+  ledgerPeople,
   pageOf,
   rawLedger,
   summaryOf,
@@ -37,12 +36,7 @@ const patch = (token: string, id: string, body: unknown) =>
 
 beforeAll(async () => {
   service = await startService({ now: clock.now });
-  [owner, viewer] = (await Promise.all(['demo@fenmor.local', 'viewer@fenmor.local'].map((email) => sessionOf(service, email)))) as [
-    string,
-    string,
-  ];
-  outsider = await otherHousehold(service, clock.now());
-  householdId = householdOf(service, 'demo@fenmor.local');
+  ({ owner, viewer, outsider, householdId } = await ledgerPeople(service, clock.now()));
 });
 afterAll(async () => {
   await service.close();

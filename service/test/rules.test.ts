@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { DAY, sessionOf, testClock } from './auth-helpers.js';
+import { DAY, testClock } from './auth-helpers.js';
 import { startService, type RunningService } from './helpers.js';
-import { householdOf, inLedger, ledger, otherHousehold, rawLedger, summaryOf, type TransactionAnswer } from './ledger-helpers.js';
+import { inLedger, ledger, ledgerPeople, rawLedger, summaryOf, type TransactionAnswer } from './ledger-helpers.js';
 import { api, itemNamed, listItems } from './money-helpers.js';
 
 const clock = testClock(Date.parse('2025-03-10T15:00:00Z'));
@@ -32,12 +32,7 @@ interface Merchant {
 
 beforeAll(async () => {
   service = await startService({ now: clock.now });
-  [owner, viewer] = (await Promise.all(['demo@fenmor.local', 'viewer@fenmor.local'].map((email) => sessionOf(service, email)))) as [
-    string,
-    string,
-  ];
-  outsider = await otherHousehold(service, clock.now());
-  householdId = householdOf(service, 'demo@fenmor.local');
+  ({ owner, viewer, outsider, householdId } = await ledgerPeople(service, clock.now()));
 });
 afterAll(async () => {
   await service.close();
