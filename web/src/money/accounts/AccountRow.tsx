@@ -7,17 +7,22 @@ import { fullLabel, shortLabel } from './typeLabels';
 import type { Account } from './types';
 import { isDebt, signedValue } from './values';
 
+/** An amount of money, negative ones in the negative colour. */
+export function SignedMoney({ cents, className }: { cents: number; className?: string }) {
+  const classes = ['num', ...(cents < 0 ? ['negative'] : [])];
+  return (
+    <span className={className ? `${className} ${classes.join(' ')}` : classes.join(' ')}>
+      {formatMoney(cents)}
+    </span>
+  );
+}
+
 /** The signed value, or "No value recorded"; negative values in the negative colour. */
 export function AccountValue({ account }: { account: Pick<Account, 'type' | 'currentCents'> }) {
   if (account.currentCents === null) {
     return <span className="acct-value muted">No value recorded</span>;
   }
-  const value = signedValue(account);
-  return (
-    <span className={value < 0 ? 'acct-value num negative' : 'acct-value num'}>
-      {formatMoney(value)}
-    </span>
-  );
+  return <SignedMoney className="acct-value" cents={signedValue(account)} />;
 }
 
 /** Icon, name, the line under it and the value: the face of every account row. */

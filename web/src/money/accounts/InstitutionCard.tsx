@@ -1,8 +1,8 @@
-import { ChevronRight, Ellipsis, History, Landmark, RefreshCw, Unlink } from 'lucide-react';
-import { useId } from 'react';
-import { formatMoney, sinceSync } from '../../app/format';
+import { Ellipsis, History, Landmark, RefreshCw, Unlink } from 'lucide-react';
+import { sinceSync } from '../../app/format';
 import { Button } from '../../app/ui/Button';
-import { LinkedAccountRow } from './AccountRow';
+import { AccountCard } from './AccountCard';
+import { LinkedAccountRow, SignedMoney } from './AccountRow';
 import { MenuButton } from './MenuButton';
 import { institutionAction, institutionStatus } from './status';
 import { StatusMarker } from './StatusMarker';
@@ -27,12 +27,11 @@ export interface InstitutionCardProps {
 }
 
 function AccountSection({ title, accounts }: { title: string; accounts: Account[] }) {
-  const total = totalOf(accounts);
   return (
     <section className="acct-section" aria-label={title}>
       <div className="acct-section-head">
         <span className="acct-section-title">{title}</span>
-        <span className={total < 0 ? 'num negative' : 'num'}>{formatMoney(total)}</span>
+        <SignedMoney cents={totalOf(accounts)} />
       </div>
       <ul className="acct-rows">
         {accounts.map((account) => (
@@ -96,104 +95,82 @@ function PrimaryAction({
 /** One linked institution: its status, total, actions and (unless collapsed) its accounts. */
 export function InstitutionCard(props: InstitutionCardProps) {
   const { item, collapsed, onToggle, disabled, onResync, onDisconnect } = props;
-  const id = useId();
   const status = institutionStatus(item);
-  const total = totalOf(item.accounts);
   const { assets, debts } = splitAccounts(item.accounts);
   const both = assets.length > 0 && debts.length > 0;
 
   return (
-    <section className="acct-card" aria-labelledby={`${id}-name`}>
-      <div className="acct-card-head">
-        <h2 className="acct-card-heading">
-          <button
-            type="button"
-            className="acct-card-toggle"
-            aria-expanded={!collapsed}
-            aria-controls={`${id}-body`}
-            onClick={onToggle}
-          >
-            <ChevronRight className="acct-card-chevron" aria-hidden="true" />
-            <span className="acct-card-tile" aria-hidden="true">
-              <Landmark />
+    <AccountCard
+      icon={
+        <span className="acct-card-tile" aria-hidden="true">
+          <Landmark />
+        </span>
+      }
+      title={item.institutionName}
+      meta={
+        <>
+          <span className="acct-status">
+            <StatusMarker marker={status.marker} />
+            <span className="acct-status-text" data-tone={status.tone}>
+              {status.text}
             </span>
-            <span className="acct-card-titles">
-              <span className="acct-card-title" id={`${id}-name`}>
-                {item.institutionName}
-              </span>
-              <span className="acct-card-meta">
-                <span className="acct-status">
-                  <StatusMarker marker={status.marker} />
-                  <span className="acct-status-text" data-tone={status.tone}>
-                    {status.text}
-                  </span>
-                </span>
-                <span aria-hidden="true">·</span>
-                <span>{countOf(item.accountCount, 'account')}</span>
-                <span aria-hidden="true">·</span>
-                <time
-                  dateTime={item.lastSyncedAt ?? undefined}
-                  title={item.lastSyncedAt ?? undefined}
-                >
-                  {sinceSync(item.lastSyncedAt)}
-                </time>
-              </span>
-            </span>
-          </button>
-        </h2>
-        <div className="acct-card-side">
-          <span className={total < 0 ? 'acct-card-total num negative' : 'acct-card-total num'}>
-            {formatMoney(total)}
           </span>
-          <div className="acct-card-actions" data-writes="">
-            <PrimaryAction {...props} />
-            <MenuButton
-              kind="quiet"
-              className="acct-more"
-              label="More account actions"
-              title="More account actions"
-              disabled={disabled}
-              items={[
-                {
-                  key: 'resync',
-                  label: 'Resync history',
-                  description: 'Reload all available transactions',
-                  icon: <History />,
-                  onSelect: onResync,
-                },
-                {
-                  key: 'disconnect',
-                  label: 'Disconnect institution',
-                  icon: <Unlink />,
-                  tone: 'negative',
-                  separatorBefore: true,
-                  onSelect: onDisconnect,
-                },
-              ]}
-            >
-              <Ellipsis aria-hidden="true" />
-            </MenuButton>
-          </div>
-        </div>
-      </div>
-      <div
-        className="acct-card-body"
-        id={`${id}-body`}
-        hidden={collapsed || item.accounts.length === 0}
-      >
-        {both ? (
-          <>
-            <AccountSection title="Assets" accounts={assets} />
-            <AccountSection title="Debts" accounts={debts} />
-          </>
-        ) : (
-          <ul className="acct-rows">
-            {[...assets, ...debts].map((account) => (
-              <LinkedAccountRow key={account.id} account={account} />
-            ))}
-          </ul>
-        )}
-      </div>
-    </section>
+          <span aria-hidden="true">·</span>
+          <span>{countOf(item.accountCount, 'account')}</span>
+          <span aria-hidden="true">·</span>
+          <time dateTime={item.lastSyncedAt ?? undefined} title={item.lastSyncedAt ?? undefined}>
+            {sinceSync(item.lastSyncedAt)}
+          </time>
+        </>
+      }
+      totalCents={totalOf(item.accounts)}
+      actions={
+        <>
+          <PrimaryAction {...props} />
+          <MenuButton
+            kind="quiet"
+            className="acct-more"
+            label="More account actions"
+            title="More account actions"
+            disabled={disabled}
+            items={[
+              {
+                key: 'resync',
+                label: 'Resync history',
+                description: 'Reload all available transactions',
+                icon: <History />,
+                onSelect: onResync,
+              },
+              {
+                key: 'disconnect',
+                label: 'Disconnect institution',
+                icon: <Unlink />,
+                tone: 'negative',
+                separatorBefore: true,
+                onSelect: onDisconnect,
+              },
+            ]}
+          >
+            <Ellipsis aria-hidden="true" />
+          </MenuButton>
+        </>
+      }
+      collapsed={collapsed}
+      onToggle={onToggle}
+      empty={item.accounts.length === 0}
+    >
+      {both ? (
+        <>
+          <AccountSection title="Assets" accounts={assets} />
+          <AccountSection title="Debts" accounts={debts} />
+        </>
+      ) : (
+        <ul className="acct-rows">
+          {[...assets, ...debts].map((account) => (
+            <LinkedAccountRow key={account.id} account={account} />
+          ))}
+        </ul>
+      )}
+    </AccountCard>
   );
 }

@@ -1,9 +1,9 @@
-import { ChevronRight, Plus, Trash2 } from 'lucide-react';
-import { useId } from 'react';
-import { formatMoney, formatRate } from '../../app/format';
+import { Plus, Trash2 } from 'lucide-react';
+import { formatRate } from '../../app/format';
 import { Button } from '../../app/ui/Button';
 import { AccountIcon } from './AccountIcon';
-import { AccountRowFace } from './AccountRow';
+import { AccountCard } from './AccountCard';
+import { AccountRowFace, SignedMoney } from './AccountRow';
 import { manualKindIconKey } from './icons';
 import { shortLabel } from './typeLabels';
 import {
@@ -25,10 +25,6 @@ export interface ManualGroupCardProps {
   onDelete: (account: ManualAccount) => void;
 }
 
-function Money({ cents }: { cents: number }) {
-  return <span className={cents < 0 ? 'num negative' : 'num'}>{formatMoney(cents)}</span>;
-}
-
 function SecuredDebtLine({ debt }: { debt: SecuredDebt }) {
   return (
     <li className="acct-secured">
@@ -41,7 +37,7 @@ function SecuredDebtLine({ debt }: { debt: SecuredDebt }) {
       {debt.currentCents === null ? (
         <span className="muted">No value recorded</span>
       ) : (
-        <Money cents={-debt.currentCents + 0} />
+        <SignedMoney cents={-debt.currentCents + 0} />
       )}
     </li>
   );
@@ -87,7 +83,7 @@ function ManualAccountRow({
           {account.equityCents !== null && (
             <li className="acct-secured acct-equity">
               <span className="acct-secured-name">Equity</span>
-              <Money cents={account.equityCents} />
+              <SignedMoney cents={account.equityCents} />
             </li>
           )}
         </ul>
@@ -105,60 +101,36 @@ export function ManualGroupCard({
   onOpen,
   onDelete,
 }: ManualGroupCardProps) {
-  const id = useId();
   return (
-    <section className="acct-card" aria-labelledby={`${id}-name`}>
-      <div className="acct-card-head">
-        <h2 className="acct-card-heading">
-          <button
-            type="button"
-            className="acct-card-toggle"
-            aria-expanded={!collapsed}
-            aria-controls={`${id}-body`}
-            onClick={onToggle}
-          >
-            <ChevronRight className="acct-card-chevron" aria-hidden="true" />
-            <AccountIcon iconKey={manualKindIconKey(group.kind)} />
-            <span className="acct-card-titles">
-              <span className="acct-card-title" id={`${id}-name`}>
-                {group.label}
-              </span>
-              <span className="acct-card-meta">{countOf(group.accounts.length, 'account')}</span>
-            </span>
-          </button>
-        </h2>
-        <div className="acct-card-side">
-          <span className="acct-card-total">
-            <Money cents={group.totalCents} />
-          </span>
-          <div className="acct-card-actions" data-writes="">
-            <Button kind="secondary" className="acct-action" onClick={onAdd}>
-              <Plus aria-hidden="true" />
-              {`Add ${group.label}`}
-            </Button>
-          </div>
-        </div>
-      </div>
-      <div
-        className="acct-card-body"
-        id={`${id}-body`}
-        hidden={collapsed || group.accounts.length === 0}
-      >
-        <ul className="acct-rows">
-          {group.accounts.map((account) => (
-            <ManualAccountRow
-              key={account.id}
-              account={account}
-              onOpen={() => {
-                onOpen(account);
-              }}
-              onDelete={() => {
-                onDelete(account);
-              }}
-            />
-          ))}
-        </ul>
-      </div>
-    </section>
+    <AccountCard
+      icon={<AccountIcon iconKey={manualKindIconKey(group.kind)} />}
+      title={group.label}
+      meta={countOf(group.accounts.length, 'account')}
+      totalCents={group.totalCents}
+      actions={
+        <Button kind="secondary" className="acct-action" onClick={onAdd}>
+          <Plus aria-hidden="true" />
+          {`Add ${group.label}`}
+        </Button>
+      }
+      collapsed={collapsed}
+      onToggle={onToggle}
+      empty={group.accounts.length === 0}
+    >
+      <ul className="acct-rows">
+        {group.accounts.map((account) => (
+          <ManualAccountRow
+            key={account.id}
+            account={account}
+            onOpen={() => {
+              onOpen(account);
+            }}
+            onDelete={() => {
+              onDelete(account);
+            }}
+          />
+        ))}
+      </ul>
+    </AccountCard>
   );
 }
