@@ -1,4 +1,4 @@
-import type { FastifyPluginAsync, FastifyReply, FastifyRequest } from 'fastify';
+import type { FastifyPluginAsync, FastifyReply } from 'fastify';
 import { SAMPLE_INSTITUTIONS, sampleInstitution, type AccountTemplate } from '../institutions.js';
 import { completeRelink, linkNewItem, type ItemRow } from '../items.js';
 import {
@@ -48,10 +48,10 @@ const link: FastifyPluginAsync = async (app) => {
   );
 
   /** Where a finished link goes: the client's completion page on a web origin, else this service's own. */
-  function completionUrl(request: FastifyRequest): string {
+  function completionUrl(): string {
     const clientOrigin = app.serviceConfig.clientOrigin;
     if (/^https?:\/\//.test(clientOrigin)) return `${clientOrigin}/plaid/complete`;
-    return `${request.protocol}://${request.host}/plaid/complete`;
+    return `${app.publicOrigin()}/plaid/complete`;
   }
 
   function sendPage(reply: FastifyReply, status: number, html: string) {
@@ -62,6 +62,8 @@ const link: FastifyPluginAsync = async (app) => {
       .type('text/html; charset=utf-8')
       .header('cache-control', 'no-store')
       .header('referrer-policy', 'no-referrer')
+      .header('x-frame-options', 'DENY')
+      .header('cross-origin-resource-policy', 'same-origin')
       .header(
         'content-security-policy',
         `default-src 'none'; style-src 'unsafe-inline'; form-action ${formTargets}; base-uri 'none'; frame-ancestors 'none'`,
@@ -120,7 +122,7 @@ const link: FastifyPluginAsync = async (app) => {
       switch (field('action')[0]) {
         case 'fail':
           finishLinkSession(app.db, session!, 'failed');
-          return reply.redirect(completionUrl(request), 303);
+          return reply.redirect(completionUrl(), 303);
         case 'connect':
           break;
         default:
@@ -138,7 +140,7 @@ const link: FastifyPluginAsync = async (app) => {
           completeRelink(app.db, item!, session!.account_selection === 1, now);
           finishLinkSession(app.db, session!, 'linked');
         })();
-        return reply.redirect(completionUrl(request), 303);
+        return reply.redirect(completionUrl(), 303);
       }
 
       const key = field('institution')[0] ?? '';
@@ -173,7 +175,7 @@ const link: FastifyPluginAsync = async (app) => {
         );
         finishLinkSession(app.db, session!, 'linked', created.id);
       })();
-      return reply.redirect(completionUrl(request), 303);
+      return reply.redirect(completionUrl(), 303);
     },
   );
 
