@@ -33,7 +33,10 @@ async function startOnFile(dbPath: string, options: Parameters<typeof startServi
 
 const modeOf = (path: string) => (statSync(path).mode & 0o777).toString(8);
 
-/** Runs the service's own entry point until it exits; what it printed and its exit code. */
+/**
+ * Runs the service's own entry point until it exits (or, should it start after all, stops it);
+ * what it printed and its exit code.
+ */
 function runEntry(env: Record<string, string>): Promise<{ code: number | null; stdout: string; stderr: string }> {
   return new Promise((resolve, reject) => {
     const child = spawn(process.execPath, ['--import', 'tsx', 'src/server.ts'], {
@@ -43,7 +46,10 @@ function runEntry(env: Record<string, string>): Promise<{ code: number | null; s
     });
     let stdout = '';
     let stderr = '';
-    child.stdout.on('data', (chunk: Buffer) => (stdout += chunk.toString()));
+    child.stdout.on('data', (chunk: Buffer) => {
+      stdout += chunk.toString();
+      if (stdout.includes('listening on')) child.kill('SIGTERM');
+    });
     child.stderr.on('data', (chunk: Buffer) => (stderr += chunk.toString()));
     child.on('error', reject);
     child.on('exit', (code) => resolve({ code, stdout, stderr }));
