@@ -288,6 +288,7 @@ export async function buildApp(config: ServiceConfig, options: BuildOptions = {}
     throw error;
   }
   const housekeeping = setInterval(() => {
+    if (!db.open) return;
     try {
       pruneExpired(db, now());
     } catch (error) {
