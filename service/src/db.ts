@@ -1,6 +1,7 @@
 import { mkdirSync } from 'node:fs';
 import { dirname } from 'node:path';
 import Database from 'better-sqlite3';
+import { registerFold } from './fold.js';
 import { migrations as allMigrations } from './migrations/index.js';
 
 export type Db = Database.Database;
@@ -30,6 +31,7 @@ export function openDatabase(path: string, migrations: readonly Migration[] = al
     }
     db.pragma('foreign_keys = ON');
     db.pragma('busy_timeout = 5000');
+    registerFold(db);
     migrate(db, migrations);
   } catch (error) {
     db.close();
