@@ -2,7 +2,7 @@ import type { Db } from './db.js';
 import { addDays, lastDayOfMonth } from './days.js';
 import { HttpError } from './errors.js';
 import { foldText } from './fold.js';
-import { categoryName, listCategories, rememberCategory } from './categories.js';
+import { chosenCategory, listCategories, rememberCategory } from './categories.js';
 import {
   categoryLabel,
   summarize,
@@ -569,7 +569,7 @@ export function updateTransaction(db: Db, householdId: string, id: string, patch
     const found = db.prepare('SELECT 1 FROM transactions WHERE id = ? AND household_id = ?').get(id, householdId);
     if (!found) throw new HttpError(404, 'Transaction not found.');
     if (patch.userCategory !== undefined) {
-      const category = patch.userCategory === null ? null : categoryName(patch.userCategory);
+      const category = patch.userCategory === null ? null : chosenCategory(db, householdId, patch.userCategory);
       if (category !== null) rememberCategory(db, householdId, category, now);
       db.prepare('UPDATE transactions SET user_category = ? WHERE id = ?').run(category, id);
     }
