@@ -47,11 +47,15 @@ const link: FastifyPluginAsync = async (app) => {
     (_request, body, done) => done(null, parseForm(typeof body === 'string' ? body : body.toString('utf8'))),
   );
 
-  /** Where a finished link goes: the client's completion page on a web origin, else this service's own. */
-  function completionUrl(request: FastifyRequest): string {
+  /**
+   * Where a finished link goes: the client's completion page on a web origin, else this service's
+   * own; a failed link says so in the query ("?status=failed"), so the page does not claim success.
+   */
+  function completionUrl(request: FastifyRequest, status: 'linked' | 'failed' = 'linked'): string {
     const clientOrigin = app.serviceConfig.clientOrigin;
-    if (/^https?:\/\//.test(clientOrigin)) return `${clientOrigin}/plaid/complete`;
-    return `${request.protocol}://${request.host}/plaid/complete`;
+    const query = status === 'failed' ? '?status=failed' : '';
+    if (/^https?:\/\//.test(clientOrigin)) return `${clientOrigin}/plaid/complete${query}`;
+    return `${request.protocol}://${request.host}/plaid/complete${query}`;
   }
 
   function sendPage(reply: FastifyReply, status: number, html: string) {
@@ -120,7 +124,7 @@ const link: FastifyPluginAsync = async (app) => {
       switch (field('action')[0]) {
         case 'fail':
           finishLinkSession(app.db, session!, 'failed');
-          return reply.redirect(completionUrl(request), 303);
+          return reply.redirect(completionUrl(request, 'failed'), 303);
         case 'connect':
           break;
         default:
@@ -177,7 +181,7 @@ const link: FastifyPluginAsync = async (app) => {
     },
   );
 
-  app.get('/plaid/complete', async (_request, reply) => {
+  app.get<{ Querystring: { status?: string } }>('/plaid/complete', async (request, reply) => {
     return reply
       .type('text/html; charset=utf-8')
       .header('cache-control', 'no-store')
@@ -185,7 +189,7 @@ const link: FastifyPluginAsync = async (app) => {
         'content-security-policy',
         `default-src 'none'; style-src 'unsafe-inline'; script-src ${COMPLETE_SCRIPT_SOURCE}; base-uri 'none'`,
       )
-      .send(completePage());
+      .send(completePage(request.query.status === 'failed' ? 'failed' : 'linked'));
   });
 };
 
