@@ -4,6 +4,7 @@ import { addDays, localDay } from './days.js';
 import { HttpError } from './errors.js';
 import type { AccountTemplate } from './institutions.js';
 import { generateHistory, type AccountRow } from './transactions.js';
+import { pairTransfers } from './transfers.js';
 
 export type ItemStatus = 'ACTIVE' | 'LOGIN_REQUIRED' | 'PENDING_EXPIRATION' | 'REVOKED';
 
@@ -238,6 +239,7 @@ export function linkNewItem(
   });
   const today = localDay(now);
   addItemAccounts(db, item, templates, { createdAt: now, historyTo: today, today });
+  pairTransfers(db, item.household_id, addDays(today, -(HISTORY_DAYS - 1)));
   return item;
 }
 
@@ -251,6 +253,7 @@ export function completeRelink(db: Db, item: ItemRow, accountSelection: boolean,
     const offered = JSON.parse(item.available_accounts) as AccountTemplate[];
     const today = localDay(now);
     addItemAccounts(db, item, offered, { createdAt: now, historyTo: today, today });
+    pairTransfers(db, item.household_id, addDays(today, -(HISTORY_DAYS - 1)));
     db.prepare("UPDATE plaid_items SET new_accounts_available = 0, available_accounts = '[]' WHERE id = ?").run(item.id);
   }
   db.prepare("UPDATE plaid_items SET status = 'ACTIVE', consent_expires_at = ? WHERE id = ?").run(

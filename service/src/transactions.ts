@@ -3,6 +3,7 @@ import type { Db } from './db.js';
 import { addDays, localDay } from './days.js';
 import type { ItemRow } from './items.js';
 import { applyRules } from './rules.js';
+import { pairTransfers } from './transfers.js';
 import {
   PENDING_DAYS,
   generatePurchases,
@@ -104,7 +105,7 @@ export function generateHistory(
 /**
  * A sync: purchases older than the pending window post, the days since the last sync get their
  * activity, and accounts people spend from get a few new purchases today; the household's merchant
- * rules are applied to the item's transactions. Balances are what the institution reported and
+ * rules are applied to the item's transactions and the new transfers paired. Balances are what the institution reported and
  * stay as they are.
  */
 export function syncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[], now: number): void {
@@ -120,6 +121,7 @@ export function syncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[],
       insertGenerated(db, account, generatePurchases(profileOf(account), { seed, day: today, today, salt: String(now) }), at);
     }
     applyRules(db, item.household_id, accounts.map((account) => account.id));
+    pairTransfers(db, item.household_id, lastDay < today ? addDays(lastDay, 1) : today);
     db.prepare('UPDATE plaid_items SET last_synced_at = ? WHERE id = ?').run(at, item.id);
   })();
 }
@@ -150,7 +152,7 @@ function reportedSince(db: Db, account: AccountRow, from: string, today: string)
  * What it sends refreshes the bank's fields of the stored transactions (same provider id, same
  * account), and what is missing is added; each keeps its id and what the household set on it
  * (category, hidden, note, splits, pair). Only a stored transaction of the window that the bank
- * no longer reports is removed. The merchant rules are applied again.
+ * no longer reports is removed. The merchant rules are applied again and new transfers paired.
  */
 export function resyncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[], now: number): void {
   const today = localDay(now);
@@ -196,6 +198,7 @@ export function resyncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[
       insertGenerated(db, account, daily, at);
     }
     applyRules(db, item.household_id, accounts.map((account) => account.id));
+    pairTransfers(db, item.household_id, from);
     db.prepare('UPDATE plaid_items SET last_synced_at = ? WHERE id = ?').run(at, item.id);
   })();
 }

@@ -2,6 +2,7 @@ import type { FastifyPluginAsync } from 'fastify';
 import { requireHousehold, requireWriter } from '../access.js';
 import { isCalendarDay } from '../days.js';
 import { HttpError } from '../errors.js';
+import { transferReview } from '../transfers.js';
 import { getTransaction, listTransactions, NOTE_MAX, updateTransaction, type LedgerQuery, type TransactionPatch } from '../ledger.js';
 
 const DAY_PATTERN = '^[0-9]{4}-[0-9]{2}-[0-9]{2}$';
@@ -54,10 +55,10 @@ const ledger: FastifyPluginAsync = async (app) => {
     return listTransactions(app.db, householdId, request.query);
   });
 
-  // Transfers the service could not pair on its own; none until transfers are matched.
+  // Transfers the service could not pair on its own.
   app.get('/api/plaid/transactions/pairs/review', async (request) => {
-    requireHousehold(request);
-    return [];
+    const { householdId } = requireHousehold(request);
+    return transferReview(app.db, householdId);
   });
 
   app.get<{ Params: { id: string } }>('/api/plaid/transactions/:id', { schema: { params: idParams } }, async (request) => {
