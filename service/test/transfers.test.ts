@@ -104,10 +104,10 @@ describe('transfer pairing', () => {
 
   it('leaves ambiguous transfers unpaired and lists them for review, and pairs what a sync brings', async () => {
     // One outflow, two possible inflows; two outflows, one possible inflow.
-    const [oneOut, firstIn, secondIn] = [out('Everyday Checking', 31_000, 3), into('Rainy Day Savings', 31_000, 2), into('Joint Checking', 31_000, 1)].map(add);
-    const [firstOut, secondOut, onlyIn] = [out('Everyday Checking', 32_000, 3), out('Joint Checking', 32_000, 2), into('Rainy Day Savings', 32_000, 2)].map(add);
+    const [oneOut, firstIn, secondIn] = [out('Everyday Checking', 31_000, 3), into('Rainy Day Savings', 31_000, 2), into('Joint Checking', 31_000, 1)].map(add) as [string, string, string];
+    const [firstOut, secondOut, onlyIn] = [out('Everyday Checking', 32_000, 3), out('Joint Checking', 32_000, 2), into('Rainy Day Savings', 32_000, 2)].map(add) as [string, string, string];
     // A plain transfer of today, which the next sync pairs.
-    const [todayOut, todayIn] = [out('Joint Checking', 33_000, 0), into('Rainy Day Savings', 33_000, 0)].map(add);
+    const [todayOut, todayIn] = [out('Joint Checking', 33_000, 0), into('Rainy Day Savings', 33_000, 0)].map(add) as [string, string];
 
     const platypus = await itemNamed(service, owner, 'First Platypus Bank');
     expect((await api(service, owner, 'POST', `/api/plaid/items/${platypus.id}/sync`)).status).toBe(200);
