@@ -2,6 +2,7 @@ import { accessSync, chmodSync, closeSync, constants, mkdirSync, openSync } from
 import { dirname } from 'node:path';
 import Database from 'better-sqlite3';
 import { StartupError } from './errors.js';
+import { registerFold } from './fold.js';
 import { migrations as allMigrations } from './migrations/index.js';
 
 export type Db = Database.Database;
@@ -128,6 +129,7 @@ export function openDatabase(path: string, migrations: readonly Migration[] = al
     }
     db.pragma('foreign_keys = ON');
     db.pragma('busy_timeout = 5000');
+    registerFold(db);
     migrate(db, migrations);
   } catch (error) {
     db.close();

@@ -47,11 +47,15 @@ const link: FastifyPluginAsync = async (app) => {
     (_request, body, done) => done(null, parseForm(typeof body === 'string' ? body : body.toString('utf8'))),
   );
 
-  /** Where a finished link goes: the client's completion page on a web origin, else this service's own. */
-  function completionUrl(): string {
+  /**
+   * Where a finished link goes: the client's completion page on a web origin, else this service's
+   * own; a failed link says so in the query ("?status=failed"), so the page does not claim success.
+   */
+  function completionUrl(status: 'linked' | 'failed' = 'linked'): string {
     const clientOrigin = app.serviceConfig.clientOrigin;
-    if (/^https?:\/\//.test(clientOrigin)) return `${clientOrigin}/plaid/complete`;
-    return `${app.publicOrigin()}/plaid/complete`;
+    const query = status === 'failed' ? '?status=failed' : '';
+    if (/^https?:\/\//.test(clientOrigin)) return `${clientOrigin}/plaid/complete${query}`;
+    return `${app.publicOrigin()}/plaid/complete${query}`;
   }
 
   function sendPage(reply: FastifyReply, status: number, html: string) {
@@ -122,7 +126,7 @@ const link: FastifyPluginAsync = async (app) => {
       switch (field('action')[0]) {
         case 'fail':
           finishLinkSession(app.db, session!, 'failed');
-          return reply.redirect(completionUrl(), 303);
+          return reply.redirect(completionUrl('failed'), 303);
         case 'connect':
           break;
         default:
@@ -179,7 +183,7 @@ const link: FastifyPluginAsync = async (app) => {
     },
   );
 
-  app.get('/plaid/complete', async (_request, reply) => {
+  app.get<{ Querystring: { status?: string } }>('/plaid/complete', async (request, reply) => {
     return reply
       .type('text/html; charset=utf-8')
       .header('cache-control', 'no-store')
@@ -187,7 +191,7 @@ const link: FastifyPluginAsync = async (app) => {
         'content-security-policy',
         `default-src 'none'; style-src 'unsafe-inline'; script-src ${COMPLETE_SCRIPT_SOURCE}; base-uri 'none'`,
       )
-      .send(completePage());
+      .send(completePage(request.query.status === 'failed' ? 'failed' : 'linked'));
   });
 };
 
