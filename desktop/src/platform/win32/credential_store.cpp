@@ -9,6 +9,10 @@ namespace fenmor::win32 {
 
 namespace {
 
+// The Credential Manager's limit for a generic credential's secret on every
+// supported Windows (mingw's wincred.h still has the 512 of old systems).
+constexpr std::size_t max_secret_bytes = 5 * 512;
+
 // Service and account are fixed texts of the program, but a part holding the
 // separator or a NUL would make two pairs share one credential.
 Result<std::wstring> target_for(std::string_view service, std::string_view account) {
@@ -50,9 +54,9 @@ Result<void> CredentialManagerStore::write(std::string_view service, std::string
                                            std::string_view secret) {
     auto target = target_for(service, account);
     if (!target) return make_error(target.error());
-    if (secret.size() > CRED_MAX_CREDENTIAL_BLOB_SIZE) {
+    if (secret.size() > max_secret_bytes) {
         return make_error("the secret is longer than the credential store allows (" +
-                          std::to_string(CRED_MAX_CREDENTIAL_BLOB_SIZE) + " bytes)");
+                          std::to_string(max_secret_bytes) + " bytes)");
     }
     std::wstring user = to_wide(account);
     CREDENTIALW credential{};

@@ -125,6 +125,8 @@ void SingleInstance::listen() {
     io_event.h = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (io_event.h == nullptr) return;
     for (;;) {
+        // One event serves every operation; each starts with it cleared.
+        ResetEvent(io_event.h);
         OVERLAPPED overlapped{};
         overlapped.hEvent = io_event.h;
         DWORD transferred = 0;
@@ -137,6 +139,10 @@ void SingleInstance::listen() {
                     DisconnectNamedPipe(pipe_);
                     continue;
                 }
+            } else if (code == ERROR_NO_DATA) {
+                // A client came and went before we got to it.
+                DisconnectNamedPipe(pipe_);
+                continue;
             } else if (code != ERROR_PIPE_CONNECTED) {
                 return;
             }
@@ -146,6 +152,7 @@ void SingleInstance::listen() {
         bool complete = false;
         char buffer[4096];
         for (;;) {
+            ResetEvent(io_event.h);
             OVERLAPPED read{};
             read.hEvent = io_event.h;
             transferred = 0;

@@ -42,6 +42,9 @@ TEST_F(CredentialManager, NothingStoredReadsAsNoneAndClearingTwiceSucceeds) {
 TEST_F(CredentialManager, WritingAgainReplacesTheOneCredential) {
     ASSERT_TRUE(store.write(service, account, "first-token").ok());
     ASSERT_TRUE(store.write(service, account, "second-token").ok());
+    // The largest secret Windows takes still fits.
+    ASSERT_TRUE(store.write(service, account, std::string(5 * 512, 't')).ok());
+    ASSERT_TRUE(store.write(service, account, "second-token").ok());
     EXPECT_EQ(stored_count(), 1);
     auto read = store.read(service, account);
     ASSERT_TRUE(read.ok()) << read.error();
@@ -60,7 +63,8 @@ TEST_F(CredentialManager, SecretsAreStoredAsTheirUtf8BytesAndReadBackExactly) {
     while (signed_token.size() < 700) signed_token += "eyJzdWIiOiJkZW1vQGZlbm1vci5sb2NhbCJ9-_";
     const std::string secrets[] = {signed_token, "Zo\xC3\xAB \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x94\x91", "x"};
     for (const std::string& secret : secrets) {
-        ASSERT_TRUE(store.write(service, account, secret).ok());
+        auto written = store.write(service, account, secret);
+        ASSERT_TRUE(written.ok()) << written.error();
         PCREDENTIALW raw = nullptr;
         ASSERT_TRUE(CredReadW(target().c_str(), CRED_TYPE_GENERIC, 0, &raw));
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(raw->CredentialBlob), raw->CredentialBlobSize), secret);
@@ -82,7 +86,7 @@ TEST_F(CredentialManager, DeletedFromOutsideReadsAsNone) {
 TEST_F(CredentialManager, FailuresAreReportedAndLeaveTheStoreAsItWas) {
     ASSERT_TRUE(store.write(service, account, "kept").ok());
 
-    auto too_long = store.write(service, account, std::string(CRED_MAX_CREDENTIAL_BLOB_SIZE + 1, 'a'));
+    auto too_long = store.write(service, account, std::string(5 * 512 + 1, 'a'));
     ASSERT_FALSE(too_long.ok());
     EXPECT_NE(too_long.error().find("longer than the credential store allows"), std::string::npos);
     EXPECT_FALSE(store.write(service + "/other", account, "x").ok());

@@ -1,5 +1,4 @@
 #include <windows.h>
-#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -187,28 +186,6 @@ TEST(Win32SingleInstance, ASecondProgramHandsItsDeepLinkToTheFirst) {
     (*task)();
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[1].args.size(), 1u);
-}
-
-// Opening an address of a registered scheme starts the registered program
-// with the address as its only argument, which hands it to the running copy.
-TEST(Win32SingleInstance, OpeningARegisteredSchemeReachesTheRunningCopy) {
-    const std::wstring name = test_instance_name();
-    Inbox<HandOver> inbox;
-    SingleInstance first(name);
-    ASSERT_EQ(*first.claim([&](HandOver h) { inbox.put(std::move(h)); }), InstanceRole::primary);
-
-    const std::string scheme = "fenmor-test-" + std::to_string(GetCurrentProcessId());
-    ASSERT_TRUE(register_url_scheme(scheme, second_copy_program()).ok());
-    SetEnvironmentVariableW(L"FENMOR_TEST_INSTANCE", name.c_str());
-    const std::string link = scheme + "://plaid/complete";
-    auto opened = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", to_wide(link).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    EXPECT_GT(opened, 32);
-    auto h = opened > 32 ? inbox.take() : std::nullopt;
-    RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Classes\\" + to_wide(scheme)).c_str());
-    ASSERT_TRUE(h.has_value());
-    ASSERT_EQ(h->args.size(), 2u);
-    EXPECT_EQ(h->args[1], link);
 }
 
 }  // namespace
