@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include "text.h"

@@ -1,6 +1,7 @@
 #include "credential_store.h"
 
 #include <windows.h>
+
 #include <wincred.h>
 
 #include "text.h"
@@ -55,8 +56,8 @@ Result<void> CredentialManagerStore::write(std::string_view service, std::string
     auto target = target_for(service, account);
     if (!target) return make_error(target.error());
     if (secret.size() > max_secret_bytes) {
-        return make_error("the secret is longer than the credential store allows (" +
-                          std::to_string(max_secret_bytes) + " bytes)");
+        return make_error("the secret is longer than the credential store allows (" + std::to_string(max_secret_bytes) +
+                          " bytes)");
     }
     std::wstring user = to_wide(account);
     CREDENTIALW credential{};

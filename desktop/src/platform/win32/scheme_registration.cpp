@@ -24,10 +24,10 @@ Result<void> set_string(HKEY key, const wchar_t* name, const std::wstring& value
 }
 
 Result<void> create_key(HKEY parent, const std::wstring& path, Key& out) {
-    LSTATUS status =
-        RegCreateKeyExW(parent, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &out.handle, nullptr);
-    if (status != ERROR_SUCCESS) return make_error("cannot create registry key " + to_utf8(path) + ": " +
-                                                   error_text(static_cast<DWORD>(status)));
+    LSTATUS status = RegCreateKeyExW(parent, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &out.handle, nullptr);
+    if (status != ERROR_SUCCESS)
+        return make_error("cannot create registry key " + to_utf8(path) + ": " +
+                          error_text(static_cast<DWORD>(status)));
     return {};
 }
 

@@ -93,7 +93,8 @@ SingleInstance::~SingleInstance() {
 Result<InstanceRole> SingleInstance::claim(std::function<void(HandOver)> on_hand_over) {
     if (mutex_ == nullptr) {
         HANDLE mutex = CreateMutexW(nullptr, FALSE, mutex_name_.c_str());
-        if (mutex == nullptr) return make_error("cannot create the single-instance mutex: " + error_text(GetLastError()));
+        if (mutex == nullptr)
+            return make_error("cannot create the single-instance mutex: " + error_text(GetLastError()));
         if (GetLastError() == ERROR_ALREADY_EXISTS) {
             CloseHandle(mutex);
             return InstanceRole::handed_over;
@@ -102,10 +103,10 @@ Result<InstanceRole> SingleInstance::claim(std::function<void(HandOver)> on_hand
     }
     if (listener_.joinable()) return InstanceRole::primary;
     // The first instance only: nobody else can hold this pipe name while it lives.
-    pipe_ = CreateNamedPipeW(pipe_name_.c_str(),
-                             PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
-                             static_cast<DWORD>(max_message), 0, nullptr);
+    pipe_ =
+        CreateNamedPipeW(pipe_name_.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
+                         static_cast<DWORD>(max_message), 0, nullptr);
     if (pipe_ == INVALID_HANDLE_VALUE) {
         return make_error("cannot listen for other copies of the program: " + error_text(GetLastError()));
     }

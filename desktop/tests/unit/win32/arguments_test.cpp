@@ -38,7 +38,7 @@ TEST(Win32Text, Utf8Validation) {
     EXPECT_TRUE(is_valid_utf8("Zo\xC3\xAB \xF0\x9F\x94\x91"));
     EXPECT_FALSE(is_valid_utf8("\xC3\x28"));
     EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));  // an encoded surrogate
-    EXPECT_FALSE(is_valid_utf8("\xF0\x9F\x94"));   // cut short
+    EXPECT_FALSE(is_valid_utf8("\xF0\x9F\x94"));  // cut short
     EXPECT_EQ(to_wide("Zo\xC3\xAB"), L"Zo\u00EB");
 }
 

@@ -1,4 +1,5 @@
 #include <windows.h>
+
 #include <wincred.h>
 
 #include <gtest/gtest.h>

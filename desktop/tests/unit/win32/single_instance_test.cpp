@@ -123,9 +123,11 @@ TEST(Win32SingleInstance, HandOversArriveInOrderAndGarbageIsIgnored) {
 }
 
 TEST(Win32SingleInstance, HandOverMessagesRoundTrip) {
-    const HandOver unicode{{"fenmor.exe", "fenmor://x?q=Zo\xC3\xAB \xE6\x97\xA5", "\"quoted\" \\ back"}, "C:\\Zo\xC3\xAB"};
+    const HandOver unicode{{"fenmor.exe", "fenmor://x?q=Zo\xC3\xAB \xE6\x97\xA5", "\"quoted\" \\ back"},
+                           "C:\\Zo\xC3\xAB"};
     EXPECT_EQ(decode_hand_over(encode_hand_over(unicode)), unicode);
-    for (const char* bad : {"", "[]", "{}", R"({"args":"x","cwd":"C:\\"})", R"({"args":[1],"cwd":""})", "{\"args\":["}) {
+    for (const char* bad :
+         {"", "[]", "{}", R"({"args":"x","cwd":"C:\\"})", R"({"args":[1],"cwd":""})", "{\"args\":["}) {
         EXPECT_FALSE(decode_hand_over(bad).has_value()) << bad;
     }
 }
@@ -171,8 +173,9 @@ TEST(Win32SingleInstance, ASecondProgramHandsItsDeepLinkToTheFirst) {
     ASSERT_TRUE(task.has_value());
     (*task)();
     std::vector<Received> received;
-    desktop.deliver_hand_overs(
-        [&](const std::vector<std::string>& args, const std::string& cwd) { received.push_back({args, cwd}); });
+    desktop.deliver_hand_overs([&](const std::vector<std::string>& args, const std::string& cwd) {
+        received.push_back({args, cwd});
+    });
     ASSERT_EQ(received.size(), 1u);
     ASSERT_EQ(received[0].args.size(), 2u);
     EXPECT_NE(received[0].args[0].find("fenmor_second_copy"), std::string::npos);

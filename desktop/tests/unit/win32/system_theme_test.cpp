@@ -11,9 +11,9 @@ TEST(Win32SystemTheme, FollowsTheLightThemeValue) {
     EXPECT_EQ(system_theme(root.get()), Theme::light) << "no value: light";
 
     HKEY personalize = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root.get(), personalize_key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &personalize,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(root.get(), personalize_key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &personalize, nullptr),
+        ERROR_SUCCESS);
     auto set_dword = [&](DWORD value) {
         RegSetValueExW(personalize, light_theme_value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
                        sizeof value);

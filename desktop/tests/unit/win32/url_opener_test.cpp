@@ -48,7 +48,8 @@ TEST(Win32UrlOpener, OnlyWebMailAndTelephoneAddressesReachTheSystem) {
 }
 
 TEST(Win32UrlOpener, TheSystemsErrorIsPassedOn) {
-    auto r = open_url("https://fenmor.app/", [](const std::wstring&) -> Result<void> { return make_error("no browser"); });
+    auto r =
+        open_url("https://fenmor.app/", [](const std::wstring&) -> Result<void> { return make_error("no browser"); });
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "no browser");
 }
