@@ -1,6 +1,6 @@
 # make run   build everything and open the app
 # make test  build everything and run every test
-.PHONY: run test deps web shell shell-test bench check clean
+.PHONY: run test deps web shell shell-test shell-win-test bench check clean
 
 WEB_SOURCES := $(shell find web/src web/public -type f 2>/dev/null) web/index.html web/vite.config.ts web/package-lock.json web/.env
 DESKTOP_SOURCES := $(shell find desktop/src desktop/tools desktop/tests -type f 2>/dev/null) desktop/CMakeLists.txt
@@ -22,14 +22,22 @@ desktop/build-test/fenmor: web/dist-desktop/index.html $(DESKTOP_SOURCES)
 	cmake -S desktop -B desktop/build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENMOR_AUTOMATION=ON >/dev/null
 	cmake --build desktop/build-test -j2
 
+# The core, the Win32 parts and their units cross-built for Windows; the
+# tests run under Wine (scripts/test.sh).
+desktop/build-win/fenmor_unit_tests.exe: $(DESKTOP_SOURCES)
+	cmake -S desktop -B desktop/build-win -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/desktop/cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build desktop/build-win -j2
+
 shell: web desktop/build/fenmor
 
 shell-test: web desktop/build-test/fenmor
 
+shell-win-test: deps desktop/build-win/fenmor_unit_tests.exe
+
 run: shell
 	@scripts/run.sh
 
-test: shell shell-test
+test: shell shell-test shell-win-test
 	@scripts/test.sh
 
 bench: shell
@@ -37,4 +45,4 @@ bench: shell
 	bench/ledger/run.sh
 
 clean:
-	rm -rf desktop/build desktop/build-test web/dist-desktop bench/build
+	rm -rf desktop/build desktop/build-test desktop/build-win web/dist-desktop bench/build
