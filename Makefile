@@ -33,8 +33,7 @@ test: shell shell-test
 	@scripts/test.sh
 
 bench: shell
-	bench/startup/run.sh
-	bench/ledger/run.sh
+	@bench/run.sh
 
 clean:
 	rm -rf desktop/build desktop/build-test web/dist-desktop bench/build
