@@ -41,8 +41,7 @@ test: shell shell-test shell-win-test
 	@scripts/test.sh
 
 bench: shell
-	bench/startup/run.sh
-	bench/ledger/run.sh
+	@bench/run.sh
 
 clean:
 	rm -rf desktop/build desktop/build-test desktop/build-win web/dist-desktop bench/build
