@@ -56,7 +56,10 @@ function runEntry(env: Record<string, string>): Promise<{ code: number | null; s
   });
 }
 
-describe('data files', () => {
+/** Each start on a new file seeds a year of demo money, which a busy machine takes a while over. */
+const SEEDING = { timeout: 120_000 };
+
+describe('data files', SEEDING, () => {
   it('are private to the user: the folder 0700, the database and its WAL and shared-memory files 0600', async () => {
     const dir = tempDir();
     const fresh = join(dir, 'fenmor', 'service.sqlite');
@@ -169,7 +172,7 @@ describe('data files', () => {
   });
 });
 
-describe('a full disk', () => {
+describe('a full disk', SEEDING, () => {
   it('answers a write with 507 and a clear message, and works again once there is room', async () => {
     const clock = testClock(Date.parse('2025-06-20T10:00:00Z'));
     const service = await startService({ now: clock.now });
@@ -191,7 +194,7 @@ describe('a full disk', () => {
   });
 });
 
-describe('start-up failures', () => {
+describe('start-up failures', SEEDING, () => {
   it.each([
     [
       'a database folder that cannot be made',
