@@ -180,6 +180,14 @@ function splitsOf(db: Db, ids: readonly string[]): Map<string, SplitPart[]> {
   return parts;
 }
 
+/** A LIKE pattern matching any text that contains `text`. */
+function containsPattern(text: string): string {
+  return `%${text.replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
+}
+
+/** A GLOB pattern matching any text with a character beyond ASCII. */
+const NON_ASCII_GLOB = '*[^\u0001-\u007f]*';
+
 /** An SQL condition over the transactions row `t`, with its parameters. */
 interface Condition {
   where: string;
@@ -243,10 +251,14 @@ const isShort = (search: Search) => [...search.text].length < INDEXED_SEARCH_MIN
 function searchCondition(householdId: string, search: Search): Condition {
   const { accounts, categories, uncategorized } = search;
   if (isShort(search)) {
-    // Too short for the trigram index: the texts are folded and compared one by one. (Searches
-    // hold no control characters, so never the separator of the searched columns.)
-    const parts = ['instr(fold_text(t.search_text), ?) > 0'];
-    const params: unknown[] = [foldText(search.text)];
+    // Too short for the trigram index: the texts are compared one by one. An ASCII text folds as
+    // LIKE folds it, so LIKE decides in SQLite; only texts with other characters are folded here.
+    // (Searches hold no control characters, so never the separator of the searched columns.)
+    const folded = foldText(search.text);
+    const parts = [
+      `CASE WHEN t.search_text GLOB ? THEN instr(fold_text(t.search_text), ?) > 0 ELSE t.search_text LIKE ? ESCAPE '\\' END`,
+    ];
+    const params: unknown[] = [NON_ASCII_GLOB, folded, containsPattern(folded)];
     if (accounts.length > 0) {
       parts.push(`t.account_id IN (${placeholders(accounts)})`);
       params.push(...accounts);
