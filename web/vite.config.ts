@@ -13,12 +13,16 @@ const routerBuild = (file: string) =>
 const sharedChunks = [
   {
     name: 'session',
-    test: /([\\/]src[\\/]desktop[\\/](session|bridge|subscription|transport)\.ts|[\\/]src[\\/]api[\\/][^\\/]+\.ts|preload-helper.*)$/,
+    test: /([\\/]src[\\/]desktop[\\/](session|bridge|subscription|transport)\.ts|[\\/]src[\\/]flavour\.ts|[\\/]src[\\/]api[\\/][^\\/]+\.ts|preload-helper.*)$/,
   },
   { name: 'ui', test: /[\\/]src[\\/]app[\\/]ui[\\/]/ },
 ];
 
-export default defineConfig({
+// The build's mode picks the flavour (src/flavour.ts): the default mode makes the desktop client
+// the shell embeds; "e2e" makes the test build that the end-to-end suites run.
+const outDirs: Record<string, string> = { production: 'dist-desktop', e2e: 'dist-e2e' };
+
+export default defineConfig(({ mode }) => ({
   base: '/',
   plugins: [react()],
   server: {
@@ -27,7 +31,7 @@ export default defineConfig({
     strictPort: true,
   },
   build: {
-    outDir: 'dist-desktop',
+    outDir: outDirs[mode] ?? `dist-${mode}`,
     emptyOutDir: true,
     // WebKitGTK and Chromium both know modulepreload.
     modulePreload: { polyfill: false },
@@ -53,4 +57,4 @@ export default defineConfig({
       { find: /^react-router\/dom$/, replacement: routerBuild('dom-export.mjs') },
     ],
   },
-});
+}));
