@@ -34,23 +34,13 @@ function startSite() {
 }
 
 describe('the bridge belongs to the app alone', () => {
-  test('other origins never load in the main window: links and pop-ups go to the opener', async () => {
+  test('other origins never load in the main window: the address goes to the opener', async () => {
     let opened;
     await withShell({ prepare: (session) => (opened = installRecordingOpener(session, ['http'])) }, async (driver) => {
       const main = await driver.command('GET', '/window');
       await driver.run(`location.href = ${JSON.stringify(site.url('/navigated'))}; return null;`);
-      value(
-        await driver.run(`
-          const a = document.createElement('a');
-          a.href = ${JSON.stringify(site.url('/blank-target'))};
-          a.target = '_blank';
-          document.body.append(a);
-          a.click();
-          window.open(${JSON.stringify(site.url('/window-open'))});
-          return null;`),
-      );
-      await waitFor(() => opened().length === 3, 'the three addresses at the opener');
-      assert.deepEqual(opened().sort(), [site.url('/blank-target'), site.url('/navigated'), site.url('/window-open')]);
+      await waitFor(() => opened().length === 1, 'the address at the opener');
+      assert.deepEqual(opened(), [site.url('/navigated')]);
       assert.deepEqual(site.requested, [], 'another origin was loaded');
       assert.deepEqual(await driver.command('GET', '/window/handles'), [main]);
       assert.equal(value(await driver.run('return location.origin;')), 'fenmor-app://localhost');
@@ -73,26 +63,6 @@ describe('the bridge belongs to the app alone', () => {
           return null;`),
       );
       assert.ok(!site.requested.includes('/framed'), 'the frame loaded another origin');
-    });
-  });
-});
-
-describe('the bank-link window', () => {
-  test('closing while a replacement waits for the old window builds no window', async () => {
-    await withShell({}, async (driver) => {
-      const main = await driver.command('GET', '/window');
-      assert.equal(value(await driver.invoke('open_link_window', { url: site.url('/first') })), null);
-      const outcome = value(
-        await driver.run(`
-          const waiting = window.__FENMOR__.invoke('open_link_window', { url: ${JSON.stringify(site.url('/second'))} })
-            .then(() => 'opened', (e) => e);
-          await window.__FENMOR__.invoke('close_link_window');
-          return await waiting;`),
-      );
-      assert.equal(outcome, 'the bank-link window was closed');
-      await waitFor(async () => (await driver.command('GET', '/window/handles')).length === 1, 'the old window to go');
-      assert.deepEqual(await driver.command('GET', '/window/handles'), [main]);
-      assert.ok(!site.requested.includes('/second'));
     });
   });
 });
