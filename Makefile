@@ -8,18 +8,25 @@ DESKTOP_SOURCES := $(shell find desktop/src desktop/tools desktop/tests -type f 
 deps:
 	@scripts/setup.sh
 
+# The desktop client the release shell embeds, and the test build (the same client plus the
+# in-page stand-in for the shell and the API origin override) that the end-to-end suites run.
 web/dist-desktop/index.html: $(WEB_SOURCES)
 	cd web && npm run --silent build
 	@touch $@
 
-web: deps web/dist-desktop/index.html
+web/dist-e2e/index.html: $(WEB_SOURCES)
+	cd web && npm run --silent build:e2e
+	@touch $@
+
+web: deps web/dist-desktop/index.html web/dist-e2e/index.html
 
 desktop/build/fenmor: web/dist-desktop/index.html $(DESKTOP_SOURCES)
 	cmake -S desktop -B desktop/build -DCMAKE_BUILD_TYPE=Release -DFENMOR_BUILD_TESTS=OFF >/dev/null
 	cmake --build desktop/build -j2
 
-desktop/build-test/fenmor: web/dist-desktop/index.html $(DESKTOP_SOURCES)
-	cmake -S desktop -B desktop/build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENMOR_AUTOMATION=ON >/dev/null
+desktop/build-test/fenmor: web/dist-e2e/index.html $(DESKTOP_SOURCES)
+	cmake -S desktop -B desktop/build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENMOR_AUTOMATION=ON \
+	  -DFENMOR_WEB_DIST=$(CURDIR)/web/dist-e2e >/dev/null
 	cmake --build desktop/build-test -j2
 
 # The core, the Win32 parts and their units cross-built for Windows; the
@@ -44,4 +51,4 @@ bench: shell
 	@bench/run.sh
 
 clean:
-	rm -rf desktop/build desktop/build-test desktop/build-win web/dist-desktop bench/build
+	rm -rf desktop/build desktop/build-test desktop/build-win web/dist-desktop web/dist-e2e bench/build
