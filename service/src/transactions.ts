@@ -114,8 +114,8 @@ export function syncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[],
   const at = new Date(now).toISOString();
   const lastDay = item.last_synced_at ? localDay(Date.parse(item.last_synced_at)) : addDays(today, -1);
   db.transaction(() => {
-    // Pending transactions have an index of their own (transactions_pending).
-    const settle = db.prepare('UPDATE transactions SET pending = 0 WHERE account_id = ? AND pending = 1 AND date <= ?');
+    // Pending transactions have an index of their own: the account's others are not read.
+    const settle = db.prepare('UPDATE transactions INDEXED BY transactions_pending SET pending = 0 WHERE account_id = ? AND pending = 1 AND date <= ?');
     for (const account of accounts) {
       settle.run(account.id, addDays(today, -PENDING_DAYS));
       if (lastDay < today) generateHistory(db, account, { from: addDays(lastDay, 1), to: today, today, createdAt: at });

@@ -40,7 +40,7 @@ const codes = (list: readonly string[]) => list.map((code) => `'${code}'`).join(
 
 /**
  * The row `alias` is a transfer candidate. Stated exactly as the condition of the candidates'
- * index, so that SQLite reads that index.
+ * index: the queries name that index, and SQLite refuses them if the two ever differ.
  */
 const candidateSql = (alias: string) =>
   `${alias}.hidden = 0 AND ${alias}.pair_id IS NULL AND ${alias}.split_count = 0 AND ${alias}.amount_cents <> 0
@@ -69,12 +69,13 @@ function matches(db: Db, householdId: string, since: string | null): Match[] {
   return db
     .prepare(
       `SELECT o.id AS outId, i.id AS inId,
-              (SELECT COUNT(*) FROM transactions i WHERE ${matchSql}) AS outDegree,
-              (SELECT COUNT(*) FROM transactions o
+              (SELECT COUNT(*) FROM transactions i INDEXED BY transactions_transfer_candidates WHERE ${matchSql}) AS outDegree,
+              (SELECT COUNT(*) FROM transactions o INDEXED BY transactions_transfer_candidates
                 WHERE o.household_id = i.household_id AND o.amount_cents = -i.amount_cents
                   AND o.date BETWEEN date(i.date, '-${PAIR_WINDOW_DAYS} days') AND date(i.date, '+${PAIR_WINDOW_DAYS} days')
                   AND o.account_id <> i.account_id AND ${candidateSql('o')}) AS inDegree
-         FROM transactions o JOIN transactions i ON ${matchSql}
+         FROM transactions o INDEXED BY transactions_transfer_candidates
+         JOIN transactions i INDEXED BY transactions_transfer_candidates ON ${matchSql}
         WHERE o.household_id = ? AND o.amount_cents < 0 AND o.date >= ? AND ${candidateSql('o')}
         ORDER BY o.date, o.id, i.date, i.id`,
     )
