@@ -3,6 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { expect, test } from '@playwright/test';
 import { signInToken } from './support/auth';
+import { expectAccessible } from './support/a11y';
 import { clientOrigin, openClient, shellCalls } from './support/client';
 import { startService, type RunningService } from './support/service';
 
@@ -32,6 +33,7 @@ test('the offline screen waits for the service and opens the workspace when it i
     page.getByRole('heading', { name: 'We can’t reach Fenmor right now.' }),
   ).toBeVisible();
   await expect(page.getByText(/^Next attempt in \d+ seconds$/)).toBeVisible();
+  await expectAccessible(page, 'offline screen');
 
   // "Try again now" checks at once (the service is still away) and moves on to a longer wait.
   await page.getByRole('button', { name: 'Try again now' }).click();
