@@ -15,9 +15,20 @@ test.afterAll(async () => {
  * outline or as a ring (a box shadow).
  */
 async function expectFocusVisible(page: Page): Promise<void> {
-  const focus = await page.evaluate(() => {
+  const focus = await page.evaluate(async () => {
     const element = document.activeElement;
     if (!element || element === document.body) return { shown: false, on: 'the document body' };
+    // A control that fades in on focus is judged once the fade is over.
+    await Promise.all(
+      document
+        .getAnimations()
+        .filter(
+          (animation) =>
+            animation.playState === 'running' &&
+            Number.isFinite(animation.effect?.getComputedTiming().endTime),
+        )
+        .map((animation) => animation.finished.catch(() => undefined)),
+    );
     const on =
       element.getAttribute('aria-label') ??
       (element.textContent.trim().slice(0, 40) || element.tagName.toLowerCase());
