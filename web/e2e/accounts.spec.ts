@@ -38,6 +38,8 @@ async function chooseFromMenu(button: Locator, item: string) {
 test('the demo household: net worth, institutions with their status, accounts and manual groups', async ({
   page,
 }) => {
+  // Three accessibility checks of the whole page.
+  test.slow();
   await openAccounts(page);
 
   const header = page.locator('.accounts-header');

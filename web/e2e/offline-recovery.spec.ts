@@ -19,6 +19,32 @@ test.afterAll(async () => {
   rmSync(dataDir, { recursive: true, force: true });
 });
 
+test('the connection screen shows while the session is being checked', async ({ page }) => {
+  // The session check is held until the screen has been looked at. The client gives up on a
+  // check after 8000 ms (and shows the offline screen): that one timer is kept from starting.
+  await page.addInitScript(() => {
+    const setTimer = window.setTimeout.bind(window);
+    window.setTimeout = ((handler: TimerHandler, delay?: number, ...rest: unknown[]) =>
+      delay === 8000 ? 0 : setTimer(handler, delay, ...rest)) as typeof window.setTimeout;
+  });
+  let release = () => {};
+  const held = new Promise<void>((resolve) => {
+    release = resolve;
+  });
+  await page.route('**/api/auth/get-session', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await openClient(page, service.url, '/accounts');
+  const screen = page.getByTestId('connection');
+  await expect(screen).toHaveAttribute('data-state', 'connecting');
+  await expect(page.getByText('Establishing a connection…')).toBeVisible();
+  await expectAccessible(page, 'connection screen');
+  await expect(screen).toHaveAttribute('data-state', 'connecting');
+  release();
+  await expect(page).toHaveURL(`${clientOrigin()}/login`);
+});
+
 test('the offline screen waits for the service and opens the workspace when it is back', async ({
   page,
 }) => {

@@ -91,6 +91,8 @@ async function summaryCount(page: Page): Promise<number> {
 }
 
 test('filters by preset and custom range, account, category and search', async ({ page }) => {
+  // Two accessibility checks of the whole ledger.
+  test.slow();
   const first = await openLedger(page);
   expect(first.get('from')).toBe(daysAgo(29));
   await expect(summary(page)).toContainText('Last 30 days');
@@ -239,6 +241,8 @@ test('pages forward and back, back at the top each time', async ({ page }) => {
 });
 
 test('changes a category by hand and keeps it', async ({ page }) => {
+  // Two accessibility checks of the whole ledger.
+  test.slow();
   await openLedger(page);
   await page.getByRole('button', { name: 'All', exact: true }).click();
   await settled(page);

@@ -37,9 +37,9 @@ async function showTheme(page: Page, theme: Theme): Promise<void> {
       root.setAttribute('data-theme', next);
       window.dispatchEvent(new CustomEvent('fenmor:theme', { detail: next }));
     }
-    // Let the style change start its transitions, then wait for every running animation that
-    // ends (spinners and other endless ones never do).
-    await new Promise((resolve) => requestAnimationFrame(resolve));
+    // Reading a style applies the change, which starts its transitions; then wait for every
+    // running animation that ends (spinners and other endless ones never do).
+    getComputedStyle(root).getPropertyValue('color');
     const ending = document
       .getAnimations()
       .filter(
