@@ -54,8 +54,9 @@ async function showTheme(page: Page, theme: Theme): Promise<void> {
 async function violationsIn(page: Page, theme: Theme, include?: string): Promise<string[]> {
   await showTheme(page, theme);
   await loadEngine(page);
-  // Legacy mode runs the engine inside the page itself: the default opens a second page to
-  // collect the results, and the focus it takes closes the menus and popovers under test.
+  // Legacy mode runs the engine inside the page under test; the default opens and closes a
+  // second page for every run to gather the results, which is slower and can take the focus away
+  // from a menu or popover being checked.
   let builder = new AxeBuilder({ page, axeSource: ENGINE_LOADED })
     .withTags(WCAG_21_A_AA)
     .setLegacyMode(true);
@@ -84,7 +85,9 @@ export async function expectAccessible(
       document.documentElement.getAttribute('data-theme') === 'dark' ? 'dark' : 'light',
     );
     const found: string[] = [];
-    for (const theme of shown === 'dark' ? (['dark', 'light'] as const) : (['light', 'dark'] as const)) {
+    for (const theme of shown === 'dark'
+      ? (['dark', 'light'] as const)
+      : (['light', 'dark'] as const)) {
       found.push(...(await violationsIn(page, theme, options.include)));
     }
     await showTheme(page, shown);
