@@ -166,7 +166,7 @@ describe("the service's own pages", () => {
     // A finished link goes to the completion page on the same origin.
     const failed = await send(service, `fenmor.test:${port}`, 'POST', new URL(hostedLinkUrl).pathname, { form: 'action=fail' });
     expect(failed.status).toBe(303);
-    expect(failed.headers.location).toBe(`http://127.0.0.1:${port}/plaid/complete`);
+    expect(failed.headers.location).toBe(`http://127.0.0.1:${port}/plaid/complete?status=failed`);
   });
 
   it('use the configured public origin, which the service also answers', async () => {
