@@ -76,8 +76,12 @@ describe('the shell', () => {
       ['light', { GTK_THEME: 'Adwaita' }, '#F4F5F7'],
     ]) {
       await withShell({ env }, async (driver) => {
-        // An empty page paints nothing of its own: the web view's background shows.
-        await driver.command('POST', '/url', { url: 'about:blank' });
+        // An empty page paints nothing of its own: the web view's background shows. The main
+        // window navigates nowhere but the app, so the app's own document is emptied instead.
+        await driver.command('POST', '/execute/sync', {
+          script: "document.open(); document.write('<!doctype html><title>empty</title>'); document.close();",
+          args: [],
+        });
         // The next frame may still be on its way: look again until it settles.
         let seen;
         await waitFor(async () => (seen = pixel(await driver.command('GET', '/screenshot'), 20, 20)) === colour, `${theme} background`).catch(() => {});
