@@ -14,11 +14,11 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { openDatabase } from '../../service/src/db.js';
-import { addDays, localDay } from '../../service/src/days.js';
-import { DEMO_HOUSEHOLD_NAME, seedDemoData } from '../../service/src/seed.js';
-import { applyRules } from '../../service/src/rules.js';
-import { merchantKeyOf, seededRandom, generateTransactions, type Random } from '../../service/src/transaction-generator.js';
+import { openDatabase } from '../../service/src/platform/db.js';
+import { addDays, localDay } from '../../service/src/platform/days.js';
+import { DEMO_HOUSEHOLD_NAME, seedDemoData } from '../../service/src/demo/seed.js';
+import { applyRules } from '../../service/src/money/categories/merchant-rules.js';
+import { merchantKeyOf, seededRandom, generateTransactions, type Random } from '../../service/src/demo/transaction-generator.js';
 
 const ROWS = Number(process.env.ROWS ?? 100_000);
 const REQUESTS = Number(process.env.REQUESTS ?? 200);
@@ -193,7 +193,7 @@ async function buildDatabase(path: string): Promise<{ householdId: string; check
 // ---- The service ------------------------------------------------------------------------------
 
 async function startService(dbPath: string): Promise<{ child: ChildProcess; url: string }> {
-  const child = spawn(process.execPath, ['--import', 'tsx', 'src/server.ts'], {
+  const child = spawn(process.execPath, ['--import', 'tsx', 'src/platform/server.ts'], {
     cwd: serviceDir,
     env: { ...process.env, PORT: '0', FENMOR_DB: dbPath, FENMOR_LOG_LEVEL: 'silent', FENMOR_DEMO_PASSWORD: PASSWORD },
     stdio: ['ignore', 'pipe', 'inherit'],

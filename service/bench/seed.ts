@@ -4,9 +4,9 @@
 // Also times the whole first-start seed (accounts with password hashing included) against
 // its 1 s budget. Run: npm run bench:seed (RUNS=15 by default).
 import { randomUUID } from 'node:crypto';
-import { openDatabase } from '../src/db.js';
-import { seedDemoData } from '../src/seed.js';
-import { seedDemoMoney } from '../src/seed-money.js';
+import { openDatabase } from '../src/platform/db.js';
+import { seedDemoData } from '../src/demo/seed.js';
+import { seedDemoMoney } from '../src/demo/seed-money.js';
 
 const runs = Number(process.env.RUNS ?? 15);
 

@@ -1,15 +1,15 @@
 import { randomUUID } from 'node:crypto';
 import type { FastifyBaseLogger, FastifyPluginAsync, FastifyReply, FastifyRequest } from 'fastify';
-import { HttpError } from '../errors.js';
-import { findUsableInvite, markInviteUsed } from '../invites.js';
-import { AttemptLimiter, CLIENT_ADDRESS_POLICY, sendTooManyAttempts } from '../limiter.js';
-import { appLink } from '../links.js';
-import { sendEmail } from '../outbox.js';
-import { hashPassword } from '../passwords.js';
-import { deleteUserSessions } from '../sessions.js';
-import { consumeAccountToken, deleteAccountTokens, findAccountToken, issueAccountToken } from '../tokens.js';
-import { deleteTrustedDevices } from '../two-factor.js';
-import { findUserByEmail, looksLikeEmail, type UserRecord } from '../users.js';
+import { HttpError } from '../platform/errors.js';
+import { findUsableInvite, markInviteUsed } from '../household/invites.js';
+import { AttemptLimiter, CLIENT_ADDRESS_POLICY, sendTooManyAttempts } from '../platform/limiter.js';
+import { appLink } from './email-links.js';
+import { sendEmail } from '../demo/outbox.js';
+import { hashPassword } from './passwords.js';
+import { deleteUserSessions } from './sessions.js';
+import { consumeAccountToken, deleteAccountTokens, findAccountToken, issueAccountToken } from './account-tokens.js';
+import { deleteTrustedDevices } from './two-factor.js';
+import { findUserByEmail, looksLikeEmail, type UserRecord } from './users.js';
 
 export const MIN_PASSWORD_LENGTH = 10;
 

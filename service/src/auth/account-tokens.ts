@@ -1,5 +1,5 @@
 import { randomBytes } from 'node:crypto';
-import type { Db } from './db.js';
+import type { Db } from '../platform/db.js';
 import { hashToken } from './sessions.js';
 
 /**

@@ -1,7 +1,7 @@
 import { createHash, randomBytes } from 'node:crypto';
 import type { FastifyRequest } from 'fastify';
-import type { Db } from './db.js';
-import { HttpError } from './errors.js';
+import type { Db } from '../platform/db.js';
+import { HttpError } from '../platform/errors.js';
 import { USER_COLUMNS, toUserRecord, type UserRecord, type UserRow } from './users.js';
 
 export const SESSION_TTL_MS = 7 * 24 * 60 * 60 * 1000;

@@ -1,15 +1,15 @@
 import type { FastifyPluginAsync, FastifyReply, FastifyRequest } from 'fastify';
-import { parseCookies, serializeCookie } from '../cookies.js';
-import { HttpError } from '../errors.js';
-import { ACCOUNT_POLICY, AttemptLimiter, CLIENT_ADDRESS_POLICY, sendTooManyAttempts } from '../limiter.js';
-import { hashPassword, verifyPassword } from '../passwords.js';
+import { parseCookies, serializeCookie } from '../platform/cookies.js';
+import { HttpError } from '../platform/errors.js';
+import { ACCOUNT_POLICY, AttemptLimiter, CLIENT_ADDRESS_POLICY, sendTooManyAttempts } from '../platform/limiter.js';
+import { hashPassword, verifyPassword } from './passwords.js';
 import {
   SESSION_TTL_MS,
   createSession,
   deleteSession,
   extendSession,
   lookupSession,
-} from '../sessions.js';
+} from './sessions.js';
 import {
   TRUSTED_DEVICE_TTL_MS,
   createPendingTwoFactor,
@@ -20,13 +20,13 @@ import {
   trustDevice,
   useBackupCode,
   verifyTotp,
-} from '../two-factor.js';
+} from './two-factor.js';
 import {
   findUserById,
   findUserWithPasswordByEmail,
   toSessionUser,
   type UserRecord,
-} from '../users.js';
+} from './users.js';
 
 /**
  * Cookie that lets a browser skip the second sign-in step for 30 days. The client never reads

@@ -1,8 +1,8 @@
 import { createHash, timingSafeEqual } from 'node:crypto';
 import { Secret, TOTP } from 'otpauth';
-import type { Db } from './db.js';
+import type { Db } from '../platform/db.js';
 import { hashToken } from './sessions.js';
-import { newToken } from './tokens.js';
+import { newToken } from './account-tokens.js';
 
 /** How long the second step of a sign-in may take. */
 export const PENDING_TWO_FACTOR_TTL_MS = 10 * 60 * 1000;

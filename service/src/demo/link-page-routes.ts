@@ -1,14 +1,14 @@
 import type { FastifyPluginAsync, FastifyReply } from 'fastify';
-import { SAMPLE_INSTITUTIONS, sampleInstitution, type AccountTemplate } from '../institutions.js';
-import { completeRelink, linkNewItem, type ItemRow } from '../items.js';
+import { SAMPLE_INSTITUTIONS, sampleInstitution, type AccountTemplate } from './sample-institutions.js';
+import { completeRelink, linkNewItem, type ItemRow } from '../money/accounts/linked-institutions.js';
 import {
   COMPLETE_SCRIPT_SOURCE,
   completePage,
   linkErrorPage,
   newLinkPage,
   relinkPage,
-} from '../link-pages.js';
-import { finishLinkSession, findLinkSession, isExpired, type LinkSessionRow } from '../link-sessions.js';
+} from './link-pages.js';
+import { finishLinkSession, findLinkSession, isExpired, type LinkSessionRow } from '../money/link/link-sessions.js';
 
 /** A submitted form: every value of each field, in order. */
 type Form = Record<string, string[] | undefined>;

@@ -1,6 +1,6 @@
 import { createHash } from 'node:crypto';
-import { escapeHtml } from './html.js';
-import type { AccountTemplate, SampleInstitution } from './institutions.js';
+import { escapeHtml } from '../platform/html.js';
+import type { AccountTemplate, SampleInstitution } from './sample-institutions.js';
 
 /**
  * The pages of the hosted bank-link flow: a small dialog-sized page (about 460 by 720 pixels)

@@ -1,6 +1,6 @@
 import type { FastifyPluginAsync } from 'fastify';
-import { escapeHtml } from '../html.js';
-import { listOutbox, type OutboxEmail } from '../outbox.js';
+import { escapeHtml } from '../platform/html.js';
+import { listOutbox, type OutboxEmail } from './outbox.js';
 
 /** The text of an e-mail with its web links made clickable. */
 function bodyHtml(text: string): string {

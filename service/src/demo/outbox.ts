@@ -1,5 +1,5 @@
 import type { FastifyBaseLogger } from 'fastify';
-import type { Db } from './db.js';
+import type { Db } from '../platform/db.js';
 
 /**
  * The service sends no e-mail: what it would send goes to the outbox table, readable at

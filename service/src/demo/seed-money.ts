@@ -1,13 +1,13 @@
 import { randomUUID } from 'node:crypto';
-import { rememberCategory } from './categories.js';
-import type { Db } from './db.js';
-import { addDays, eachDay, localDay, weekday } from './days.js';
-import { accountTemplate, type AccountTemplate } from './institutions.js';
-import { addItemAccounts, createItem, type ItemStatus } from './items.js';
-import { createManualAccount, linkSecuredDebt } from './manual-accounts.js';
-import { createRule } from './rules.js';
+import { rememberCategory } from '../money/categories/categories.js';
+import type { Db } from '../platform/db.js';
+import { addDays, eachDay, localDay, weekday } from '../platform/days.js';
+import { accountTemplate, type AccountTemplate } from './sample-institutions.js';
+import { addItemAccounts, createItem, type ItemStatus } from '../money/accounts/linked-institutions.js';
+import { createManualAccount, linkSecuredDebt } from '../money/accounts/manual-accounts.js';
+import { createRule } from '../money/categories/merchant-rules.js';
 import { DEMO_SEED_PREFIX, seededRandom } from './transaction-generator.js';
-import { pairTransfers } from './transfers.js';
+import { pairTransfers } from '../money/ledger/transfers.js';
 
 const HOUR_MS = 60 * 60 * 1000;
 const DAY_MS = 24 * HOUR_MS;

@@ -1,15 +1,15 @@
 import { randomUUID } from 'node:crypto';
-import type { ServiceConfig } from './config.js';
-import { generateInviteCode } from './config.js';
-import type { Db } from './db.js';
-import type { HouseholdRole } from './households.js';
-import { createInvite } from './invites.js';
-import { hashPassword } from './passwords.js';
+import type { ServiceConfig } from '../platform/config.js';
+import { generateInviteCode } from '../platform/config.js';
+import type { Db } from '../platform/db.js';
+import type { HouseholdRole } from '../household/households.js';
+import { createInvite } from '../household/invites.js';
+import { hashPassword } from '../auth/passwords.js';
 import { seedDemoMoney } from './seed-money.js';
-import { setBackupCodes } from './two-factor.js';
-import type { UserRole } from './users.js';
+import { setBackupCodes } from '../auth/two-factor.js';
+import type { UserRole } from '../auth/users.js';
 
-export type { HouseholdRole } from './households.js';
+export type { HouseholdRole } from '../household/households.js';
 
 export const DEMO_HOUSEHOLD_NAME = 'The Demo Household';
 

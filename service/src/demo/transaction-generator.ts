@@ -1,5 +1,5 @@
 import { createHash } from 'node:crypto';
-import { addDays, dayOfMonth, eachDay, lastDayOfMonth } from './days.js';
+import { addDays, dayOfMonth, eachDay, lastDayOfMonth } from '../platform/days.js';
 
 /**
  * Plausible bank activity for the accounts the local service stands in for. Everything is

@@ -1,7 +1,7 @@
 import type { FastifyRequest } from 'fastify';
-import { HttpError } from './errors.js';
+import { HttpError } from '../platform/errors.js';
 import type { HouseholdRole } from './households.js';
-import { requireUser, type SignedIn } from './sessions.js';
+import { requireUser, type SignedIn } from '../auth/sessions.js';
 
 export interface HouseholdAccess extends SignedIn {
   householdId: string;

@@ -1,5 +1,5 @@
 import { randomUUID } from 'node:crypto';
-import type { Db } from './db.js';
+import type { Db } from '../platform/db.js';
 import type { HouseholdRole } from './households.js';
 
 export type InviteKind = 'signup' | 'household';

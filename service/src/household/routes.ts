@@ -1,7 +1,7 @@
 import type { FastifyPluginAsync } from 'fastify';
-import { HttpError } from '../errors.js';
-import { findHouseholdOf } from '../households.js';
-import { requireUser } from '../sessions.js';
+import { HttpError } from '../platform/errors.js';
+import { findHouseholdOf } from './households.js';
+import { requireUser } from '../auth/sessions.js';
 
 const household: FastifyPluginAsync = async (app) => {
   app.get('/api/household', async (request) => {

@@ -13,9 +13,9 @@ import { allowedHostsFor, HOST, type ServiceConfig } from './config.js';
 import { claimDatabase, isMemoryPath, openDatabase, type Db } from './db.js';
 import { HttpError, type ErrorBody } from './errors.js';
 import { HOUSEKEEPING_INTERVAL_MS, pruneExpired } from './housekeeping.js';
-import { routePlugins } from './routes/index.js';
-import { demoSettingsOf, seedDemoData } from './seed.js';
-import { parseBearer } from './sessions.js';
+import { routePlugins } from './routes.js';
+import { demoSettingsOf, seedDemoData } from '../demo/seed.js';
+import { parseBearer } from '../auth/sessions.js';
 
 declare module 'fastify' {
   interface FastifyInstance {

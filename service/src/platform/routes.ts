@@ -1,14 +1,14 @@
 import type { FastifyPluginAsync } from 'fastify';
-import account from './account.js';
-import auth from './auth.js';
-import categories from './categories.js';
-import health from './health.js';
-import household from './household.js';
-import ledger from './ledger.js';
-import link from './link.js';
-import manual from './manual.js';
-import outbox from './outbox.js';
-import plaid from './plaid.js';
+import account from '../auth/account-routes.js';
+import auth from '../auth/sign-in-routes.js';
+import categories from '../money/categories/routes.js';
+import health from './health-routes.js';
+import household from '../household/routes.js';
+import ledger from '../money/ledger/routes.js';
+import link from '../demo/link-page-routes.js';
+import manual from '../money/accounts/manual-routes.js';
+import outbox from '../demo/outbox-routes.js';
+import plaid from '../money/accounts/routes.js';
 
 /**
  * One plugin per feature, each registering its own full paths. A new feature adds its

@@ -1,8 +1,8 @@
 import { buildApp } from './app.js';
 import { ConfigError, loadConfig, type ServiceConfig } from './config.js';
 import { StartupError } from './errors.js';
-import { DEMO_ACCOUNTS } from './seed.js';
-import { totpUri } from './two-factor.js';
+import { DEMO_ACCOUNTS } from '../demo/seed.js';
+import { totpUri } from '../auth/two-factor.js';
 
 /** What a newcomer needs to sign in to the demo accounts; printed once, when they are created. */
 function printDemoSecrets(config: ServiceConfig): void {

@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
-import { createInvite } from '../src/invites.js';
-import { hashPassword } from '../src/passwords.js';
-import { DEMO_HOUSEHOLD_NAME } from '../src/seed.js';
+import { createInvite } from '../../src/household/invites.js';
+import { hashPassword } from '../../src/auth/passwords.js';
+import { DEMO_HOUSEHOLD_NAME } from '../../src/demo/seed.js';
 import {
   MINUTE,
   getSession,
@@ -11,12 +11,12 @@ import {
   sessionOf,
   signIn,
   testClock,
-} from './auth-helpers.js';
-import { TEST_PASSWORD, startService, type RunningService } from './helpers.js';
+} from '../support/auth-helpers.js';
+import { TEST_PASSWORD, startService, type RunningService } from '../support/helpers.js';
 
 // Password hashing as it is, watched: some answers must come without any.
-vi.mock('../src/passwords.js', async (importOriginal) => {
-  const real = await importOriginal<typeof import('../src/passwords.js')>();
+vi.mock('../../src/auth/passwords.js', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../../src/auth/passwords.js')>();
   return { ...real, hashPassword: vi.fn(real.hashPassword) };
 });
 

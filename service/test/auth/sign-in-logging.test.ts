@@ -7,8 +7,8 @@ import {
   signIn,
   testClock,
   totpCode,
-} from './auth-helpers.js';
-import { TEST_PASSWORD, startService } from './helpers.js';
+} from '../support/auth-helpers.js';
+import { TEST_PASSWORD, startService } from '../support/helpers.js';
 
 describe('sign-in log', () => {
   it('names the outbox e-mails but writes no password, code or token', async () => {

@@ -1,5 +1,5 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { findUserByEmail } from '../src/users.js';
+import { findUserByEmail } from '../../src/auth/users.js';
 import {
   DAY,
   MINUTE,
@@ -9,8 +9,8 @@ import {
   signIn,
   testClock,
   totpCode,
-} from './auth-helpers.js';
-import { TEST_PASSWORD, startService, type RunningService } from './helpers.js';
+} from '../support/auth-helpers.js';
+import { TEST_PASSWORD, startService, type RunningService } from '../support/helpers.js';
 
 const ADMIN = 'admin@fenmor.local';
 

@@ -1,12 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { addDays } from '../src/days.js';
+import { addDays } from '../../src/platform/days.js';
 import {
   PENDING_DAYS,
   generatePurchases,
   generateTransactions,
   type AccountProfile,
   type GeneratedTransaction,
-} from '../src/transaction-generator.js';
+} from '../../src/demo/transaction-generator.js';
 
 const range = { from: '2025-01-01', to: '2025-03-31', today: '2025-03-31' };
 

@@ -1,8 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { DEMO_HOUSEHOLD_INVITEE, DEMO_HOUSEHOLD_NAME } from '../src/seed.js';
-import { findUserByEmail } from '../src/users.js';
-import { sessionOf } from './auth-helpers.js';
-import { startService, type RunningService } from './helpers.js';
+import { DEMO_HOUSEHOLD_INVITEE, DEMO_HOUSEHOLD_NAME } from '../../src/demo/seed.js';
+import { findUserByEmail } from '../../src/auth/users.js';
+import { sessionOf } from '../support/auth-helpers.js';
+import { startService, type RunningService } from '../support/helpers.js';
 
 let service: RunningService;
 beforeAll(async () => {

@@ -1,6 +1,6 @@
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { ConfigError, allowedHostsFor, loadConfig } from './config.js';
+import { ConfigError, allowedHostsFor, loadConfig } from '../../src/platform/config.js';
 
 describe('loadConfig', () => {
   it('defaults to loopback, port 8787 and a file under the data directory', () => {

@@ -4,14 +4,14 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { openDatabase } from '../src/db.js';
-import { StartupError } from '../src/errors.js';
-import { hashToken } from '../src/sessions.js';
-import { DAY, sessionOf, testClock } from './auth-helpers.js';
-import { TEST_PASSWORD, startService, type RunningService } from './helpers.js';
-import { api } from './money-helpers.js';
+import { openDatabase } from '../../src/platform/db.js';
+import { StartupError } from '../../src/platform/errors.js';
+import { hashToken } from '../../src/auth/sessions.js';
+import { DAY, sessionOf, testClock } from '../support/auth-helpers.js';
+import { TEST_PASSWORD, startService, type RunningService } from '../support/helpers.js';
+import { api } from '../support/money-helpers.js';
 
-const SERVICE_DIR = fileURLToPath(new URL('..', import.meta.url));
+const SERVICE_DIR = fileURLToPath(new URL('../..', import.meta.url));
 
 const tempDirs: string[] = [];
 const started: RunningService[] = [];
@@ -39,7 +39,7 @@ const modeOf = (path: string) => (statSync(path).mode & 0o777).toString(8);
  */
 function runEntry(env: Record<string, string>): Promise<{ code: number | null; stdout: string; stderr: string }> {
   return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, ['--import', 'tsx', 'src/server.ts'], {
+    const child = spawn(process.execPath, ['--import', 'tsx', 'src/platform/server.ts'], {
       cwd: SERVICE_DIR,
       env: { PATH: process.env.PATH, HOME: tempDir(), FENMOR_DEMO_PASSWORD: TEST_PASSWORD, FENMOR_LOG_LEVEL: 'silent', PORT: '0', ...env },
       stdio: ['ignore', 'pipe', 'pipe'],

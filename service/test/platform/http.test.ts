@@ -1,8 +1,8 @@
 import type { FastifyInstance } from 'fastify';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { createSession, requireUser } from '../src/sessions.js';
-import { findUserByEmail } from '../src/users.js';
-import { startService, type RunningService } from './helpers.js';
+import { createSession, requireUser } from '../../src/auth/sessions.js';
+import { findUserByEmail } from '../../src/auth/users.js';
+import { startService, type RunningService } from '../support/helpers.js';
 
 /** Routes that exist only in these tests, to exercise the shared conventions. */
 function testRoutes(app: FastifyInstance) {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { AttemptLimiter, BUSY_WAIT_MS, tooManyAttemptsMessage } from './limiter.js';
+import { AttemptLimiter, BUSY_WAIT_MS, tooManyAttemptsMessage } from '../../src/platform/limiter.js';
 
 const policy = {
   maxFailures: 3,

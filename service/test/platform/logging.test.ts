@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { createSession } from '../src/sessions.js';
-import { findUserByEmail } from '../src/users.js';
-import { sessionOf } from './auth-helpers.js';
-import { startService } from './helpers.js';
+import { createSession } from '../../src/auth/sessions.js';
+import { findUserByEmail } from '../../src/auth/users.js';
+import { sessionOf } from '../support/auth-helpers.js';
+import { startService } from '../support/helpers.js';
 
 describe('request log', () => {
   it('writes one line per request and no token, password or query string', async () => {

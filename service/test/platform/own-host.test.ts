@@ -1,6 +1,6 @@
 import { request as httpRequest } from 'node:http';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { TEST_PASSWORD, startService, type RunningService } from './helpers.js';
+import { TEST_PASSWORD, startService, type RunningService } from '../support/helpers.js';
 
 interface Answer {
   status: number;

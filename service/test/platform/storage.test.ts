@@ -2,14 +2,14 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { buildApp } from '../src/app.js';
-import { loadConfig } from '../src/config.js';
-import { migrate, openDatabase, type Db, type Migration } from '../src/db.js';
-import { migrations } from '../src/migrations/index.js';
-import { hashPassword, verifyPassword } from '../src/passwords.js';
-import { DEMO_ACCOUNTS, DEMO_HOUSEHOLD_NAME, seedDemoData, type DemoSettings } from '../src/seed.js';
-import { createSession, hashToken, lookupSession } from '../src/sessions.js';
-import { TEST_PASSWORD } from './helpers.js';
+import { buildApp } from '../../src/platform/app.js';
+import { loadConfig } from '../../src/platform/config.js';
+import { migrate, openDatabase, type Db, type Migration } from '../../src/platform/db.js';
+import { migrations } from '../../src/platform/migrations/index.js';
+import { hashPassword, verifyPassword } from '../../src/auth/passwords.js';
+import { DEMO_ACCOUNTS, DEMO_HOUSEHOLD_NAME, seedDemoData, type DemoSettings } from '../../src/demo/seed.js';
+import { createSession, hashToken, lookupSession } from '../../src/auth/sessions.js';
+import { TEST_PASSWORD } from '../support/helpers.js';
 
 const tempDirs: string[] = [];
 function tempDir(): string {

@@ -1,5 +1,5 @@
 import { Secret, TOTP } from 'otpauth';
-import type { OutboxEmail } from '../src/outbox.js';
+import type { OutboxEmail } from '../../src/demo/outbox.js';
 import { TEST_PASSWORD, type RunningService } from './helpers.js';
 
 /** A clock the service reads through `now`, moved by the test. */

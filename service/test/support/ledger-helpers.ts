@@ -1,7 +1,7 @@
 import { randomUUID } from 'node:crypto';
-import { SAMPLE_INSTITUTIONS } from '../src/institutions.js';
-import { linkNewItem } from '../src/items.js';
-import { findUserByEmail } from '../src/users.js';
+import { SAMPLE_INSTITUTIONS } from '../../src/demo/sample-institutions.js';
+import { linkNewItem } from '../../src/money/accounts/linked-institutions.js';
+import { findUserByEmail } from '../../src/auth/users.js';
 import { sessionOf } from './auth-helpers.js';
 import type { RunningService } from './helpers.js';
 import { api } from './money-helpers.js';

@@ -72,7 +72,7 @@ export async function startService(
   let child: ChildProcess;
   let output = '';
   const start = async () => {
-    child = spawn(`${serviceDir}/node_modules/.bin/tsx`, ['src/server.ts'], {
+    child = spawn(`${serviceDir}/node_modules/.bin/tsx`, ['src/platform/server.ts'], {
       cwd: serviceDir,
       env,
       stdio: ['ignore', 'pipe', 'inherit'],

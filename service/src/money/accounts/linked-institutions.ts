@@ -1,10 +1,10 @@
 import { randomBytes, randomUUID } from 'node:crypto';
-import type { Db } from './db.js';
-import { addDays, localDay } from './days.js';
-import { HttpError } from './errors.js';
-import type { AccountTemplate } from './institutions.js';
-import { generateHistory, type AccountRow } from './transactions.js';
-import { pairTransfers } from './transfers.js';
+import type { Db } from '../../platform/db.js';
+import { addDays, localDay } from '../../platform/days.js';
+import { HttpError } from '../../platform/errors.js';
+import type { AccountTemplate } from '../../demo/sample-institutions.js';
+import { generateHistory, type AccountRow } from './sync.js';
+import { pairTransfers } from '../ledger/transfers.js';
 
 export type ItemStatus = 'ACTIVE' | 'LOGIN_REQUIRED' | 'PENDING_EXPIRATION' | 'REVOKED';
 

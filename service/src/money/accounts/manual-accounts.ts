@@ -1,7 +1,7 @@
 import { randomUUID } from 'node:crypto';
-import type { Db } from './db.js';
-import { HttpError } from './errors.js';
-import type { AccountRow } from './transactions.js';
+import type { Db } from '../../platform/db.js';
+import { HttpError } from '../../platform/errors.js';
+import type { AccountRow } from './sync.js';
 
 export type ManualKind = 'CASH' | 'PROPERTY' | 'VEHICLE' | 'CRYPTO' | 'LOAN' | 'OTHER';
 export type BalanceMode = 'LEDGER' | 'VALUATION';

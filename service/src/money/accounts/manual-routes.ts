@@ -1,6 +1,6 @@
 import type { FastifyPluginAsync } from 'fastify';
-import { requireHousehold, requireWriter } from '../access.js';
-import { deleteManualAccount, listManualGroups, requireManualAccount } from '../manual-accounts.js';
+import { requireHousehold, requireWriter } from '../../household/access.js';
+import { deleteManualAccount, listManualGroups, requireManualAccount } from './manual-accounts.js';
 
 const accountParams = {
   type: 'object',

@@ -1,9 +1,9 @@
 import type { FastifyPluginAsync } from 'fastify';
-import { requireHousehold, requireWriter } from '../access.js';
-import { HttpError } from '../errors.js';
-import { assertSyncable, deleteItem, itemAccounts, listItems, requireItem } from '../items.js';
-import { createLinkSession, findLinkSession, statusOf } from '../link-sessions.js';
-import { resyncItem, syncItem } from '../transactions.js';
+import { requireHousehold, requireWriter } from '../../household/access.js';
+import { HttpError } from '../../platform/errors.js';
+import { assertSyncable, deleteItem, itemAccounts, listItems, requireItem } from './linked-institutions.js';
+import { createLinkSession, findLinkSession, statusOf } from '../link/link-sessions.js';
+import { resyncItem, syncItem } from './sync.js';
 
 const itemParams = {
   type: 'object',

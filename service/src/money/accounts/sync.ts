@@ -1,16 +1,16 @@
 import { randomUUID } from 'node:crypto';
-import type { Db } from './db.js';
-import { addDays, localDay } from './days.js';
-import type { ItemRow } from './items.js';
-import { applyRules } from './rules.js';
-import { pairTransfers } from './transfers.js';
+import type { Db } from '../../platform/db.js';
+import { addDays, localDay } from '../../platform/days.js';
+import type { ItemRow } from './linked-institutions.js';
+import { applyRules } from '../categories/merchant-rules.js';
+import { pairTransfers } from '../ledger/transfers.js';
 import {
   PENDING_DAYS,
   generatePurchases,
   generateTransactions,
   type AccountProfile,
   type GeneratedTransaction,
-} from './transaction-generator.js';
+} from '../../demo/transaction-generator.js';
 
 export interface AccountRow {
   id: string;

@@ -1,6 +1,6 @@
-import type { Db } from './db.js';
-import { HttpError } from './errors.js';
-import { isPlaidCode } from './money-rules.js';
+import type { Db } from '../../platform/db.js';
+import { HttpError } from '../../platform/errors.js';
+import { isPlaidCode } from '../ledger/money-rules.js';
 
 /** Longest category name a household may give. */
 export const CATEGORY_NAME_MAX = 40;

@@ -1,6 +1,6 @@
 import { randomUUID } from 'node:crypto';
-import type { Db } from './db.js';
-import { HttpError } from './errors.js';
+import type { Db } from '../../platform/db.js';
+import { HttpError } from '../../platform/errors.js';
 import { chosenCategory, rememberCategory } from './categories.js';
 
 /** A merchant routed to a category, as the client sees it. */

@@ -1,7 +1,7 @@
 import type { FastifyPluginAsync } from 'fastify';
-import { requireHousehold, requireWriter } from '../access.js';
-import { categorySummaries, createCategory, deleteCategory, listCategories } from '../categories.js';
-import { createRule, deleteRule, listMerchants, listRules, moveRule } from '../rules.js';
+import { requireHousehold, requireWriter } from '../../household/access.js';
+import { categorySummaries, createCategory, deleteCategory, listCategories } from './categories.js';
+import { createRule, deleteRule, listMerchants, listRules, moveRule } from './merchant-rules.js';
 
 const nameBody = {
   type: 'object',

@@ -1,9 +1,9 @@
 import type { FastifyPluginAsync } from 'fastify';
-import { requireHousehold, requireWriter } from '../access.js';
-import { isCalendarDay } from '../days.js';
-import { HttpError } from '../errors.js';
-import { transferReview } from '../transfers.js';
-import { getTransaction, listTransactions, NOTE_MAX, updateTransaction, type LedgerQuery, type TransactionPatch } from '../ledger.js';
+import { requireHousehold, requireWriter } from '../../household/access.js';
+import { isCalendarDay } from '../../platform/days.js';
+import { HttpError } from '../../platform/errors.js';
+import { transferReview } from './transfers.js';
+import { getTransaction, listTransactions, NOTE_MAX, updateTransaction, type LedgerQuery, type TransactionPatch } from './transactions.js';
 
 const DAY_PATTERN = '^[0-9]{4}-[0-9]{2}-[0-9]{2}$';
 

@@ -1,8 +1,8 @@
-import type { Db } from './db.js';
-import { addDays, lastDayOfMonth } from './days.js';
-import { HttpError } from './errors.js';
-import { foldText } from './fold.js';
-import { chosenCategory, listCategories, rememberCategory } from './categories.js';
+import type { Db } from '../../platform/db.js';
+import { addDays, lastDayOfMonth } from '../../platform/days.js';
+import { HttpError } from '../../platform/errors.js';
+import { foldText } from '../../platform/fold.js';
+import { chosenCategory, listCategories, rememberCategory } from '../categories/categories.js';
 import {
   categoryLabel,
   summarize,

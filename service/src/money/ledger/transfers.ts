@@ -1,6 +1,6 @@
 import { randomUUID } from 'node:crypto';
-import type { Db } from './db.js';
-import { addDays } from './days.js';
+import type { Db } from '../../platform/db.js';
+import { addDays } from '../../platform/days.js';
 import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from './money-rules.js';
 
 /**

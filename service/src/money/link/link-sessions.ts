@@ -1,6 +1,6 @@
 import { randomBytes } from 'node:crypto';
-import type { Db } from './db.js';
-import { hashToken } from './sessions.js';
+import type { Db } from '../../platform/db.js';
+import { hashToken } from '../../auth/sessions.js';
 
 /** A link token works for this long, once. */
 export const LINK_SESSION_TTL_MS = 30 * 60 * 1000;

@@ -1,14 +1,14 @@
 import { randomUUID } from 'node:crypto';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { addDays, localDay } from '../src/days.js';
-import { SAMPLE_INSTITUTIONS } from '../src/institutions.js';
-import { linkNewItem } from '../src/items.js';
-import { createSession } from '../src/sessions.js';
-import { RESYNC_DAYS } from '../src/transactions.js';
-import { findUserByEmail } from '../src/users.js';
-import { DAY, sessionOf, testClock } from './auth-helpers.js';
-import { startService, type RunningService } from './helpers.js';
-import { api, itemNamed, listItems, transactionCounts, type ItemAnswer } from './money-helpers.js';
+import { addDays, localDay } from '../../../src/platform/days.js';
+import { SAMPLE_INSTITUTIONS } from '../../../src/demo/sample-institutions.js';
+import { linkNewItem } from '../../../src/money/accounts/linked-institutions.js';
+import { createSession } from '../../../src/auth/sessions.js';
+import { RESYNC_DAYS } from '../../../src/money/accounts/sync.js';
+import { findUserByEmail } from '../../../src/auth/users.js';
+import { DAY, sessionOf, testClock } from '../../support/auth-helpers.js';
+import { startService, type RunningService } from '../../support/helpers.js';
+import { api, itemNamed, listItems, transactionCounts, type ItemAnswer } from '../../support/money-helpers.js';
 
 const clock = testClock(Date.parse('2025-03-10T15:00:00Z'));
 let service: RunningService;

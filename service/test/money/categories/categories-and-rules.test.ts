@@ -1,8 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { DAY, testClock } from './auth-helpers.js';
-import { startService, type RunningService } from './helpers.js';
-import { inLedger, ledger, ledgerPeople, rawLedger, summaryOf, type TransactionAnswer } from './ledger-helpers.js';
-import { api, itemNamed, listItems } from './money-helpers.js';
+import { DAY, testClock } from '../../support/auth-helpers.js';
+import { startService, type RunningService } from '../../support/helpers.js';
+import { inLedger, ledger, ledgerPeople, rawLedger, summaryOf, type TransactionAnswer } from '../../support/ledger-helpers.js';
+import { api, itemNamed, listItems } from '../../support/money-helpers.js';
 
 const clock = testClock(Date.parse('2025-03-10T15:00:00Z'));
 let service: RunningService;

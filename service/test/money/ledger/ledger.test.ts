@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { testClock } from './auth-helpers.js';
-import { startService, type RunningService } from './helpers.js';
+import { testClock } from '../../support/auth-helpers.js';
+import { startService, type RunningService } from '../../support/helpers.js';
 import {
   inLedger,
   ledger,
@@ -10,8 +10,8 @@ import {
   summaryOf,
   type LedgerQuery,
   type TransactionAnswer,
-} from './ledger-helpers.js';
-import { api, itemNamed } from './money-helpers.js';
+} from '../../support/ledger-helpers.js';
+import { api, itemNamed } from '../../support/money-helpers.js';
 
 const clock = testClock(Date.parse('2025-03-10T15:00:00Z'));
 let service: RunningService;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { categoryLabel, isTransfer, spendingByCategory, spendingOf, summarize, type RuleInput } from '../src/money-rules.js';
-import { merchantKeyOf } from '../src/transaction-generator.js';
+import { categoryLabel, isTransfer, spendingByCategory, spendingOf, summarize, type RuleInput } from '../../../src/money/ledger/money-rules.js';
+import { merchantKeyOf } from '../../../src/demo/transaction-generator.js';
 
 const tx = (amountCents: number, category: string | null, extra: Partial<RuleInput> = {}): RuleInput => ({
   amountCents,

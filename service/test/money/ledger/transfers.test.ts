@@ -1,11 +1,11 @@
 import { randomUUID } from 'node:crypto';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { addDays, localDay } from '../src/days.js';
-import { pairTransfers } from '../src/transfers.js';
-import { testClock } from './auth-helpers.js';
-import { startService, type RunningService } from './helpers.js';
-import { ledger, ledgerPeople, type TransactionAnswer } from './ledger-helpers.js';
-import { api, itemNamed } from './money-helpers.js';
+import { addDays, localDay } from '../../../src/platform/days.js';
+import { pairTransfers } from '../../../src/money/ledger/transfers.js';
+import { testClock } from '../../support/auth-helpers.js';
+import { startService, type RunningService } from '../../support/helpers.js';
+import { ledger, ledgerPeople, type TransactionAnswer } from '../../support/ledger-helpers.js';
+import { api, itemNamed } from '../../support/money-helpers.js';
 
 const clock = testClock(Date.parse('2025-03-10T15:00:00Z'));
 const today = localDay(clock.now());

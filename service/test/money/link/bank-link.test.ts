@@ -1,8 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { addDays, localDay } from '../src/days.js';
-import { DAY, MINUTE, sessionOf, testClock } from './auth-helpers.js';
-import { startService, type RunningService } from './helpers.js';
-import { api, itemNamed, listItems, transactionCounts } from './money-helpers.js';
+import { addDays, localDay } from '../../../src/platform/days.js';
+import { DAY, MINUTE, sessionOf, testClock } from '../../support/auth-helpers.js';
+import { startService, type RunningService } from '../../support/helpers.js';
+import { api, itemNamed, listItems, transactionCounts } from '../../support/money-helpers.js';
 
 const clock = testClock(Date.parse('2025-06-20T10:00:00Z'));
 let service: RunningService;
