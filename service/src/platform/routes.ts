@@ -1,14 +1,15 @@
 import type { FastifyPluginAsync } from 'fastify';
 import account from '../auth/account-routes.js';
+import accounts from '../money/accounts/routes.js';
 import auth from '../auth/sign-in-routes.js';
 import categories from '../money/categories/routes.js';
 import health from './health-routes.js';
 import household from '../household/routes.js';
 import ledger from '../money/ledger/routes.js';
-import link from '../demo/link-page-routes.js';
+import linkPage from '../demo/link-page-routes.js';
+import link from '../money/link/routes.js';
 import manual from '../money/accounts/manual-routes.js';
 import outbox from '../demo/outbox-routes.js';
-import plaid from '../money/accounts/routes.js';
 
 /**
  * One plugin per feature, each registering its own full paths. A new feature adds its
@@ -19,10 +20,11 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   auth,
   account,
   household,
-  plaid,
+  accounts,
+  link,
   manual,
   ledger,
   categories,
-  link,
+  linkPage,
   outbox,
 ];

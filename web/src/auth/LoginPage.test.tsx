@@ -2,7 +2,7 @@ import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { Secret, TOTP } from 'otpauth';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { TEST_PASSWORD } from '../../../service/test/helpers';
+import { TEST_PASSWORD } from '../../../service/test/support/helpers';
 import { clearToken } from '../api';
 import { startLocalService } from '../test/localService';
 import { newestEmailTo, renderScreen } from './testing';

@@ -1,7 +1,7 @@
 import { screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it } from 'vitest';
-import { TEST_PASSWORD } from '../../../service/test/helpers';
+import { TEST_PASSWORD } from '../../../service/test/support/helpers';
 import { authPost, AuthError } from '../api';
 import { startLocalService } from '../test/localService';
 import { linkPath, newestEmailTo, renderScreen } from './testing';

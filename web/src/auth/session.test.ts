@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { TEST_PASSWORD } from '../../../service/test/helpers';
+import { TEST_PASSWORD } from '../../../service/test/support/helpers';
 import {
   authPost,
   clearToken,

@@ -2,7 +2,7 @@
 // loopback port, with an in-memory database, and with the client's API origin pointed at it.
 
 import { afterAll, beforeAll, vi } from 'vitest';
-import { startService, type RunningService } from '../../../service/test/helpers';
+import { startService, type RunningService } from '../../../service/test/support/helpers';
 
 type StartOptions = NonNullable<Parameters<typeof startService>[0]>;
 export type ServiceApp = RunningService['app'];

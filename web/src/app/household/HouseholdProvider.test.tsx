@@ -1,7 +1,7 @@
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { TEST_PASSWORD } from '../../../../service/test/helpers';
+import { TEST_PASSWORD } from '../../../../service/test/support/helpers';
 import { authPost, clearToken, ReadOnlyError } from '../../api';
 import { readOnlyRefusal } from '../../api/readOnly';
 import { startLocalService } from '../../test/localService';
