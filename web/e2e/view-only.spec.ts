@@ -62,3 +62,29 @@ test('an editor gets neither the banner nor the rule', async ({ page }) => {
   await expect(page.getByText('You have view-only access to this household.')).toHaveCount(0);
   await expect(page.locator('main .read-only-area')).not.toHaveAttribute('data-readonly', '');
 });
+
+test('a household that fails to load keeps writes disabled, says why and loads again on Retry', async ({
+  page,
+}) => {
+  let failing = true;
+  await page.route(`${service.url}/api/household`, async (route) => {
+    if (failing && route.request().method() === 'GET') {
+      await route.fulfill({ status: 500, json: { message: 'The household could not be read.' } });
+    } else {
+      await route.fallback();
+    }
+  });
+  const token = await signInToken(service.url, 'member@fenmor.local');
+  await openClient(page, service.url, '/transactions', { token });
+
+  const banner = page.getByRole('status').filter({ hasText: "Your household hasn't loaded yet" });
+  await expect(banner).toBeVisible();
+  await expect(page.locator('main .read-only-area')).toHaveAttribute('data-readonly', '');
+  await expectAccessible(page, 'a household that failed to load');
+
+  failing = false;
+  await banner.getByRole('button', { name: 'Retry' }).click();
+  await expect(page.getByRole('button', { name: 'The Demo Household' })).toBeVisible();
+  await expect(banner).toHaveCount(0);
+  await expect(page.locator('main .read-only-area')).not.toHaveAttribute('data-readonly', '');
+});

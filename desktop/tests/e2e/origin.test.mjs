@@ -23,6 +23,12 @@ function startSite() {
   const server = createServer((request, response) => {
     requested.push(new URL(request.url, 'http://site').pathname);
     response.writeHead(200, { 'content-type': 'text/html' });
+    if (request.url === '/popups') {
+      // A page with both kinds of pop-up, for a user's click.
+      response.end(`<!doctype html><title>pop-ups</title><a id="new-tab" href="/from-link" target="_blank">new tab</a>
+        <button id="open" type="button" onclick="window.open('/from-script')">open</button>`);
+      return;
+    }
     response.end('<!doctype html><title>elsewhere</title>');
   });
   return new Promise((resolve) => {
@@ -45,6 +51,64 @@ describe('the bridge belongs to the app alone', () => {
       assert.deepEqual(await driver.command('GET', '/window/handles'), [main]);
       assert.equal(value(await driver.run('return location.origin;')), 'fenmor-app://localhost');
       assert.equal(value(await driver.invoke('read_session_token')), null);
+    });
+  });
+
+  test('pop-ups from the app page open no window: web addresses go to the opener', async () => {
+    let opened;
+    await withShell({ prepare: (session) => (opened = installRecordingOpener(session, ['http'])) }, async (driver) => {
+      const main = await driver.command('GET', '/window');
+      // Pop-ups need a user's click: the page gets a link to a new tab and a button that opens
+      // windows, and WebDriver clicks them as a user would.
+      value(
+        await driver.run(`
+          const bar = document.createElement('div');
+          bar.style = 'position: fixed; top: 0; left: 0; z-index: 100000; background: white';
+          bar.innerHTML = '<a id="new-tab" target="_blank">new tab</a> <button id="open" type="button">open</button>';
+          bar.querySelector('a').href = a[0];
+          bar.querySelector('button').onclick = () => {
+            window.open(a[1]);
+            window.open('about:blank');
+          };
+          document.body.append(bar);
+          return null;`,
+          site.url('/blank-target'),
+          site.url('/opened'),
+        ),
+      );
+      await driver.click('#new-tab');
+      await driver.click('#open');
+      await waitFor(() => opened().length === 2, 'both addresses at the opener');
+      assert.deepEqual(opened().sort(), [site.url('/blank-target'), site.url('/opened')]);
+      assert.deepEqual(site.requested, [], 'another origin was loaded');
+      assert.deepEqual(await driver.command('GET', '/window/handles'), [main]);
+      assert.equal(value(await driver.invoke('read_session_token')), null);
+    });
+  });
+
+  test('pop-ups from the bank-link window are refused and open nothing', async () => {
+    let opened;
+    await withShell({ prepare: (session) => (opened = installRecordingOpener(session, ['http'])) }, async (driver) => {
+      const main = await driver.command('GET', '/window');
+      value(await driver.invoke('open_link_window', { url: site.url('/popups') }));
+      let link;
+      await waitFor(async () => {
+        link = (await driver.command('GET', '/window/handles')).find((h) => h !== main);
+        return link !== undefined;
+      }, 'the bank-link window');
+      await driver.command('POST', '/window', { handle: link });
+      await waitFor(async () => value(await driver.run('return document.title;')) === 'pop-ups', 'the page');
+      await driver.click('#new-tab');
+      await driver.click('#open');
+      // The bank-link window's page still runs.
+      assert.equal(value(await driver.run('return document.title;')), 'pop-ups');
+      await driver.command('POST', '/window', { handle: main });
+      // Both windows still answer, and no third one appeared.
+      assert.equal(value(await driver.invoke('read_session_token')), null);
+      assert.deepEqual((await driver.command('GET', '/window/handles')).sort(), [main, link].sort());
+      assert.ok(!site.requested.includes('/from-script') && !site.requested.includes('/from-link'), 'a pop-up loaded');
+      assert.deepEqual(opened(), []);
+      value(await driver.invoke('close_link_window'));
     });
   });
 

@@ -1,10 +1,10 @@
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Session, pixel, startDisplay, storedToken, value, waitFor, withShellOn } from './harness.mjs';
+import { SHELL_BINARY, Session, pixel, startDisplay, storedToken, value, waitFor, withShellOn } from './harness.mjs';
 
 let display;
 before(async () => {
@@ -168,6 +168,38 @@ describe('the shell', () => {
       assert.deepEqual(value(await driver.invoke('deep_link.get_current')), ['fenmor://plaid/complete']);
       // The first copy is still the one answering.
       assert.equal(value(await driver.invoke('read_session_token')), null);
+    });
+  });
+
+  test('a malformed deep link is not handed on and leaves the running copy alive', async () => {
+    await withShell({}, async (driver, session) => {
+      value(
+        await driver.run(`
+          window.received = [];
+          await window.__FENMOR__.listen('deep-link.new-url', (e) => window.received.push(e.payload));`),
+      );
+      // Raw bytes (not UTF-8) and a control character cannot come through Node's argument strings,
+      // so a shell builds the arguments.
+      for (const bytes of ['fenmor://x\\377', 'fenmor://plaid/complete\\001']) {
+        const second = spawn('/bin/sh', ['-c', `exec "$0" "$(printf '${bytes}')"`, SHELL_BINARY], {
+          env: session.env,
+          stdio: ['ignore', 'pipe', 'pipe'],
+        });
+        let output = '';
+        second.stdout.on('data', (d) => (output += d));
+        second.stderr.on('data', (d) => (output += d));
+        const code = await new Promise((done, fail) => {
+          second.on('exit', (exitCode) => done(exitCode));
+          setTimeout(() => fail(new Error(`the second copy did not exit: ${output}`)), 10000);
+        });
+        // The running copy took the command line; there was just no deep link in it.
+        assert.equal(code, 0, output);
+      }
+      // A well-formed link after them still arrives, so the running copy is alive and listening.
+      const third = session.spawnShell(['fenmor://plaid/complete']);
+      assert.equal((await third.exited).code, 0, third.output);
+      await waitFor(async () => value(await driver.run('return window.received.length;')) > 0, 'the deep-link event');
+      assert.deepEqual(value(await driver.run('return window.received;')), [['fenmor://plaid/complete']]);
     });
   });
 

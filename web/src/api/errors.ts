@@ -30,12 +30,17 @@ const readOnlyMessages: Record<ReadOnlyReason, string> = {
   unknown: "Your household hasn't loaded yet, so changes can't be saved. Try again in a moment.",
 };
 
+/** What a screen says when writes are held back for `reason`. */
+export function readOnlyMessage(reason: ReadOnlyReason): string {
+  return readOnlyMessages[reason];
+}
+
 /** A mutating request refused locally: the household is view-only, or not loaded. */
 export class ReadOnlyError extends Error {
   override readonly name = 'ReadOnlyError';
 
   constructor(reason: ReadOnlyReason) {
-    super(readOnlyMessages[reason]);
+    super(readOnlyMessage(reason));
   }
 }
 

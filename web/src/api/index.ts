@@ -6,6 +6,7 @@ export {
   errorMessage,
   OfflineError,
   ReadOnlyError,
+  readOnlyMessage,
   UnauthorizedError,
   type ReadOnlyReason,
 } from './errors';

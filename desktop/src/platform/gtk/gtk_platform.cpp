@@ -584,6 +584,7 @@ public:
             g_object_set_data_full(G_OBJECT(view), "fenmor-navigation-policy", policy,
                                    [](gpointer p) { delete static_cast<NavigationPolicy*>(p); });
             g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), policy);
+            g_signal_connect(view, "create", G_CALLBACK(on_create_view), policy);
         }
         g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
         g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
@@ -811,6 +812,15 @@ private:
         }
         webkit_policy_decision_ignore(decision);
         return TRUE;
+    }
+
+    // window.open asks for a view directly, without a new-window decision first: the address
+    // gets the same treatment as a link to a new window, and no view is made.
+    static GtkWidget* on_create_view(WebKitWebView*, WebKitNavigationAction* action, gpointer policy_ptr) {
+        auto& policy = *static_cast<NavigationPolicy*>(policy_ptr);
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (policy.popup) policy.popup(uri ? uri : "");
+        return nullptr;
     }
 
     static void on_destroy(GtkWidget* widget, gpointer self_ptr) {

@@ -12,7 +12,7 @@ import { ThemeToggle } from '../ui/ThemeToggle';
 import { WindowControls } from '../ui/WindowControls';
 import { UpdateBanner } from '../UpdateBanner';
 import { AccountMenu } from './AccountMenu';
-import { OfflineBanner, ReadOnlyBanner } from './Banners';
+import { HouseholdUnavailableBanner, OfflineBanner, ReadOnlyBanner } from './Banners';
 import { HouseholdSwitcher } from './HouseholdSwitcher';
 import { ImpersonationBar } from './ImpersonationBar';
 import { NoHouseholdPage } from './NoHouseholdPage';
@@ -91,6 +91,8 @@ export function AppFrame() {
   if (household.noMembership) return <NoHouseholdPage />;
 
   const viewOnly = household.data?.viewerRole === 'VIEWER';
+  // The last load failed for a reason other than "no household": whether this account may write is unknown.
+  const householdUnknown = !household.loading && household.data === null && !household.noMembership;
   return (
     <div className="app-frame">
       <header className="app-header" data-window-drag="deep">
@@ -135,6 +137,7 @@ export function AppFrame() {
           <OfflineBanner />
           <UpdateBanner placement="inline" />
           {viewOnly && <ReadOnlyBanner />}
+          {householdUnknown && <HouseholdUnavailableBanner onRetry={household.reload} />}
           <ReadOnlyArea active={household.readOnly}>
             <Outlet />
           </ReadOnlyArea>

@@ -3,7 +3,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router';
 import { errorMessage } from '../../api';
 import { localDateKey } from '../../app/format';
-import { useViewOnly } from '../../app/household';
+import { useHousehold } from '../../app/household';
 import { TextButton } from '../../app/ui/Button';
 import { useToast } from '../../app/ui/Toast';
 import { busyAs, useAction } from '../../app/ui/useAction';
@@ -89,7 +89,8 @@ const patchRow = (
  */
 export default function TransactionsPage(slots: LedgerSlots) {
   const { renderExport, renderDetail, renderBulkBar, renderTransferReview } = slots;
-  const viewOnly = useViewOnly();
+  // Row menus offer no writes while the household is view-only or not known to be writable.
+  const viewOnly = useHousehold().readOnly;
   const toast = useToast();
   const { run } = useAction();
   const today = useToday();
