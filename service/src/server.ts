@@ -1,37 +1,16 @@
 import { buildApp } from './app.js';
-import { ConfigError, loadConfig, type ServiceConfig } from './config.js';
-import { DEMO_ACCOUNTS } from './seed.js';
-import { totpUri } from './two-factor.js';
-
-/** What a newcomer needs to sign in to the demo accounts; printed once, when they are created. */
-function printDemoSecrets(config: ServiceConfig): void {
-  if (config.demoPasswordGenerated) {
-    console.log(`Demo password (FENMOR_DEMO_PASSWORD was not set): ${config.demoPassword}`);
-  }
-  for (const account of DEMO_ACCOUNTS.filter((candidate) => candidate.twoFactor)) {
-    if (config.demoTotpSecretGenerated) {
-      console.log(
-        `Two-step sign-in key of ${account.email} (FENMOR_DEMO_TOTP_SECRET was not set): ${config.demoTotpSecret}\n` +
-          '  Add it to an authenticator app as a time-based key (TOTP: SHA-1, 6 digits, 30 seconds), ' +
-          `or import this address: ${totpUri(config.demoTotpSecret, account.email)}`,
-      );
-    }
-    console.log(`Backup codes of ${account.email}, each works once: ${config.demoBackupCodes.join(' ')}`);
-  }
-  if (config.demoInviteCodeGenerated) {
-    console.log(`Sign-up invite code, works once (FENMOR_DEMO_INVITE was not set): ${config.demoInviteCode}`);
-  }
-}
+import { ConfigError, loadConfig } from './config.js';
+import { keepDemoSecrets } from './demo-secrets.js';
+import { openLogFile, startBanner, type LogFile } from './start-up.js';
 
 async function main(): Promise<void> {
   const config = loadConfig();
-  const app = await buildApp(config);
-
-  if (app.demoSeeded) {
-    printDemoSecrets(config);
-  } else if (config.demoPasswordGenerated) {
-    console.log('Demo accounts keep the password and keys they were created with (FENMOR_DEMO_PASSWORD was not set).');
-  }
+  const log: LogFile | null = config.logFile === null ? null : openLogFile(config.logFile);
+  const app = await buildApp(config, log ? { logStream: log } : {});
+  app.addHook('onClose', async () => {
+    log?.close();
+  });
+  const secrets = keepDemoSecrets(config, app.demoSeeded, new Date(app.now()));
 
   let stopping = false;
   const stop = (signal: NodeJS.Signals) => {
@@ -55,7 +34,14 @@ async function main(): Promise<void> {
   await app.listen({ host: config.host, port: config.port });
   const address = app.server.address();
   const port = typeof address === 'object' && address ? address.port : config.port;
-  console.log(`Fenmor local service listening on http://${config.host}:${port}`);
+  process.stdout.write(
+    startBanner({
+      url: `http://${config.host}:${port}`,
+      servesWebClient: config.webRoot !== null,
+      secrets,
+      logFile: config.logFile,
+    }),
+  );
 }
 
 main().catch((error: unknown) => {

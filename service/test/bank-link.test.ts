@@ -91,7 +91,7 @@ describe('new bank link over the hosted page', () => {
     ]);
     expect(res.status).toBe(303);
     const location = res.headers.get('location')!;
-    expect(location).toBe(`${service.url}/plaid/complete`);
+    expect(location).toBe(`${service.url}/plaid/complete?status=linked`);
     const complete = await fetch(location);
     const completeHtml = await complete.text();
     expect(completeHtml).toContain('<h1>Bank connected</h1>');
@@ -130,7 +130,7 @@ describe('new bank link over the hosted page', () => {
     const link = await newLink();
     const res = await submit(link.hostedLinkUrl, [['institution', 'ridgeline'], ['action', 'fail']]);
     expect(res.status).toBe(303);
-    expect(res.headers.get('location')).toMatch(/\/plaid\/complete$/);
+    expect(res.headers.get('location')).toMatch(/\/plaid\/complete\?status=failed$/);
     expect(await sessionStatus(link.linkToken)).toBe('failed');
     expect(await listItems(service, owner)).toHaveLength(before);
   });
@@ -234,7 +234,7 @@ describe('completion address', () => {
       const { body } = await api<LinkToken>(web, token, 'POST', '/api/plaid/link-token', { hosted: true });
       const res = await submit(body.hostedLinkUrl, [['action', 'fail']]);
       expect(res.status).toBe(303);
-      expect(res.headers.get('location')).toBe('http://127.0.0.1:4200/plaid/complete');
+      expect(res.headers.get('location')).toBe('http://127.0.0.1:4200/plaid/complete?status=failed');
     } finally {
       await web.close();
     }

@@ -47,11 +47,14 @@ const link: FastifyPluginAsync = async (app) => {
     (_request, body, done) => done(null, parseForm(typeof body === 'string' ? body : body.toString('utf8'))),
   );
 
-  /** Where a finished link goes: the client's completion page on a web origin, else this service's own. */
-  function completionUrl(request: FastifyRequest): string {
+  /**
+   * Where a finished link goes: the client's completion page on a web origin, else this service's
+   * own. The outcome rides along for the page to show; the client learns it from the link session.
+   */
+  function completionUrl(request: FastifyRequest, status: 'linked' | 'failed'): string {
     const clientOrigin = app.serviceConfig.clientOrigin;
-    if (/^https?:\/\//.test(clientOrigin)) return `${clientOrigin}/plaid/complete`;
-    return `${request.protocol}://${request.host}/plaid/complete`;
+    const origin = /^https?:\/\//.test(clientOrigin) ? clientOrigin : `${request.protocol}://${request.host}`;
+    return `${origin}/plaid/complete?status=${status}`;
   }
 
   function sendPage(reply: FastifyReply, status: number, html: string) {
@@ -120,7 +123,7 @@ const link: FastifyPluginAsync = async (app) => {
       switch (field('action')[0]) {
         case 'fail':
           finishLinkSession(app.db, session!, 'failed');
-          return reply.redirect(completionUrl(request), 303);
+          return reply.redirect(completionUrl(request, 'failed'), 303);
         case 'connect':
           break;
         default:
@@ -138,7 +141,7 @@ const link: FastifyPluginAsync = async (app) => {
           completeRelink(app.db, item!, session!.account_selection === 1, now);
           finishLinkSession(app.db, session!, 'linked');
         })();
-        return reply.redirect(completionUrl(request), 303);
+        return reply.redirect(completionUrl(request, 'linked'), 303);
       }
 
       const key = field('institution')[0] ?? '';
@@ -173,10 +176,12 @@ const link: FastifyPluginAsync = async (app) => {
         );
         finishLinkSession(app.db, session!, 'linked', created.id);
       })();
-      return reply.redirect(completionUrl(request), 303);
+      return reply.redirect(completionUrl(request, 'linked'), 303);
     },
   );
 
+  // A web client served from this origin shows its own completion page at this address.
+  if (app.serviceConfig.webRoot !== null) return;
   app.get('/plaid/complete', async (_request, reply) => {
     return reply
       .type('text/html; charset=utf-8')
