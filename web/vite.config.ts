@@ -18,7 +18,7 @@ const sharedChunks = [
   { name: 'ui', test: /[\\/]src[\\/]app[\\/]ui[\\/]/ },
 ];
 
-export default defineConfig({
+export default defineConfig(({ mode }) => ({
   base: '/',
   plugins: [react()],
   server: {
@@ -27,7 +27,9 @@ export default defineConfig({
     strictPort: true,
   },
   build: {
-    outDir: 'dist-desktop',
+    // The desktop build is embedded into the shell; the browser build (mode "web") is served by
+    // the local service.
+    outDir: mode === 'web' ? 'dist-web' : 'dist-desktop',
     emptyOutDir: true,
     // WebKitGTK and Chromium both know modulepreload.
     modulePreload: { polyfill: false },
@@ -53,4 +55,4 @@ export default defineConfig({
       { find: /^react-router\/dom$/, replacement: routerBuild('dom-export.mjs') },
     ],
   },
-});
+}));

@@ -46,6 +46,11 @@ async function main(): Promise<void> {
 
 main().catch((error: unknown) => {
   if (error instanceof ConfigError) console.error(error.message);
+  else if ((error as NodeJS.ErrnoException).code === 'EADDRINUSE') {
+    console.error(
+      `Port ${process.env.PORT ?? '8787'} is taken by another program. Set PORT to a free one (PORT=8788 make run, or PORT=8788 npm start).`,
+    );
+  }
   else console.error('Fenmor local service failed to start:', error);
   process.exit(1);
 });
