@@ -15,6 +15,7 @@ web/.api-origin: FORCE
 	@if [ "$$(cat $@ 2>/dev/null)" != '$(API_ORIGIN)' ]; then echo '$(API_ORIGIN)' > $@; fi
 FORCE:
 
+# The desktop client the release shell embeds.
 web/dist-desktop/index.html: $(WEB_SOURCES) web/.api-origin
 	cd web && VITE_API_ORIGIN=$(API_ORIGIN) npm run --silent build
 	@touch $@
@@ -24,7 +25,13 @@ web/dist-web/index.html: $(WEB_SOURCES)
 	cd web && npm run --silent build:web
 	@touch $@
 
-web: deps web/dist-desktop/index.html
+# The test build (the desktop client plus the in-page stand-in for the shell and the API origin
+# override) that the end-to-end suites run.
+web/dist-e2e/index.html: $(WEB_SOURCES)
+	cd web && npm run --silent build:e2e
+	@touch $@
+
+web: deps web/dist-desktop/index.html web/dist-e2e/index.html
 
 web-browser: deps web/dist-web/index.html
 
@@ -32,8 +39,9 @@ desktop/build/fenmor: web/dist-desktop/index.html $(DESKTOP_SOURCES)
 	cmake -S desktop -B desktop/build -DCMAKE_BUILD_TYPE=Release -DFENMOR_BUILD_TESTS=OFF >/dev/null
 	cmake --build desktop/build -j2
 
-desktop/build-test/fenmor: web/dist-desktop/index.html $(DESKTOP_SOURCES)
-	cmake -S desktop -B desktop/build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENMOR_AUTOMATION=ON >/dev/null
+desktop/build-test/fenmor: web/dist-e2e/index.html $(DESKTOP_SOURCES)
+	cmake -S desktop -B desktop/build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENMOR_AUTOMATION=ON \
+	  -DFENMOR_WEB_DIST=$(CURDIR)/web/dist-e2e >/dev/null
 	cmake --build desktop/build-test -j2
 
 shell: web desktop/build/fenmor
@@ -54,4 +62,4 @@ bench: shell
 	bench/ledger/run.sh
 
 clean:
-	rm -rf desktop/build desktop/build-test web/dist-desktop web/dist-web web/.api-origin bench/build
+	rm -rf desktop/build desktop/build-test web/dist-desktop web/dist-e2e web/dist-web web/.api-origin bench/build

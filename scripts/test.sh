@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every suite and ends with one line "N passed, N failed" over all of them.
-# Expects `make shell shell-test web-browser` to have built both client builds and both shells.
+# Expects `make shell shell-test web-browser` to have built the three builds of the web client and
+# both shells.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,6 +46,13 @@ if (cd service && npm run --silent check); then add "service check" 1 0; else ad
 
 echo "== web client type check and lint"
 if (cd web && npm run --silent check); then add "web check" 1 0; else add "web check" 0 1; fi
+
+echo "== client builds (the desktop build holds no test double)"
+node --test --test-reporter=spec --test-reporter-destination=stdout \
+  --test-reporter=tap --test-reporter-destination="$log_dir/builds.tap" web/scripts/builds.test.mjs
+p=$(sed -nE 's/^# pass ([0-9]+)$/\1/p' "$log_dir/builds.tap" | tail -1)
+f=$(sed -nE 's/^# fail ([0-9]+)$/\1/p' "$log_dir/builds.tap" | tail -1)
+if [[ -z $p ]]; then add "client builds" 0 1; else add "client builds" "$p" "${f:-0}"; fi
 
 echo "== client end-to-end (Playwright in Chromium)"
 (cd web && CI=1 PLAYWRIGHT_JSON="$log_dir/playwright.json" npx playwright test)

@@ -13,10 +13,19 @@ const routerBuild = (file: string) =>
 const sharedChunks = [
   {
     name: 'session',
-    test: /([\\/]src[\\/]desktop[\\/](session|bridge|subscription|transport)\.ts|[\\/]src[\\/]api[\\/][^\\/]+\.ts|preload-helper.*)$/,
+    test: /([\\/]src[\\/]desktop[\\/](session|bridge|subscription|transport)\.ts|[\\/]src[\\/]flavour\.ts|[\\/]src[\\/]api[\\/][^\\/]+\.ts|preload-helper.*)$/,
   },
   { name: 'ui', test: /[\\/]src[\\/]app[\\/]ui[\\/]/ },
 ];
+
+// The build's mode picks the flavour (src/flavour.ts): the default mode makes the desktop client
+// the shell embeds; "e2e" makes the test build that the end-to-end suites run; "web" makes the
+// browser build that the local service serves from its own origin.
+const outDirs: Record<string, string> = {
+  production: 'dist-desktop',
+  e2e: 'dist-e2e',
+  web: 'dist-web',
+};
 
 export default defineConfig(({ mode }) => ({
   base: '/',
@@ -27,9 +36,7 @@ export default defineConfig(({ mode }) => ({
     strictPort: true,
   },
   build: {
-    // The desktop build is embedded into the shell; the browser build (mode "web") is served by
-    // the local service.
-    outDir: mode === 'web' ? 'dist-web' : 'dist-desktop',
+    outDir: outDirs[mode] ?? `dist-${mode}`,
     emptyOutDir: true,
     // WebKitGTK and Chromium both know modulepreload.
     modulePreload: { polyfill: false },
