@@ -14,6 +14,7 @@ import { HttpError, type ErrorBody } from './errors.js';
 import { routePlugins } from './routes/index.js';
 import { demoSettingsOf, seedDemoData } from './seed.js';
 import { parseBearer } from './sessions.js';
+import { registerWebSession } from './web-session.js';
 
 declare module 'fastify' {
   interface FastifyInstance {
@@ -257,6 +258,9 @@ export async function buildApp(config: ServiceConfig, options: BuildOptions = {}
     const twoFactor = request.headers['x-two-factor-token'];
     request.twoFactorToken = typeof twoFactor === 'string' && twoFactor.trim() !== '' ? twoFactor.trim() : null;
   });
+
+  // The browser build's session cookie (after the bearer token is read: it comes first).
+  registerWebSession(app);
 
   // A POST without a body but with a JSON content-type is taken as having no body.
   const parseJson = app.getDefaultJsonParser('error', 'error');

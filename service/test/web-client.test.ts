@@ -3,7 +3,7 @@ import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startService, type RunningService } from './helpers.js';
+import { startService, TEST_PASSWORD, type RunningService } from './helpers.js';
 
 const THEME_SCRIPT = "document.documentElement.dataset.theme = 'dark';";
 const INDEX = `<!doctype html><html><head><script>${THEME_SCRIPT}</script><script type="module" src="/assets/app-1a2b.js"></script></head><body><div id="root"></div></body></html>`;
@@ -74,5 +74,40 @@ describe('the web client served from the service', () => {
     expect((await fetch(`${service.url}/api/health`)).status).toBe(200);
     const outbox = await fetch(`${service.url}/dev/outbox`);
     expect(outbox.headers.get('content-type')).toMatch(/^application\/json/);
+  });
+});
+
+describe('the browser build\'s session cookie', () => {
+  it('keeps the session in an HttpOnly, SameSite=Strict cookie for the own origin only, and ends it on sign-out', async () => {
+    const service = await startService();
+    try {
+      const own = { 'sec-fetch-site': 'same-origin' };
+      const signIn = await fetch(`${service.url}/api/auth/sign-in/email`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json', ...own },
+        body: JSON.stringify({ email: 'demo@fenmor.local', password: TEST_PASSWORD }),
+      });
+      expect(signIn.status).toBe(200);
+      // No token for page scripts: it is in the cookie alone.
+      expect(signIn.headers.get('set-auth-token')).toBeNull();
+      const setCookie = signIn.headers.get('set-cookie') ?? '';
+      expect(setCookie).toMatch(/^fenmor_session=[\w-]{20,}; Path=\/; Max-Age=604800; .*SameSite=Strict; HttpOnly$/);
+      const cookie = setCookie.split(';')[0]!;
+
+      const session = (headers: Record<string, string>) =>
+        fetch(`${service.url}/api/auth/get-session`, { headers: { cookie, ...headers } }).then(
+          (res) => res.json() as Promise<{ user: { email: string } | null }>,
+        );
+      expect((await session(own)).user?.email).toBe('demo@fenmor.local');
+      // Another page (another loopback port is only same-site) or a plain client gets nothing.
+      expect((await session({ 'sec-fetch-site': 'same-site' })).user).toBeNull();
+      expect((await session({})).user).toBeNull();
+
+      const signOut = await fetch(`${service.url}/api/auth/sign-out`, { method: 'POST', headers: { cookie, ...own } });
+      expect(signOut.headers.get('set-cookie')).toMatch(/^fenmor_session=; Path=\/; Max-Age=0;/);
+      expect((await session(own)).user).toBeNull();
+    } finally {
+      await service.close();
+    }
   });
 });
