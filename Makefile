@@ -1,6 +1,6 @@
 # make run   build everything and open the app
 # make test  build everything and run every test
-.PHONY: run test deps web web-browser shell shell-test bench check clean FORCE
+.PHONY: run test deps web web-browser shell shell-test shell-win-test bench check clean FORCE
 
 WEB_SOURCES := $(shell find web/src web/public -type f 2>/dev/null) web/index.html web/vite.config.ts web/package-lock.json web/.env
 DESKTOP_SOURCES := $(shell find desktop/src desktop/tools desktop/tests -type f 2>/dev/null) desktop/CMakeLists.txt
@@ -44,9 +44,17 @@ desktop/build-test/fenmor: web/dist-e2e/index.html $(DESKTOP_SOURCES)
 	  -DFENMOR_WEB_DIST=$(CURDIR)/web/dist-e2e >/dev/null
 	cmake --build desktop/build-test -j2
 
+# The core, the Win32 parts and their units cross-built for Windows; the
+# tests run under Wine (scripts/test.sh).
+desktop/build-win/fenmor_unit_tests.exe: $(DESKTOP_SOURCES)
+	cmake -S desktop -B desktop/build-win -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/desktop/cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build desktop/build-win -j2
+
 shell: web desktop/build/fenmor
 
 shell-test: web desktop/build-test/fenmor
+
+shell-win-test: deps desktop/build-win/fenmor_unit_tests.exe
 
 # Without a display only the browser build is needed: the shell is not built.
 HEADLESS := $(if $(or $(DISPLAY),$(WAYLAND_DISPLAY)),,yes)
@@ -54,12 +62,11 @@ HEADLESS := $(if $(or $(DISPLAY),$(WAYLAND_DISPLAY)),,yes)
 run: $(if $(HEADLESS),web-browser,shell)
 	@scripts/run.sh
 
-test: shell shell-test web-browser
+test: shell shell-test shell-win-test web-browser
 	@scripts/test.sh
 
 bench: shell
-	bench/startup/run.sh
-	bench/ledger/run.sh
+	@bench/run.sh
 
 clean:
-	rm -rf desktop/build desktop/build-test web/dist-desktop web/dist-e2e web/dist-web web/.api-origin bench/build
+	rm -rf desktop/build desktop/build-test desktop/build-win web/dist-desktop web/dist-e2e web/dist-web web/.api-origin bench/build

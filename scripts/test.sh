@@ -24,6 +24,20 @@ total=$(sed -nE 's/.* tests failed out of ([0-9]+).*/\1/p' "$log_dir/ctest.log" 
 bad=$(sed -nE 's/.*, ([0-9]+) tests failed out of.*/\1/p' "$log_dir/ctest.log" | tail -1)
 if [[ -z $total ]]; then add "shell unit" 0 1; else add "shell unit" $((total - bad)) "$bad"; fi
 
+echo "== shell unit tests on Windows (mingw-w64 build under Wine)"
+# One run of the one test program in a fresh Wine prefix; Mono and Gecko are
+# not needed, so the prefix is set up without them.
+win_tests=$PWD/desktop/build-win/fenmor_unit_tests.exe
+wine_env=(WINEPREFIX="$log_dir/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=")
+(cd "$log_dir" && env "${wine_env[@]}" /usr/lib/wine/wine64 "$win_tests") 2>&1 | tee "$log_dir/wine.log"
+wine_status=${PIPESTATUS[0]}
+env "${wine_env[@]}" /usr/lib/wine/wineserver -k 2>/dev/null
+p=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?\..*/\1/p' "$log_dir/wine.log" | tail -1)
+f=$(sed -nE 's/^ *([0-9]+) FAILED TESTS?$/\1/p' "$log_dir/wine.log" | tail -1)
+f=${f:-0}
+if [[ -z $p ]] || { ((wine_status != 0)) && ((f == 0)); }; then f=$((f + 1)); fi
+add "shell unit on Wine" "${p:-0}" "$f"
+
 vitest_suite() {  # vitest_suite <label> <folder>
   local report=$log_dir/$2-vitest.json
   (cd "$2" && npx vitest run --reporter=default --reporter=json --outputFile="$report")

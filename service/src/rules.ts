@@ -1,7 +1,7 @@
 import { randomUUID } from 'node:crypto';
 import type { Db } from './db.js';
 import { HttpError } from './errors.js';
-import { categoryName, rememberCategory } from './categories.js';
+import { chosenCategory, rememberCategory } from './categories.js';
 
 /** A merchant routed to a category, as the client sees it. */
 export interface Rule {
@@ -111,7 +111,7 @@ export function createRule(
   const merchantKey = input.merchantKey.trim();
   if (merchantKey === '') throw new HttpError(400, 'Choose a merchant.');
   const label = input.label.trim() || merchantKey;
-  const category = categoryName(input.category);
+  const category = chosenCategory(db, householdId, input.category);
   const id = randomUUID();
   db.transaction(() => {
     const taken = db.prepare('SELECT 1 FROM rules WHERE household_id = ? AND merchant_key = ?').get(householdId, merchantKey);
@@ -132,7 +132,7 @@ export function createRule(
 
 /** Points a rule at another category; its merchant's transactions follow. */
 export function moveRule(db: Db, householdId: string, ruleId: string, rawCategory: string, now: number): Rule {
-  const category = categoryName(rawCategory);
+  const category = chosenCategory(db, householdId, rawCategory);
   db.transaction(() => {
     const rule = requireRule(db, householdId, ruleId);
     rememberCategory(db, householdId, category, now);

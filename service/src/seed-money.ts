@@ -7,6 +7,7 @@ import { addItemAccounts, createItem, type ItemStatus } from './items.js';
 import { createManualAccount, linkSecuredDebt } from './manual-accounts.js';
 import { createRule } from './rules.js';
 import { DEMO_SEED_PREFIX, seededRandom } from './transaction-generator.js';
+import { pairTransfers } from './transfers.js';
 
 const HOUR_MS = 60 * 60 * 1000;
 const DAY_MS = 24 * HOUR_MS;
@@ -178,6 +179,7 @@ export function seedDemoMoney(db: Db, householdId: string, ownerId: string | nul
 
   seedWallet(db, householdId, wallet, today, new Date(now - 200 * DAY_MS).toISOString());
   seedLedger(db, householdId, now);
+  pairTransfers(db, householdId);
 }
 
 /**

@@ -1,15 +1,27 @@
 import { buildApp } from './app.js';
 import { ConfigError, loadConfig } from './config.js';
 import { keepDemoSecrets } from './demo-secrets.js';
-import { openLogFile, startBanner, type LogFile } from './start-up.js';
+import { StartupError } from './errors.js';
+import { pendingLogFile, startBanner, type PendingLogFile } from './start-up.js';
 
 async function main(): Promise<void> {
   const config = loadConfig();
-  const log: LogFile | null = config.logFile === null ? null : openLogFile(config.logFile);
-  const app = await buildApp(config, log ? { logStream: log } : {});
+  // The log file is opened once the database is this service's: a second service on the same
+  // data folder stops before it touches the running one's log.
+  const log: PendingLogFile | null = config.logFile === null ? null : pendingLogFile(config.logFile);
+  const app = await buildApp(config, log ? { logStream: log } : {}).catch((error: unknown) => {
+    log?.close();
+    throw error;
+  });
   app.addHook('onClose', async () => {
     log?.close();
   });
+  try {
+    log?.open();
+  } catch (error) {
+    await app.close();
+    throw error;
+  }
   const secrets = keepDemoSecrets(config, app.demoSeeded, new Date(app.now()));
 
   let stopping = false;
@@ -31,12 +43,26 @@ async function main(): Promise<void> {
   process.on('SIGINT', stop);
   process.on('SIGTERM', stop);
 
-  await app.listen({ host: config.host, port: config.port });
+  try {
+    await app.listen({ host: config.host, port: config.port });
+  } catch (error) {
+    await app.close();
+    const code = (error as NodeJS.ErrnoException).code;
+    if (code === 'EADDRINUSE' || code === 'EACCES') {
+      const cause = code === 'EADDRINUSE' ? 'the port is in use' : 'permission denied';
+      throw new StartupError(
+        `Cannot listen on http://${config.host}:${config.port}: ${cause}. ` +
+          'Stop what uses it, or set PORT to a free one (PORT=8788 make run, or PORT=8788 npm start).',
+      );
+    }
+    throw error;
+  }
   const address = app.server.address();
   const port = typeof address === 'object' && address ? address.port : config.port;
   process.stdout.write(
     startBanner({
       url: `http://${config.host}:${port}`,
+      publicUrl: app.publicOrigin(),
       servesWebClient: config.webRoot !== null,
       secrets,
       logFile: config.logFile,
@@ -45,12 +71,9 @@ async function main(): Promise<void> {
 }
 
 main().catch((error: unknown) => {
+  // What the person starting the service can put right is one line; anything else a trace.
   if (error instanceof ConfigError) console.error(error.message);
-  else if ((error as NodeJS.ErrnoException).code === 'EADDRINUSE') {
-    console.error(
-      `Port ${process.env.PORT ?? '8787'} is taken by another program. Set PORT to a free one (PORT=8788 make run, or PORT=8788 npm start).`,
-    );
-  }
+  else if (error instanceof StartupError) console.error(`Fenmor local service: ${error.message}`);
   else console.error('Fenmor local service failed to start:', error);
   process.exit(1);
 });

@@ -63,7 +63,8 @@ describe('the web client served from the service', () => {
     ['a link out of the folder', '/assets/leak.txt'],
     ['an unknown API address', '/api/nothing-here'],
   ])('answers 404 for %s', async (_case, url) => {
-    const res = await service.app.inject({ method: 'GET', url });
+    // Sent as they stand (fetch would resolve the dot segments first), to the service's own Host.
+    const res = await service.app.inject({ method: 'GET', url, headers: { host: new URL(service.url).host } });
     expect(res.statusCode).toBe(404);
     expect(res.body).not.toContain('not for the web');
     expect(res.body).not.toContain('SECRET');

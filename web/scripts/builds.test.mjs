@@ -1,8 +1,9 @@
 // Checks of the built client: the desktop build (dist-desktop, what the shell embeds) holds no
 // test double and no API origin override, while the test build (dist-e2e) does, which shows the
-// markers searched for are the right ones. Run after `npm run build` and `npm run build:e2e`:
+// markers searched for are the right ones; and both pages carry their Content-Security-Policy. Run after `npm run build` and `npm run build:e2e`:
 //   node --test web/scripts/builds.test.mjs
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
@@ -50,4 +51,49 @@ describe('client builds', () => {
       );
     }
   });
+});
+
+/** The page's policy as a map of directive to its sources. */
+function pagePolicy(folder) {
+  const html = readFileSync(join(web, folder, 'index.html'), 'utf8');
+  const meta = html.match(/<meta http-equiv="Content-Security-Policy" content="([^"]*)"/);
+  assert.ok(meta, `${folder}/index.html has no Content-Security-Policy`);
+  assert.ok(
+    html.indexOf(meta[0]) < html.indexOf('<script'),
+    'the policy comes after a script it must cover',
+  );
+  const directives = new Map(
+    meta[1].split(';').map((d) => {
+      const [name, ...sources] = d.trim().split(/\s+/);
+      return [name, sources];
+    }),
+  );
+  const inlineScripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
+  return { directives, inlineScripts };
+}
+
+describe("the built page's Content-Security-Policy", () => {
+  for (const [folder, connect] of [
+    ['dist-desktop', ['http://127.0.0.1:8787', 'ws://127.0.0.1:8787']],
+    ['dist-e2e', ['http://127.0.0.1:*', 'ws://127.0.0.1:*']],
+  ]) {
+    it(`${folder}: own scripts and styles, the theme script by hash, the service to connect to`, () => {
+      const { directives, inlineScripts } = pagePolicy(folder);
+      assert.deepEqual(directives.get('default-src'), ["'none'"]);
+      const scripts = directives.get('script-src');
+      assert.equal(scripts[0], "'self'");
+      assert.equal(inlineScripts.length, 1, 'one inline script: the pre-paint theme script');
+      const hash = createHash('sha256').update(inlineScripts[0]).digest('base64');
+      assert.deepEqual(scripts.slice(1), [`'sha256-${hash}'`]);
+      assert.deepEqual(directives.get('style-src'), ["'self'"]);
+      assert.deepEqual(directives.get('img-src'), ["'self'", 'data:', 'blob:']);
+      for (const origin of connect)
+        assert.ok(directives.get('connect-src').includes(origin), origin);
+      for (const sources of directives.values()) {
+        for (const unsafe of ["'unsafe-eval'", "'unsafe-inline'", '*']) {
+          assert.ok(!sources.includes(unsafe), `${unsafe} is allowed`);
+        }
+      }
+    });
+  }
 });

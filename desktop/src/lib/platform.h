@@ -43,6 +43,12 @@ struct WindowSpec {
     // Asked before each top-level navigation of the window, the first page
     // included; false refuses the navigation. None: everything is allowed.
     std::function<bool(const std::string& url)> allow_navigation;
+    // Called when the page asks for a new window (target=_blank,
+    // window.open); no window is ever created for it. None: refused quietly.
+    std::function<void(const std::string& url)> popup;
+    // Where the bridge's script is injected and its messages are taken from
+    // (top frame only); empty: any origin.
+    std::string bridge_origin;
 };
 
 class PlatformWindow {
@@ -100,14 +106,16 @@ struct PlatformHooks {
     std::function<std::pair<std::string, std::string>(std::string_view path)> serve;
 };
 
-enum class InstanceRole { primary, handed_over };
+// handover_failed: another copy runs, but it did not take the arguments.
+enum class InstanceRole { primary, handed_over, handover_failed };
 
 class Platform {
 public:
     virtual ~Platform() = default;
 
     // Claims the single instance. A second copy hands its arguments to the
-    // running one and gets handed_over back.
+    // running one and gets handed_over back, or handover_failed when the
+    // running copy did not take them.
     virtual InstanceRole claim_single_instance() = 0;
     // The command line, program path first, without the backend's own flags.
     [[nodiscard]] virtual std::vector<std::string> arguments() const = 0;

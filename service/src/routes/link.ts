@@ -1,4 +1,4 @@
-import type { FastifyPluginAsync, FastifyReply, FastifyRequest } from 'fastify';
+import type { FastifyPluginAsync, FastifyReply } from 'fastify';
 import { SAMPLE_INSTITUTIONS, sampleInstitution, type AccountTemplate } from '../institutions.js';
 import { completeRelink, linkNewItem, type ItemRow } from '../items.js';
 import {
@@ -49,11 +49,13 @@ const link: FastifyPluginAsync = async (app) => {
 
   /**
    * Where a finished link goes: the client's completion page on a web origin, else this service's
-   * own. The outcome rides along for the page to show; the client learns it from the link session.
+   * own (its public origin, never the request's Host). The outcome rides along as
+   * "?status=linked" or "?status=failed" for the page to show; the client learns it from the link
+   * session.
    */
-  function completionUrl(request: FastifyRequest, status: 'linked' | 'failed'): string {
+  function completionUrl(status: 'linked' | 'failed'): string {
     const clientOrigin = app.serviceConfig.clientOrigin;
-    const origin = /^https?:\/\//.test(clientOrigin) ? clientOrigin : `${request.protocol}://${request.host}`;
+    const origin = /^https?:\/\//.test(clientOrigin) ? clientOrigin : app.publicOrigin();
     return `${origin}/plaid/complete?status=${status}`;
   }
 
@@ -65,6 +67,8 @@ const link: FastifyPluginAsync = async (app) => {
       .type('text/html; charset=utf-8')
       .header('cache-control', 'no-store')
       .header('referrer-policy', 'no-referrer')
+      .header('x-frame-options', 'DENY')
+      .header('cross-origin-resource-policy', 'same-origin')
       .header(
         'content-security-policy',
         `default-src 'none'; style-src 'unsafe-inline'; form-action ${formTargets}; base-uri 'none'; frame-ancestors 'none'`,
@@ -123,7 +127,7 @@ const link: FastifyPluginAsync = async (app) => {
       switch (field('action')[0]) {
         case 'fail':
           finishLinkSession(app.db, session!, 'failed');
-          return reply.redirect(completionUrl(request, 'failed'), 303);
+          return reply.redirect(completionUrl('failed'), 303);
         case 'connect':
           break;
         default:
@@ -141,7 +145,7 @@ const link: FastifyPluginAsync = async (app) => {
           completeRelink(app.db, item!, session!.account_selection === 1, now);
           finishLinkSession(app.db, session!, 'linked');
         })();
-        return reply.redirect(completionUrl(request, 'linked'), 303);
+        return reply.redirect(completionUrl('linked'), 303);
       }
 
       const key = field('institution')[0] ?? '';
@@ -176,13 +180,13 @@ const link: FastifyPluginAsync = async (app) => {
         );
         finishLinkSession(app.db, session!, 'linked', created.id);
       })();
-      return reply.redirect(completionUrl(request, 'linked'), 303);
+      return reply.redirect(completionUrl('linked'), 303);
     },
   );
 
   // A web client served from this origin shows its own completion page at this address.
   if (app.serviceConfig.webRoot !== null) return;
-  app.get('/plaid/complete', async (_request, reply) => {
+  app.get<{ Querystring: { status?: string } }>('/plaid/complete', async (request, reply) => {
     return reply
       .type('text/html; charset=utf-8')
       .header('cache-control', 'no-store')
@@ -190,7 +194,7 @@ const link: FastifyPluginAsync = async (app) => {
         'content-security-policy',
         `default-src 'none'; style-src 'unsafe-inline'; script-src ${COMPLETE_SCRIPT_SOURCE}; base-uri 'none'`,
       )
-      .send(completePage());
+      .send(completePage(request.query.status === 'failed' ? 'failed' : 'linked'));
   });
 };
 

@@ -34,13 +34,16 @@ describe('the "/plaid/complete" route', () => {
     expect(router.state.location.pathname).toBe('/plaid/complete');
   });
 
-  it('says so when the link did not finish', async () => {
+  it('says the bank was not connected when the link failed, and still hands back to the app', async () => {
+    vi.mocked(announceLinkFinished).mockClear();
     renderAt('/plaid/complete?status=failed');
+
     expect(await screen.findByRole('heading', { name: 'Bank not connected' })).toBeVisible();
-    expect(
-      screen.getByText(
-        'The connection did not finish. You can close this tab and return to Fenmor to try again.',
-      ),
-    ).toBeVisible();
+    expect(screen.queryByText('Bank connected')).toBeNull();
+    expect(screen.getByText("The bank connection didn't finish. You can close this tab and try again in Fenmor.")).toBeVisible();
+    expect(await screen.findByRole('link', { name: 'Return to Fenmor' })).toHaveAttribute('href', 'fenmor://plaid/complete');
+    await vi.waitFor(() => {
+      expect(announceLinkFinished).toHaveBeenCalledTimes(1);
+    });
   });
 });

@@ -29,13 +29,13 @@ export function PlaidCompletePage() {
   return (
     <main className="centered-page">
       <div className="centered-card">
-        <span className="centered-icon" aria-hidden="true">
+        <span className="centered-icon" data-tone={failed ? 'error' : undefined} aria-hidden="true">
           {failed ? <CircleX /> : <CircleCheck />}
         </span>
         <h1 className="centered-title">{failed ? 'Bank not connected' : 'Bank connected'}</h1>
         <p className="centered-text">
           {failed
-            ? 'The connection did not finish. You can close this tab and return to Fenmor to try again.'
+            ? "The bank connection didn't finish. You can close this tab and try again in Fenmor."
             : 'You can close this tab and return to Fenmor.'}
         </p>
         {returnAddress !== null && (
