@@ -114,6 +114,10 @@ export default defineConfig(({ mode }) => ({
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
+    // Many tests sign in against the local service, which hashes passwords with scrypt; on a busy
+    // machine that takes seconds, so the defaults (5 s a test, 10 s a hook) are too tight.
+    testTimeout: 30_000,
+    hookTimeout: 60_000,
     setupFiles: ['./src/test/setup.ts'],
     // Under Node the two entry points would resolve to different builds ("react-router" to the
     // CommonJS one, "react-router/dom" to the ES one) that do not share the router's context.

@@ -5,9 +5,12 @@
 // transactions, a sync that adds about 500 transactions; and the first-start seed.
 // Targets (median): searches of one or two characters under 150 ms, every other read under 20 ms;
 // a note edit under 10 ms, the rule under 200 ms, the sync under 500 ms, the seed under 1 s.
+// Exits with status 1 when a line misses its target (after printing every line).
+// KEEP_DB names a database file to keep; when it exists already (a kept database of an earlier
+// run, ROWS as then), it is used again instead of being built.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -102,15 +105,31 @@ const primaryOf = (detailed: string) =>
     (primary) => detailed.startsWith(`${primary}_`),
   ) ?? detailed.split('_')[0]!;
 
-/** The demo household (its users, accounts, categories and rule) with ROWS generated transactions instead of its own. */
-async function buildDatabase(path: string): Promise<{ householdId: string; checkingId: string }> {
-  const db = openDatabase(path);
-  await seedDemoData(db, { password: PASSWORD, totpSecret: 'JBSWY3DPEHPK3PXP', backupCodes: [], inviteCode: 'BENCH-CODE' });
+/** The demo household of a built database and the accounts its transactions are on. */
+function benchHousehold(db: ReturnType<typeof openDatabase>): { householdId: string; checkingId: string; accounts: Array<{ id: string; name: string }> } {
   const householdId = db.prepare('SELECT id FROM households WHERE name = ?').pluck().get(DEMO_HOUSEHOLD_NAME) as string;
   const accounts = db
     .prepare(`SELECT id, name FROM accounts WHERE household_id = ? AND (item_id IS NOT NULL OR balance_mode = 'LEDGER') ORDER BY created_at`)
     .all(householdId) as Array<{ id: string; name: string }>;
   const checkingId = accounts.find((account) => account.name === 'Everyday Checking')!.id;
+  return { householdId, checkingId, accounts };
+}
+
+/** A database kept by an earlier run: its household, with the rule that run's last write left removed. */
+function reuseDatabase(path: string): { householdId: string; checkingId: string } {
+  const db = openDatabase(path);
+  const { householdId, checkingId } = benchHousehold(db);
+  db.prepare("DELETE FROM rules WHERE household_id = ? AND merchant_key = 'corner-bakery'").run(householdId);
+  db.prepare("UPDATE transactions SET rule_category = NULL WHERE household_id = ? AND merchant_key = 'corner-bakery'").run(householdId);
+  db.close();
+  return { householdId, checkingId };
+}
+
+/** The demo household (its users, accounts, categories and rule) with ROWS generated transactions instead of its own. */
+async function buildDatabase(path: string): Promise<{ householdId: string; checkingId: string }> {
+  const db = openDatabase(path);
+  await seedDemoData(db, { password: PASSWORD, totpSecret: 'JBSWY3DPEHPK3PXP', backupCodes: [], inviteCode: 'BENCH-CODE' });
+  const { householdId, checkingId, accounts } = benchHousehold(db);
 
   const random = seededRandom('bench/ledger');
   const today = localDay(Date.now());
@@ -272,8 +291,13 @@ async function main(): Promise<void> {
   let child: ChildProcess | null = null;
   try {
     const built = performance.now();
-    const { householdId, checkingId } = await buildDatabase(dbPath);
-    console.log(`database: ${ROWS} transactions over ${YEARS} years built in ${((performance.now() - built) / 1000).toFixed(1)} s`);
+    const reused = existsSync(dbPath);
+    const { householdId, checkingId } = reused ? reuseDatabase(dbPath) : await buildDatabase(dbPath);
+    console.log(
+      reused
+        ? `database: reused ${dbPath}`
+        : `database: ${ROWS} transactions over ${YEARS} years built in ${((performance.now() - built) / 1000).toFixed(1)} s`,
+    );
 
     const service = await startService(dbPath);
     child = service.child;
@@ -409,6 +433,7 @@ async function main(): Promise<void> {
     );
     for (const row of rows) console.log(row.map((cell, column) => (column === 0 ? cell.padEnd(widths[column]!) : cell.padStart(widths[column]!))).join('  '));
     console.log(`\ntargets: ${missed === 0 ? 'met by every line' : `MISSED by ${missed}`}`);
+    if (missed > 0) process.exitCode = 1;
   } finally {
     if (child) await stopService(child);
     if (dir) rmSync(dir, { recursive: true, force: true });

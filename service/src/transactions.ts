@@ -104,23 +104,24 @@ export function generateHistory(
 
 /**
  * A sync: purchases older than the pending window post, the days since the last sync get their
- * activity, and accounts people spend from get a few new purchases today; the household's merchant
- * rules are applied to the item's transactions and the new transfers paired. Balances are what the institution reported and
- * stay as they are.
+ * activity, and accounts people spend from get a few new purchases today. The new transactions
+ * take their merchant's rule as they are stored, and only transfers near their days are paired:
+ * a sync touches what it adds, not the rest of the ledger. Balances are what the institution
+ * reported and stay as they are.
  */
 export function syncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[], now: number): void {
   const today = localDay(now);
   const at = new Date(now).toISOString();
   const lastDay = item.last_synced_at ? localDay(Date.parse(item.last_synced_at)) : addDays(today, -1);
   db.transaction(() => {
-    const settle = db.prepare('UPDATE transactions SET pending = 0 WHERE account_id = ? AND pending = 1 AND date <= ?');
+    // Pending transactions have an index of their own: the account's others are not read.
+    const settle = db.prepare('UPDATE transactions INDEXED BY transactions_pending SET pending = 0 WHERE account_id = ? AND pending = 1 AND date <= ?');
     for (const account of accounts) {
       settle.run(account.id, addDays(today, -PENDING_DAYS));
       if (lastDay < today) generateHistory(db, account, { from: addDays(lastDay, 1), to: today, today, createdAt: at });
       const seed = seedOf(account);
       insertGenerated(db, account, generatePurchases(profileOf(account), { seed, day: today, today, salt: String(now) }), at);
     }
-    applyRules(db, item.household_id, accounts.map((account) => account.id));
     pairTransfers(db, item.household_id, lastDay < today ? addDays(lastDay, 1) : today);
     db.prepare('UPDATE plaid_items SET last_synced_at = ? WHERE id = ?').run(at, item.id);
   })();
@@ -197,7 +198,8 @@ export function resyncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[
       // The days' activity that is missing comes back; a sync's purchases are only ever refreshed.
       insertGenerated(db, account, daily, at);
     }
-    applyRules(db, item.household_id, accounts.map((account) => account.id));
+    // A refresh may change a merchant: its rule follows. Only the window was refreshed.
+    applyRules(db, item.household_id, { accountIds: accounts.map((account) => account.id), since: from });
     pairTransfers(db, item.household_id, from);
     db.prepare('UPDATE plaid_items SET last_synced_at = ? WHERE id = ?').run(at, item.id);
   })();

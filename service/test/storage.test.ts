@@ -167,7 +167,8 @@ describe('migrations', () => {
   });
 
   it('drop the search gram totals of an older database, with the triggers that kept them', async () => {
-    const db = openDatabase(':memory:', migrations.filter((migration) => migration.version <= 6));
+    // Every migration but the drop: the gram totals are there, and so is every index today's seed reads.
+    const db = openDatabase(':memory:', migrations.filter((migration) => migration.version !== 7));
     await seedDemoData(db, demo);
     const gramObjects = () =>
       db.prepare("SELECT name FROM sqlite_master WHERE name LIKE 'ledger_gram%' OR sql LIKE '%ledger_gram_totals%' ORDER BY name").pluck().all();

@@ -83,6 +83,22 @@ describe('transfer pairing', () => {
     }
   });
 
+  it('pairs around the days a sync brings, judging their other halves by every match they have', async () => {
+    // A new inflow whose only outflow is three days older than the days brought: paired.
+    const [olderOut, newIn] = [out('Everyday Checking', 34_001, 3), into('Rainy Day Savings', 34_001, 0)].map(add) as [string, string];
+    // A new outflow whose one inflow also matches an outflow six days before the days brought: ambiguous.
+    const [oldOut, middleIn, newOut] = [out('Everyday Checking', 34_002, 6), into('Rainy Day Savings', 34_002, 3), out('Joint Checking', 34_002, 0)].map(
+      add,
+    ) as [string, string, string];
+    expect(pairTransfers(service.app.db, householdId, today)).toBe(1);
+    expect(pairOf(olderOut)).not.toBeNull();
+    expect(pairOf(newIn)).toBe(pairOf(olderOut));
+    expect([oldOut, middleIn, newOut].map(pairOf)).toEqual([null, null, null]);
+    const review = await api<Array<{ outflow: { id: string }; inflows: Array<{ id: string }> }>>(service, owner, 'GET', '/api/plaid/transactions/pairs/review');
+    const groups = review.body.map((group) => [group.outflow.id, group.inflows.map((inflow) => inflow.id)]);
+    expect(groups).toEqual(expect.arrayContaining([[oldOut, [middleIn]], [newOut, [middleIn]]]));
+  });
+
   it('shows a pair on both halves and counts it as a transfer in the summary', async () => {
     const ids = [out('Everyday Checking', 23_456, 5), { ...into('Rainy Day Savings', 23_456, 4), category: null }].map(add);
     const before = await ledger(service, owner, { search: 'Move 23456' });

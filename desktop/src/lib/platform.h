@@ -80,11 +80,18 @@ public:
     virtual void on_destroyed(std::function<void()> handler) = 0;
 };
 
+// What a lookup of a pair found: how many credentials match it, and the secret
+// when exactly one does.
+struct CredentialMatch {
+    std::size_t count = 0;
+    std::optional<std::string> secret;
+};
+
 class CredentialStore {
 public:
     virtual ~CredentialStore() = default;
-    // Nothing when no credential exists for the pair.
-    virtual Result<std::optional<std::string>> read(std::string_view service, std::string_view account) = 0;
+    // A count of 0 when no credential exists for the pair.
+    virtual Result<CredentialMatch> read(std::string_view service, std::string_view account) = 0;
     // Creates or replaces the single credential of the pair.
     virtual Result<void> write(std::string_view service, std::string_view account, std::string_view secret) = 0;
     // Succeeds also when no credential exists.

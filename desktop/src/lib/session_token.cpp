@@ -12,6 +12,8 @@
 #include <sodium.h>
 #endif
 
+#include <string>
+
 namespace fenmor {
 
 namespace {
@@ -32,10 +34,13 @@ void add_session_token_commands(CommandTable& table, CredentialStore& store) {
     using config::credential_service;
 
     table.add_sync("read_session_token", [&store](const Json&) -> CommandResult {
-        auto secret = store.read(credential_service, credential_account);
-        if (!secret) return make_error(secret.error());
-        if (!*secret) return Json(nullptr);
-        Json out = std::move(**secret);
+        auto found = store.read(credential_service, credential_account);
+        if (!found) return make_error(found.error());
+        if (found->count > 1) {
+            return make_error("more than one credential matches (" + std::to_string(found->count) + " found)");
+        }
+        if (found->count == 0 || !found->secret) return Json(nullptr);
+        Json out = std::move(*found->secret);
         return out;
     });
 

@@ -222,6 +222,21 @@ TEST(SessionToken, StoreErrorsArePassedThrough) {
     }
 }
 
+TEST(SessionToken, ReadRefusesWhenMoreThanOneCredentialMatches) {
+    Started s;
+    s.ok(R"({"cmd":"write_session_token","args":{"token":"mine"}})");
+    for (std::size_t extra : {1u, 2u}) {
+        s.platform.store.duplicates = extra;
+        EXPECT_EQ(s.rejected(R"({"cmd":"read_session_token"})"),
+                  "more than one credential matches (" + std::to_string(extra + 1) + " found)");
+    }
+    // With one credential left the read answers again.
+    s.platform.store.duplicates = 0;
+    EXPECT_EQ(s.ok(R"({"cmd":"read_session_token"})"), Json("mine"));
+    EXPECT_EQ(s.ok(R"({"cmd":"clear_session_token"})"), Json(nullptr));
+    EXPECT_EQ(s.ok(R"({"cmd":"read_session_token"})"), Json(nullptr));
+}
+
 TEST(Updates, NothingPendingUntilAnUpdateIsParked) {
     Started s;
     EXPECT_EQ(s.ok(R"({"cmd":"pending_update"})"), Json(nullptr));

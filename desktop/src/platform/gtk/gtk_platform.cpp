@@ -69,18 +69,27 @@ const SecretSchema* credential_schema() {
 // Secret Service through libsecret; attributes `service` and `account`.
 class SecretServiceStore : public CredentialStore {
 public:
-    Result<std::optional<std::string>> read(std::string_view service, std::string_view account) override {
+    Result<CredentialMatch> read(std::string_view service, std::string_view account) override {
         std::string s(service), a(account);
+        // A lookup alone answers one of several matches silently: count them first.
+        GErrorPtr search_error;
+        GList* matches = secret_password_search_sync(credential_schema(), SECRET_SEARCH_ALL, nullptr,
+                                                     search_error.out(), "service", s.c_str(), "account", a.c_str(),
+                                                     nullptr);
+        if (search_error) return make_error(search_error.message());
+        const std::size_t count = g_list_length(matches);
+        g_list_free_full(matches, g_object_unref);
+        if (count > 1) return CredentialMatch{count, std::nullopt};
         GErrorPtr error;
         gchar* secret = secret_password_lookup_sync(credential_schema(), nullptr, error.out(), "service", s.c_str(),
                                                     "account", a.c_str(), nullptr);
         if (error) return make_error(error.message());
-        if (secret == nullptr) return std::optional<std::string>{};
+        if (secret == nullptr) return CredentialMatch{};
         if (!g_utf8_validate(secret, -1, nullptr)) {
             secret_password_free(secret);
             return make_error("the stored secret is not valid UTF-8");
         }
-        std::optional<std::string> out{std::string(secret)};
+        CredentialMatch out{1, std::string(secret)};
         secret_password_free(secret);
         return out;
     }

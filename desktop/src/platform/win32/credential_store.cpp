@@ -32,13 +32,14 @@ std::wstring credential_target(std::string_view service, std::string_view accoun
     return to_wide(service) + L"/" + to_wide(account);
 }
 
-Result<std::optional<std::string>> CredentialManagerStore::read(std::string_view service, std::string_view account) {
+// A target name is unique in Credential Manager, so a pair matches one credential or none.
+Result<CredentialMatch> CredentialManagerStore::read(std::string_view service, std::string_view account) {
     auto target = target_for(service, account);
     if (!target) return make_error(target.error());
     PCREDENTIALW credential = nullptr;
     if (!CredReadW(target->c_str(), CRED_TYPE_GENERIC, 0, &credential)) {
         DWORD code = GetLastError();
-        if (code == ERROR_NOT_FOUND) return std::optional<std::string>{};
+        if (code == ERROR_NOT_FOUND) return CredentialMatch{};
         return make_error(error_text(code));
     }
     std::string secret(reinterpret_cast<const char*>(credential->CredentialBlob), credential->CredentialBlobSize);
@@ -48,7 +49,7 @@ Result<std::optional<std::string>> CredentialManagerStore::read(std::string_view
         SecureZeroMemory(secret.data(), secret.size());
         return make_error("the stored secret is not valid UTF-8");
     }
-    return std::optional<std::string>{std::move(secret)};
+    return CredentialMatch{1, std::move(secret)};
 }
 
 Result<void> CredentialManagerStore::write(std::string_view service, std::string_view account,

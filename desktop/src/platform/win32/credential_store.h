@@ -15,7 +15,7 @@ std::wstring credential_target(std::string_view service, std::string_view accoun
 // stored as the UTF-8 bytes it was given.
 class CredentialManagerStore : public CredentialStore {
 public:
-    Result<std::optional<std::string>> read(std::string_view service, std::string_view account) override;
+    Result<CredentialMatch> read(std::string_view service, std::string_view account) override;
     Result<void> write(std::string_view service, std::string_view account, std::string_view secret) override;
     Result<void> remove(std::string_view service, std::string_view account) override;
 };

@@ -35,7 +35,8 @@ protected:
 TEST_F(CredentialManager, NothingStoredReadsAsNoneAndClearingTwiceSucceeds) {
     auto read = store.read(service, account);
     ASSERT_TRUE(read.ok()) << read.error();
-    EXPECT_FALSE(read->has_value());
+    EXPECT_EQ(read->count, 0u);
+    EXPECT_FALSE(read->secret.has_value());
     EXPECT_TRUE(store.remove(service, account).ok());
     EXPECT_TRUE(store.remove(service, account).ok());
 }
@@ -49,7 +50,8 @@ TEST_F(CredentialManager, WritingAgainReplacesTheOneCredential) {
     EXPECT_EQ(stored_count(), 1);
     auto read = store.read(service, account);
     ASSERT_TRUE(read.ok()) << read.error();
-    EXPECT_EQ(read->value(), "second-token");
+    EXPECT_EQ(read->count, 1u);
+    EXPECT_EQ(read->secret.value(), "second-token");
 
     PCREDENTIALW raw = nullptr;
     ASSERT_TRUE(CredReadW(target().c_str(), CRED_TYPE_GENERIC, 0, &raw));
@@ -72,7 +74,7 @@ TEST_F(CredentialManager, SecretsAreStoredAsTheirUtf8BytesAndReadBackExactly) {
         CredFree(raw);
         auto read = store.read(service, account);
         ASSERT_TRUE(read.ok()) << read.error();
-        EXPECT_EQ(read->value(), secret);
+        EXPECT_EQ(read->secret.value(), secret);
     }
 }
 
@@ -81,7 +83,8 @@ TEST_F(CredentialManager, DeletedFromOutsideReadsAsNone) {
     ASSERT_TRUE(CredDeleteW(target().c_str(), CRED_TYPE_GENERIC, 0));
     auto read = store.read(service, account);
     ASSERT_TRUE(read.ok()) << read.error();
-    EXPECT_FALSE(read->has_value());
+    EXPECT_EQ(read->count, 0u);
+    EXPECT_FALSE(read->secret.has_value());
 }
 
 TEST_F(CredentialManager, FailuresAreReportedAndLeaveTheStoreAsItWas) {
@@ -92,7 +95,7 @@ TEST_F(CredentialManager, FailuresAreReportedAndLeaveTheStoreAsItWas) {
     EXPECT_NE(too_long.error().find("longer than the credential store allows"), std::string::npos);
     EXPECT_FALSE(store.write(service + "/other", account, "x").ok());
     EXPECT_FALSE(store.write("", account, "x").ok());
-    EXPECT_EQ(store.read(service, account)->value(), "kept");
+    EXPECT_EQ(store.read(service, account)->secret.value(), "kept");
 
     // Bytes another program left behind that are not UTF-8.
     unsigned char invalid[] = {'o', 'k', 0xC3, 0x28};
