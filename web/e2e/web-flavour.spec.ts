@@ -5,6 +5,9 @@ import { DEMO_PASSWORD, startWebService, type RunningService } from './support/s
 
 let service: RunningService | undefined;
 test.beforeEach(async () => {
+  // Each test starts a service on a database file of its own (demo data, password hashes), signs
+  // in and loads several pages: more than the default time on a busy machine.
+  test.slow();
   service = await startWebService();
 });
 test.afterEach(async ({ context }) => {

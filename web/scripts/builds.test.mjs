@@ -180,6 +180,7 @@ describe("the built page's Content-Security-Policy", () => {
   for (const [folder, connect] of [
     ['dist-desktop', ['http://127.0.0.1:8787', 'ws://127.0.0.1:8787']],
     ['dist-e2e', ['http://127.0.0.1:*', 'ws://127.0.0.1:*']],
+    ['dist-web', ["'self'"]],
   ]) {
     it(`${folder}: own scripts and styles, the theme script by hash, the service to connect to`, () => {
       const { directives, inlineScripts } = pagePolicy(folder);
@@ -193,6 +194,8 @@ describe("the built page's Content-Security-Policy", () => {
       assert.deepEqual(directives.get('img-src'), ["'self'", 'data:', 'blob:']);
       for (const origin of connect)
         assert.ok(directives.get('connect-src').includes(origin), origin);
+      // The browser build is served by the service: it connects to its own origin and no other.
+      if (folder === 'dist-web') assert.deepEqual(directives.get('connect-src'), ["'self'"]);
       for (const sources of directives.values()) {
         for (const unsafe of ["'unsafe-eval'", "'unsafe-inline'", '*']) {
           assert.ok(!sources.includes(unsafe), `${unsafe} is allowed`);
