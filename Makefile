@@ -1,6 +1,6 @@
 # make run   build everything and open the app
 # make test  build everything and run every test
-.PHONY: run test deps web shell shell-test shell-win-test bench check clean
+.PHONY: run test deps web web-browser shell shell-test shell-win-test bench check clean FORCE
 
 WEB_SOURCES := $(shell find web/src web/public -type f 2>/dev/null) web/index.html web/vite.config.ts web/package-lock.json web/.env
 DESKTOP_SOURCES := $(shell find desktop/src desktop/tools desktop/tests -type f 2>/dev/null) desktop/CMakeLists.txt
@@ -8,17 +8,32 @@ DESKTOP_SOURCES := $(shell find desktop/src desktop/tools desktop/tests -type f 
 deps:
 	@scripts/setup.sh
 
-# The desktop client the release shell embeds, and the test build (the same client plus the
-# in-page stand-in for the shell and the API origin override) that the end-to-end suites run.
-web/dist-desktop/index.html: $(WEB_SOURCES)
-	cd web && npm run --silent build
+# The service's port (PORT, default 8787) is where the desktop client is built to find it. The stamp
+# changes only when the address does, so a new PORT rebuilds the client and nothing else does.
+API_ORIGIN := http://127.0.0.1:$(or $(PORT),8787)
+web/.api-origin: FORCE
+	@if [ "$$(cat $@ 2>/dev/null)" != '$(API_ORIGIN)' ]; then echo '$(API_ORIGIN)' > $@; fi
+FORCE:
+
+# The desktop client the release shell embeds.
+web/dist-desktop/index.html: $(WEB_SOURCES) web/.api-origin
+	cd web && VITE_API_ORIGIN=$(API_ORIGIN) npm run --silent build
 	@touch $@
 
+# The browser build: served by the local service from its own address, whatever the port.
+web/dist-web/index.html: $(WEB_SOURCES)
+	cd web && npm run --silent build:web
+	@touch $@
+
+# The test build (the desktop client plus the in-page stand-in for the shell and the API origin
+# override) that the end-to-end suites run.
 web/dist-e2e/index.html: $(WEB_SOURCES)
 	cd web && npm run --silent build:e2e
 	@touch $@
 
 web: deps web/dist-desktop/index.html web/dist-e2e/index.html
+
+web-browser: deps web/dist-web/index.html
 
 desktop/build/fenmor: web/dist-desktop/index.html $(DESKTOP_SOURCES)
 	cmake -S desktop -B desktop/build -DCMAKE_BUILD_TYPE=Release -DFENMOR_BUILD_TESTS=OFF >/dev/null
@@ -41,14 +56,17 @@ shell-test: web desktop/build-test/fenmor
 
 shell-win-test: deps desktop/build-win/fenmor_unit_tests.exe
 
-run: shell
+# Without a display only the browser build is needed: the shell is not built.
+HEADLESS := $(if $(or $(DISPLAY),$(WAYLAND_DISPLAY)),,yes)
+
+run: $(if $(HEADLESS),web-browser,shell)
 	@scripts/run.sh
 
-test: shell shell-test shell-win-test
+test: shell shell-test shell-win-test web-browser
 	@scripts/test.sh
 
 bench: shell
 	@bench/run.sh
 
 clean:
-	rm -rf desktop/build desktop/build-test desktop/build-win web/dist-desktop web/dist-e2e bench/build
+	rm -rf desktop/build desktop/build-test desktop/build-win web/dist-desktop web/dist-e2e web/dist-web web/.api-origin bench/build

@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
-# Starts the local finance service with its demo data, then opens the desktop
-# window; the service stops when the window closes. On a machine without a
-# display the client is served to a browser on loopback instead.
+# Starts the local finance service with its demo data, then opens the desktop window; the service
+# stops when the window closes. On a machine without a display the service serves the client's
+# browser build from its own address instead, until Ctrl+C.
+#
+# PORT (default 8787) moves the service; `make run` builds the desktop client for the same port.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-free_port() {
-  node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})'
-}
+export PORT=${PORT:-8787}
+url="http://127.0.0.1:${PORT}"
+
+# The service runs under node directly (not through npm), so its process is the one signals reach.
+service=(node --import tsx src/platform/server.ts)
+
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): serving Fenmor to a browser at ${url}/ instead."
+  export FENMOR_WEB_ROOT=$PWD/web/dist-web
+  # Links in e-mails (verification, password reset) lead to the same address.
+  export FENMOR_CLIENT_ORIGIN=${FENMOR_CLIENT_ORIGIN:-$url}
+  cd service
+  exec "${service[@]}"
+fi
 
 service_pid=
 stop_service() {
@@ -18,33 +31,19 @@ stop_service() {
 }
 trap stop_service EXIT
 
-start_service() {  # start_service [extra allowed origin]
-  # The service listens where the client was built to find it (VITE_API_ORIGIN in web/.env).
-  PORT=$(sed -nE 's|^VITE_API_ORIGIN=http://127\.0\.0\.1:([0-9]+)/?$|\1|p' web/.env)
-  export PORT=${PORT:-8787}
-  if [[ -n ${1:-} ]]; then export FENMOR_ALLOWED_ORIGINS=$1; fi
-  npm --prefix service start &
-  service_pid=$!
-  for _ in $(seq 1 100); do
-    if curl -fsS "http://127.0.0.1:${PORT}/api/health" >/dev/null 2>&1; then return 0; fi
-    if ! kill -0 "$service_pid" 2>/dev/null; then
-      echo "The local finance service did not start (is port ${PORT} taken?)." >&2
-      exit 1
-    fi
-    sleep 0.2
-  done
+(cd service && exec "${service[@]}") &
+service_pid=$!
+for _ in $(seq 1 600); do
+  if curl -fsS "${url}/api/health" >/dev/null 2>&1; then break; fi
+  if ! kill -0 "$service_pid" 2>/dev/null; then
+    echo "The local finance service did not start (is port ${PORT} taken? PORT=… make run moves it)." >&2
+    exit 1
+  fi
+  sleep 0.2
+done
+if ! curl -fsS "${url}/api/health" >/dev/null 2>&1; then
   echo "The local finance service did not answer on port ${PORT}." >&2
   exit 1
-}
-
-if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
-  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): serving the client to a browser instead."
-  port=$(free_port)
-  start_service "http://127.0.0.1:${port}"
-  echo "Open http://127.0.0.1:${port}/ in a browser. Ctrl+C stops it."
-  npm --prefix web exec -- vite preview --host 127.0.0.1 --port "$port" --strictPort
-  exit 0
 fi
 
-start_service
 desktop/build/fenmor "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every suite and ends with one line "N passed, N failed" over all of them.
-# Expects `make shell shell-test` to have built both builds of the web client and both shells.
+# Expects `make shell shell-test web-browser` to have built the three builds of the web client and
+# both shells.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -83,6 +84,12 @@ node --test --test-reporter=spec --test-reporter-destination=stdout \
 p=$(sed -nE 's/^# pass ([0-9]+)$/\1/p' "$log_dir/e2e.tap" | tail -1)
 f=$(sed -nE 's/^# fail ([0-9]+)$/\1/p' "$log_dir/e2e.tap" | tail -1)
 if [[ -z $p ]]; then add "shell end-to-end" 0 1; else add "shell end-to-end" "$p" "${f:-0}"; fi
+
+echo "== make run without a display (script test)"
+scripts/tests/make-run-headless.sh | tee "$log_dir/run-headless.log"
+p=$(grep -c '^ok ' "$log_dir/run-headless.log")
+f=$(grep -c '^not ok ' "$log_dir/run-headless.log")
+if ((p + f == 0)); then add "make run headless" 0 1; else add "make run headless" "$p" "$f"; fi
 
 echo
 echo "$passed passed, $failed failed"

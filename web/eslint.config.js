@@ -4,7 +4,7 @@ import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
 
 export default defineConfig(
-  { ignores: ['dist-desktop/', 'dist-e2e/', 'node_modules/'] },
+  { ignores: ['dist-desktop/', 'dist-e2e/', 'dist-web/', 'node_modules/'] },
   js.configs.recommended,
   tseslint.configs.strictTypeChecked,
   {

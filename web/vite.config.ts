@@ -30,13 +30,15 @@ function originAndSocket(address: string): string[] {
  * The built page's Content-Security-Policy, as a meta element ahead of everything else in its
  * head: scripts and styles only from the app itself (and the inline pre-paint theme script, by
  * its hash), the service (and its socket) for connections, images from the app, data: and blob:.
- * The test build may reach a service on any loopback port, which its tests choose.
+ * The test build may reach a service on any loopback port, which its tests choose; the browser
+ * build only its own origin, which is the service's.
  */
 function contentSecurityPolicy(mode: string): Plugin {
   const env = loadEnv(mode, fileURLToPath(new URL('.', import.meta.url)), 'VITE_');
   const connect = new Set(["'self'"]);
   for (const address of [
-    env.VITE_API_ORIGIN || 'http://127.0.0.1:8787',
+    // The browser build talks to the service that served it, on the page's own origin.
+    mode === 'web' ? undefined : env.VITE_API_ORIGIN || 'http://127.0.0.1:8787',
     env.VITE_ERROR_REPORTING_ENDPOINT,
   ]) {
     if (address) for (const origin of originAndSocket(address)) connect.add(origin);
@@ -79,8 +81,13 @@ function contentSecurityPolicy(mode: string): Plugin {
 }
 
 // The build's mode picks the flavour (src/flavour.ts): the default mode makes the desktop client
-// the shell embeds; "e2e" makes the test build that the end-to-end suites run.
-const outDirs: Record<string, string> = { production: 'dist-desktop', e2e: 'dist-e2e' };
+// the shell embeds; "e2e" makes the test build that the end-to-end suites run; "web" makes the
+// browser build that the local service serves from its own origin.
+const outDirs: Record<string, string> = {
+  production: 'dist-desktop',
+  e2e: 'dist-e2e',
+  web: 'dist-web',
+};
 
 export default defineConfig(({ mode }) => ({
   base: '/',

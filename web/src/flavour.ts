@@ -8,6 +8,12 @@
 //   in addition installs the in-page stand-in for the shell when the page has no bridge, and
 //   takes the service's origin from the page when a test put one there.
 //
+// - the browser build (`vite build --mode web`, into dist-web): the client for an ordinary
+//   browser, served by the local service from its own origin. Its bridge modules (src/desktop/
+//   browser) do what a browser tab can: the session in the service's HttpOnly cookie, the bank's
+//   page in a new tab, the browser's own notification permission, no window controls. It calls
+//   the service on the page's own origin.
+//
 // The branches test only `import.meta.env.MODE`, which the bundler replaces by a constant, so
 // the desktop bundle holds neither the stand-in nor the origin override.
 
@@ -16,6 +22,38 @@ declare global {
     /** Test builds only: where the service runs (a test started it on a free port). */
     __FENMOR_API_ORIGIN__?: string;
   }
+}
+
+/** The bridge modules of this build, each loaded on first use. */
+export const bridgeLoaders =
+  import.meta.env.MODE === 'web'
+    ? {
+        boot: () => import('./desktop/browser/boot'),
+        secrets: () => import('./desktop/browser/secrets'),
+        updates: () => import('./desktop/browser/updates'),
+        links: () => import('./desktop/browser/links'),
+        plaid: () => import('./desktop/browser/plaid'),
+        notify: () => import('./desktop/browser/notify'),
+        menu: () => import('./desktop/browser/menu'),
+        window: () => import('./desktop/browser/window'),
+      }
+    : {
+        boot: () => import('./desktop/boot'),
+        secrets: () => import('./desktop/secrets'),
+        updates: () => import('./desktop/updates'),
+        links: () => import('./desktop/links'),
+        plaid: () => import('./desktop/plaid'),
+        notify: () => import('./desktop/notify'),
+        menu: () => import('./desktop/menu'),
+        window: () => import('./desktop/window'),
+      };
+
+/**
+ * The service's origin when this build has one of its own: the browser build talks to the
+ * service that served it, so its requests stay on the page's origin.
+ */
+export function pageIsServiceOrigin(): boolean {
+  return import.meta.env.MODE === 'web';
 }
 
 /** True in the test build and under Vitest. */

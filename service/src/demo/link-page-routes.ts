@@ -49,13 +49,14 @@ const link: FastifyPluginAsync = async (app) => {
 
   /**
    * Where a finished link goes: the client's completion page on a web origin, else this service's
-   * own; a failed link says so in the query ("?status=failed"), so the page does not claim success.
+   * own (its public origin, never the request's Host). The outcome rides along as
+   * "?status=linked" or "?status=failed" for the page to show; the client learns it from the link
+   * session.
    */
-  function completionUrl(status: 'linked' | 'failed' = 'linked'): string {
+  function completionUrl(status: 'linked' | 'failed'): string {
     const clientOrigin = app.serviceConfig.clientOrigin;
-    const query = status === 'failed' ? '?status=failed' : '';
-    if (/^https?:\/\//.test(clientOrigin)) return `${clientOrigin}/plaid/complete${query}`;
-    return `${app.publicOrigin()}/plaid/complete${query}`;
+    const origin = /^https?:\/\//.test(clientOrigin) ? clientOrigin : app.publicOrigin();
+    return `${origin}/plaid/complete?status=${status}`;
   }
 
   function sendPage(reply: FastifyReply, status: number, html: string) {
@@ -144,7 +145,7 @@ const link: FastifyPluginAsync = async (app) => {
           completeRelink(app.db, item!, session!.account_selection === 1, now);
           finishLinkSession(app.db, session!, 'linked');
         })();
-        return reply.redirect(completionUrl(), 303);
+        return reply.redirect(completionUrl('linked'), 303);
       }
 
       const key = field('institution')[0] ?? '';
@@ -179,10 +180,12 @@ const link: FastifyPluginAsync = async (app) => {
         );
         finishLinkSession(app.db, session!, 'linked', created.id);
       })();
-      return reply.redirect(completionUrl(), 303);
+      return reply.redirect(completionUrl('linked'), 303);
     },
   );
 
+  // A web client served from this origin shows its own completion page at this address.
+  if (app.serviceConfig.webRoot !== null) return;
   app.get<{ Querystring: { status?: string } }>('/plaid/complete', async (request, reply) => {
     return reply
       .type('text/html; charset=utf-8')

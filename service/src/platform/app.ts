@@ -16,6 +16,7 @@ import { HOUSEKEEPING_INTERVAL_MS, pruneExpired } from './housekeeping.js';
 import { routePlugins } from './routes.js';
 import { demoSettingsOf, seedDemoData } from '../demo/seed.js';
 import { parseBearer } from '../auth/sessions.js';
+import { registerWebSession } from '../auth/web-session.js';
 
 declare module 'fastify' {
   interface FastifyInstance {
@@ -330,6 +331,9 @@ export async function buildApp(config: ServiceConfig, options: BuildOptions = {}
     const twoFactor = request.headers['x-two-factor-token'];
     request.twoFactorToken = typeof twoFactor === 'string' && twoFactor.trim() !== '' ? twoFactor.trim() : null;
   });
+
+  // The browser build's session cookie (after the bearer token is read: it comes first).
+  registerWebSession(app);
 
   // A POST without a body but with a JSON content-type is taken as having no body.
   const parseJson = app.getDefaultJsonParser('error', 'error');

@@ -1,6 +1,6 @@
 import { randomBytes, randomInt } from 'node:crypto';
 import { homedir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 
 /** The service only ever listens on loopback. */
 export const HOST = '127.0.0.1';
@@ -47,6 +47,10 @@ export interface ServiceConfig {
    */
   extraHosts: string[];
   logLevel: string;
+  /** Where the request log goes: a file path, or null for standard output. */
+  logFile: string | null;
+  /** A built web client to serve from this service's own origin, or null for none. */
+  webRoot: string | null;
 }
 
 type Env = Record<string, string | undefined>;
@@ -78,6 +82,23 @@ function parseDatabasePath(env: Env): string {
   if (!value) return defaultDatabasePath(env);
   if (value === ':memory:') return value;
   return resolve(value);
+}
+
+/** The folder of the database file: where the service keeps its other files too. */
+function dataFolderOf(dbPath: string): string | null {
+  return dbPath === ':memory:' ? null : dirname(dbPath);
+}
+
+/**
+ * FENMOR_LOG_FILE: a path, or "-" for standard output. By default the log goes to
+ * "service.log" beside the database, or to standard output for an in-memory database.
+ */
+function parseLogFile(value: string | undefined, dbPath: string): string | null {
+  const text = value?.trim();
+  if (text === '-') return null;
+  if (text) return resolve(text);
+  const folder = dataFolderOf(dbPath);
+  return folder === null ? null : join(folder, 'service.log');
 }
 
 function normaliseOrigin(origin: string): string {
@@ -245,10 +266,12 @@ export function loadConfig(env: Env = process.env): ServiceConfig {
   const demoPasswordGenerated = given === undefined || given === '';
   const givenSecret = env.FENMOR_DEMO_TOTP_SECRET?.trim();
   const givenInvite = env.FENMOR_DEMO_INVITE?.trim();
+  const dbPath = parseDatabasePath(env);
+  const webRoot = env.FENMOR_WEB_ROOT?.trim();
   return {
     port: parsePort(env.PORT),
     host: HOST,
-    dbPath: parseDatabasePath(env),
+    dbPath,
     demoPassword: demoPasswordGenerated ? generatePassword() : given,
     demoPasswordGenerated,
     demoTotpSecret: givenSecret ? parseTotpSecret(givenSecret) : generateTotpSecret(),
@@ -261,5 +284,7 @@ export function loadConfig(env: Env = process.env): ServiceConfig {
     publicOrigin: parsePublicOrigin(env.FENMOR_PUBLIC_ORIGIN),
     extraHosts: parseExtraHosts(env.FENMOR_ALLOWED_HOSTS),
     logLevel: env.FENMOR_LOG_LEVEL?.trim() || 'info',
+    logFile: parseLogFile(env.FENMOR_LOG_FILE, dbPath),
+    webRoot: webRoot ? resolve(webRoot) : null,
   };
 }

@@ -45,7 +45,8 @@ const SQLITE_ERROR_CAUSES: Record<string, string> = {
   SQLITE_PERM: 'permission denied',
 };
 
-function causeOf(error: unknown): string {
+/** Words for why a file could not be made or opened, for a one-line start-up failure. */
+export function causeOf(error: unknown): string {
   const code = (error as { code?: unknown } | null)?.code;
   if (typeof code === 'string') {
     const known = FILE_ERROR_CAUSES[code] ?? SQLITE_ERROR_CAUSES[code] ?? SQLITE_ERROR_CAUSES[code.replace(/^(SQLITE_[A-Z]+)_.*$/, '$1')];

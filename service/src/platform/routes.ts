@@ -10,6 +10,7 @@ import linkPage from '../demo/link-page-routes.js';
 import link from '../money/link/routes.js';
 import manual from '../money/accounts/manual-routes.js';
 import outbox from '../demo/outbox-routes.js';
+import webClient from './web-client-routes.js';
 
 /**
  * One plugin per feature, each registering its own full paths. A new feature adds its
@@ -27,4 +28,5 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   categories,
   linkPage,
   outbox,
+  webClient,
 ];

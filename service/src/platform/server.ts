@@ -1,38 +1,28 @@
 import { buildApp } from './app.js';
-import { ConfigError, loadConfig, type ServiceConfig } from './config.js';
+import { ConfigError, loadConfig } from './config.js';
+import { keepDemoSecrets } from '../demo/demo-secrets.js';
 import { StartupError } from './errors.js';
-import { DEMO_ACCOUNTS } from '../demo/seed.js';
-import { totpUri } from '../auth/two-factor.js';
-
-/** What a newcomer needs to sign in to the demo accounts; printed once, when they are created. */
-function printDemoSecrets(config: ServiceConfig): void {
-  if (config.demoPasswordGenerated) {
-    console.log(`Demo password (FENMOR_DEMO_PASSWORD was not set): ${config.demoPassword}`);
-  }
-  for (const account of DEMO_ACCOUNTS.filter((candidate) => candidate.twoFactor)) {
-    if (config.demoTotpSecretGenerated) {
-      console.log(
-        `Two-step sign-in key of ${account.email} (FENMOR_DEMO_TOTP_SECRET was not set): ${config.demoTotpSecret}\n` +
-          '  Add it to an authenticator app as a time-based key (TOTP: SHA-1, 6 digits, 30 seconds), ' +
-          `or import this address: ${totpUri(config.demoTotpSecret, account.email)}`,
-      );
-    }
-    console.log(`Backup codes of ${account.email}, each works once: ${config.demoBackupCodes.join(' ')}`);
-  }
-  if (config.demoInviteCodeGenerated) {
-    console.log(`Sign-up invite code, works once (FENMOR_DEMO_INVITE was not set): ${config.demoInviteCode}`);
-  }
-}
+import { pendingLogFile, startBanner, type PendingLogFile } from './start-up.js';
 
 async function main(): Promise<void> {
   const config = loadConfig();
-  const app = await buildApp(config);
-
-  if (app.demoSeeded) {
-    printDemoSecrets(config);
-  } else if (config.demoPasswordGenerated) {
-    console.log('Demo accounts keep the password and keys they were created with (FENMOR_DEMO_PASSWORD was not set).');
+  // The log file is opened once the database is this service's: a second service on the same
+  // data folder stops before it touches the running one's log.
+  const log: PendingLogFile | null = config.logFile === null ? null : pendingLogFile(config.logFile);
+  const app = await buildApp(config, log ? { logStream: log } : {}).catch((error: unknown) => {
+    log?.close();
+    throw error;
+  });
+  app.addHook('onClose', async () => {
+    log?.close();
+  });
+  try {
+    log?.open();
+  } catch (error) {
+    await app.close();
+    throw error;
   }
+  const secrets = keepDemoSecrets(config, app.demoSeeded, new Date(app.now()));
 
   let stopping = false;
   const stop = (signal: NodeJS.Signals) => {
@@ -60,13 +50,24 @@ async function main(): Promise<void> {
     const code = (error as NodeJS.ErrnoException).code;
     if (code === 'EADDRINUSE' || code === 'EACCES') {
       const cause = code === 'EADDRINUSE' ? 'the port is in use' : 'permission denied';
-      throw new StartupError(`Cannot listen on http://${config.host}:${config.port}: ${cause}. Stop what uses it, or set PORT.`);
+      throw new StartupError(
+        `Cannot listen on http://${config.host}:${config.port}: ${cause}. ` +
+          'Stop what uses it, or set PORT to a free one (PORT=8788 make run, or PORT=8788 npm start).',
+      );
     }
     throw error;
   }
   const address = app.server.address();
   const port = typeof address === 'object' && address ? address.port : config.port;
-  console.log(`Fenmor local service listening on http://${config.host}:${port}`);
+  process.stdout.write(
+    startBanner({
+      url: `http://${config.host}:${port}`,
+      publicUrl: app.publicOrigin(),
+      servesWebClient: config.webRoot !== null,
+      secrets,
+      logFile: config.logFile,
+    }),
+  );
 }
 
 main().catch((error: unknown) => {

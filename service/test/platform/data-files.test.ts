@@ -1,5 +1,5 @@
 import { spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -230,5 +230,30 @@ describe('start-up failures', SEEDING, () => {
     expect(lines, stderr).toHaveLength(1);
     expect(lines[0]).toContain(expected(path));
     expect(lines[0]).toContain(path);
+  });
+
+  it('leave the running service its log when a second one finds the database taken', async () => {
+    const dir = tempDir();
+    const path = join(dir, 'service.sqlite');
+    const logPath = join(dir, 'service.log');
+    await startOnFile(path);
+    writeFileSync(logPath, 'the running service writes here\n');
+
+    const { code } = await runEntry({ FENMOR_DB: path });
+    expect(code).toBe(1);
+    expect(readFileSync(logPath, 'utf8')).toBe('the running service writes here\n');
+    expect(existsSync(`${logPath}.1`)).toBe(false);
+  });
+
+  it('print one line naming the log file when it cannot be opened, and exit 1', async () => {
+    const dir = tempDir();
+    writeFileSync(join(dir, 'a-file'), '');
+    const logPath = join(dir, 'a-file', 'service.log');
+    const { code, stdout, stderr } = await runEntry({ FENMOR_DB: join(dir, 'service.sqlite'), FENMOR_LOG_FILE: logPath });
+    expect(code).toBe(1);
+    expect(stdout).toBe('');
+    const lines = stderr.trimEnd().split('\n');
+    expect(lines, stderr).toHaveLength(1);
+    expect(lines[0]).toContain(`Cannot open the log file ${logPath}: a part of the path is a file, not a folder.`);
   });
 });

@@ -1,12 +1,16 @@
 // The real local finance service as a child process on a free port, with a
-// fresh in-memory database: one per test file.
+// fresh database: one per test file (or per test).
 import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { test } from '@playwright/test';
 import { clientOrigin } from './client';
 import { freePort } from './ports';
 
 const serviceDir = fileURLToPath(new URL('../../../service', import.meta.url));
+const webDist = fileURLToPath(new URL('../../dist-web', import.meta.url));
 
 export const DEMO_PASSWORD = 'e2e-demo-password-9f3k';
 // RFC 4648 base32, 160 bits: the admin account's authenticator secret in tests.
@@ -56,18 +60,54 @@ export async function startService(
   dbFile = ':memory:',
 ): Promise<RunningService> {
   const port = await freePort();
+  return runService(port, {
+    FENMOR_DB: dbFile,
+    FENMOR_ALLOWED_ORIGINS: clientOrigin,
+    FENMOR_CLIENT_ORIGIN: clientOrigin,
+  });
+}
+
+/**
+ * The service serving the browser build (web/dist-web) from its own origin, the way `make run`
+ * does without a display: one address for the pages, the API and the bank's hosted page. It keeps
+ * its data in a database file of its own in a temporary folder, removed when it stops.
+ */
+export async function startWebService(): Promise<RunningService> {
+  if (!existsSync(`${webDist}/index.html`)) {
+    throw new Error('web/dist-web is missing: run `npm run build:web` first');
+  }
+  const port = await freePort();
+  const url = `http://127.0.0.1:${String(port)}`;
+  const dataDir = mkdtempSync(join(tmpdir(), 'fenmor-e2e-web-'));
+  const service = await runService(port, {
+    FENMOR_DB: join(dataDir, 'service.sqlite'),
+    FENMOR_WEB_ROOT: webDist,
+    FENMOR_CLIENT_ORIGIN: url,
+  }).catch((error: unknown) => {
+    rmSync(dataDir, { recursive: true, force: true });
+    throw error;
+  });
+  return {
+    ...service,
+    stop: async () => {
+      await service.stop();
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Runs the service on `port` with the test's demo secrets and `settings`. */
+async function runService(port: number, settings: Record<string, string>): Promise<RunningService> {
   const url = `http://127.0.0.1:${String(port)}`;
   const env = {
     PATH: process.env.PATH ?? '',
     HOME: process.env.HOME ?? '',
     PORT: String(port),
-    FENMOR_DB: dbFile,
     FENMOR_DEMO_PASSWORD: DEMO_PASSWORD,
     FENMOR_DEMO_TOTP_SECRET: DEMO_TOTP_SECRET,
     FENMOR_DEMO_INVITE: DEMO_INVITE,
-    FENMOR_ALLOWED_ORIGINS: clientOrigin,
-    FENMOR_CLIENT_ORIGIN: clientOrigin,
     FENMOR_LOG_LEVEL: 'warn',
+    ...settings,
   };
   let child: ChildProcess;
   let output = '';

@@ -1,7 +1,7 @@
 // Where the finance service is reached. The origin is a build setting (VITE_API_ORIGIN); every
 // path the client asks for begins with "/api/". Only a test build lets a test point it elsewhere.
 
-import { apiOriginOverride } from '../flavour';
+import { apiOriginOverride, pageIsServiceOrigin } from '../flavour';
 
 const DEFAULT_API_ORIGIN = 'http://127.0.0.1:8787';
 
@@ -13,5 +13,7 @@ function apiOrigin(): string {
 
 /** The full address of `path` (which begins with "/api/") on the service. */
 export function apiUrl(path: string): string {
+  // The browser build is served by the service: its requests go to the page's own origin.
+  if (pageIsServiceOrigin()) return path;
   return apiOrigin() + path;
 }

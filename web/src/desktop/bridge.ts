@@ -2,19 +2,12 @@
 // later callers get the same module. A failed load fails only the call that needed it, and the
 // next call tries again.
 
+import { bridgeLoaders } from '../flavour';
 import { subscribeWhileMounted } from './subscription';
 import type { Unlisten } from './transport';
 
-const loaders = {
-  boot: () => import('./boot'),
-  secrets: () => import('./secrets'),
-  updates: () => import('./updates'),
-  links: () => import('./links'),
-  plaid: () => import('./plaid'),
-  notify: () => import('./notify'),
-  menu: () => import('./menu'),
-  window: () => import('./window'),
-};
+// Which modules answer (the shell's, or a browser tab's own) is the build's choice.
+const loaders = bridgeLoaders;
 
 export type BridgeName = keyof typeof loaders;
 export type BridgeModule<N extends BridgeName> = Awaited<ReturnType<(typeof loaders)[N]>>;

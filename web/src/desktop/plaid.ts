@@ -70,3 +70,11 @@ export async function onPlaidComplete(callback: () => void): Promise<Unlisten> {
 export async function openHostedLink(url: string): Promise<void> {
   await invoke(BuiltinCommand.openerOpenUrl, { url });
 }
+
+/** Where the completion page in the system browser hands a finished link back to the app. */
+export const returnAddress: string | null = `${SCHEME_PREFIX}plaid/complete`;
+
+/** Run by the completion page: sends the browser to the app's own address, once. */
+export function announceLinkFinished(): void {
+  window.location.assign(`${SCHEME_PREFIX}plaid/complete`);
+}

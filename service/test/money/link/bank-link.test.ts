@@ -91,7 +91,7 @@ describe('new bank link over the hosted page', () => {
     ]);
     expect(res.status).toBe(303);
     const location = res.headers.get('location')!;
-    expect(location).toBe(`${service.url}/plaid/complete`);
+    expect(location).toBe(`${service.url}/plaid/complete?status=linked`);
     const complete = await fetch(location);
     const completeHtml = await complete.text();
     expect(completeHtml).toContain('<h1>Bank connected</h1>');

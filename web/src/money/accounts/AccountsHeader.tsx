@@ -56,7 +56,8 @@ export function AddAccountMenu({
 }
 
 export interface AccountsHeaderProps {
-  summary: NetWorthSummary;
+  /** Null until the institutions have loaded, and while their load failure stands. */
+  summary: NetWorthSummary | null;
   institutionCount: number;
   syncing: boolean;
   syncDisabled: boolean;
@@ -73,22 +74,32 @@ export function AccountsHeader({
   onSyncAll,
   addMenu,
 }: AccountsHeaderProps) {
-  const totals = totalsLine(summary);
+  const totals = summary && totalsLine(summary);
   return (
     <header className="accounts-header">
       <div className="accounts-net-worth">
         <p className="accounts-net-worth-label">Net Worth</p>
-        <p
-          className={
-            summary.net < 0
-              ? 'accounts-net-worth-value num negative'
-              : 'accounts-net-worth-value num'
-          }
-        >
-          {formatMoney(summary.net)}
-        </p>
-        {totals !== null && <p className="accounts-totals num">{totals}</p>}
-        <p className="accounts-across">{acrossLine(summary.accountCount, institutionCount)}</p>
+        {summary === null ? (
+          // No figure rather than a wrong one: the accounts are loading, or failed to load.
+          <p className="accounts-net-worth-value num muted">
+            <span aria-hidden="true">—</span>
+            <span className="visually-hidden">Not available</span>
+          </p>
+        ) : (
+          <>
+            <p
+              className={
+                summary.net < 0
+                  ? 'accounts-net-worth-value num negative'
+                  : 'accounts-net-worth-value num'
+              }
+            >
+              {formatMoney(summary.net)}
+            </p>
+            {totals !== null && <p className="accounts-totals num">{totals}</p>}
+            <p className="accounts-across">{acrossLine(summary.accountCount, institutionCount)}</p>
+          </>
+        )}
       </div>
       <div className="accounts-header-actions" data-tour="add-account">
         {institutionCount > 0 && (

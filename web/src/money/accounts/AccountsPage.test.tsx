@@ -71,7 +71,35 @@ function renderPage(answers: Answers) {
   return seen;
 }
 
+const netWorth = () => screen.getByText('Net Worth').parentElement;
+
 describe('the Accounts page', () => {
+  it('offline, shows that the accounts could not load, never a net worth of $0.00', async () => {
+    // Every call but the household's fails without an answer, as with the service unreachable.
+    stubService({ 'GET /api/household': { status: 200, body: household } });
+    const stubbed = globalThis.fetch;
+    vi.stubGlobal('fetch', (input: string | URL, init?: RequestInit) =>
+      String(input).includes('/api/plaid/')
+        ? Promise.reject(new TypeError('Failed to fetch'))
+        : stubbed(input, init),
+    );
+    render(
+      <ToastProvider>
+        <HouseholdProvider>
+          <AccountsPage />
+        </HouseholdProvider>
+      </ToastProvider>,
+    );
+    expect(netWorth()).toHaveTextContent(/^Net Worth\s*—\s*Not available$/);
+    const banner = (await screen.findByText("Couldn't load accounts.")).closest('[role="alert"]');
+    expect(banner).toHaveTextContent(
+      "Couldn't load accounts. Can't reach Fenmor. Check your internet connection.",
+    );
+    expect(netWorth()).toHaveTextContent(/^Net Worth\s*—\s*Not available$/);
+    expect(document.body).not.toHaveTextContent('$0.00');
+    expect(document.body).not.toHaveTextContent('Across 0 accounts');
+  });
+
   it('shows load failures of each list, hides every card while institutions failed, and retries', async () => {
     renderPage({
       'GET /api/plaid/items': [
@@ -90,6 +118,8 @@ describe('the Accounts page', () => {
     );
     expect(screen.queryByRole('heading', { name: /Cash/ })).toBeNull();
     expect(screen.queryByText('No accounts connected')).toBeNull();
+    // No figure stands for accounts that did not load.
+    expect(netWorth()).toHaveTextContent(/^Net Worth\s*—\s*Not available$/);
 
     await userEvent.click(
       within(itemsError.closest('[role="alert"]') as HTMLElement).getByRole('button', {
@@ -98,6 +128,7 @@ describe('the Accounts page', () => {
     );
     expect(await screen.findByRole('heading', { name: /Tartan Credit Union/ })).toBeVisible();
     expect(screen.queryByText("Couldn't load accounts.")).toBeNull();
+    expect(netWorth()).toHaveTextContent('Across 2 accounts · 1 institution');
     // The manual list failed on this round; the cards it had stay, under its banner.
     const manualError = screen
       .getByText("Couldn't load manual accounts.")

@@ -59,6 +59,7 @@ export default function AccountsPage() {
   const [items, setItems] = useState<PlaidItem[]>([]);
   const [groups, setGroups] = useState<ManualAccountGroup[]>([]);
   const [itemsError, setItemsError] = useState<string | null>(null);
+  const [itemsLoaded, setItemsLoaded] = useState(false);
   const [manualError, setManualError] = useState<string | null>(null);
   const [loading, setLoading] = useState(true);
   const [collapsed, setCollapsed] = useState(readCollapsed);
@@ -78,6 +79,7 @@ export default function AccountsPage() {
       if (!shown.current || id !== loads.current) return;
       if (itemList.status === 'fulfilled') {
         setItems(itemList.value);
+        setItemsLoaded(true);
         setItemsError(null);
       } else {
         setItemsError(errorMessage(itemList.reason));
@@ -196,7 +198,11 @@ export default function AccountsPage() {
   // eslint-disable-next-line @typescript-eslint/no-unused-vars
   const openManualPanel = useCallback((_accountId: string) => undefined, []);
 
-  const summary = useMemo(() => netWorthSummary(items, groups), [items, groups]);
+  // Institutions that never loaded, or whose failure stands, give no figure at all (not $0.00).
+  const summary = useMemo(
+    () => (itemsLoaded && itemsError === null ? netWorthSummary(items, groups) : null),
+    [items, groups, itemsLoaded, itemsError],
+  );
   // One bank link at a time: both share the one bank-link window, and opening a second would
   // close the first one's window and end that attempt.
   const cardsDisabled = busy !== null || relink !== null || newLink.waiting;

@@ -74,7 +74,7 @@ export function MenuButton({
     if (!open) return;
     const list = enabledItems();
     const target = focusOnOpen.current === 'last' ? list[list.length - 1] : list[0];
-    (target ?? menuRef.current)?.focus();
+    (target ?? menuRef.current)?.focus({ preventScroll: true });
     const onPress = (event: PointerEvent) => {
       if (event.target instanceof Node && !rootRef.current?.contains(event.target)) setOpen(false);
     };

@@ -74,4 +74,67 @@ describe('the category picker', () => {
     view.unmount();
     expect(anchor).toHaveFocus();
   });
+
+  it.each([
+    // Room below: it opens under the anchor, its left edge on the anchor's.
+    ['below its anchor', { top: 200, left: 100 }, { top: '232px', left: '100px' }],
+    // Near the bottom: it flips above the anchor.
+    ['above its anchor', { top: 700, left: 100 }, { bottom: '104px', left: '100px' }],
+    // At the right edge: it shifts left to stay inside the window.
+    [
+      "shifted left at the window's right edge",
+      { top: 200, left: 1250 },
+      { top: '232px', left: '972px' },
+    ],
+  ])(
+    'opens %s and takes the focus only once it stands there, without scrolling',
+    (_case, at, expected) => {
+      vi.spyOn(window, 'innerHeight', 'get').mockReturnValue(800);
+      vi.spyOn(window, 'innerWidth', 'get').mockReturnValue(1280);
+      vi.spyOn(HTMLElement.prototype, 'offsetWidth', 'get').mockReturnValue(300);
+      vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (
+        this: HTMLElement,
+      ) {
+        return this.classList.contains('category-picker') ? 300 : 0;
+      });
+      const focused: { picker: string; options: FocusOptions | undefined }[] = [];
+      // eslint-disable-next-line @typescript-eslint/unbound-method -- called with its element below
+      const focus = HTMLElement.prototype.focus;
+      vi.spyOn(HTMLElement.prototype, 'focus').mockImplementation(function (
+        this: HTMLElement,
+        options?: FocusOptions,
+      ) {
+        const picker = this.closest<HTMLElement>('.category-picker');
+        if (picker) focused.push({ picker: picker.style.cssText, options });
+        focus.call(this, options);
+      });
+      const anchor = document.createElement('button');
+      anchor.dataset.anchor = '';
+      anchor.getBoundingClientRect = () =>
+        DOMRect.fromRect({ x: at.left, y: at.top, width: 28, height: 28 });
+      document.body.append(anchor);
+
+      render(
+        <CategoryPicker
+          anchor={anchor}
+          current="Pets"
+          categories={['FOOD_AND_DRINK', 'Pets']}
+          confirmLabel="Save"
+          saving={false}
+          onChoose={vi.fn()}
+          onCancel={vi.fn()}
+        />,
+      );
+      const picker = screen.getByRole('dialog');
+      for (const [side, value] of Object.entries(expected)) {
+        expect(picker.style.getPropertyValue(side), side).toBe(value);
+      }
+      expect(screen.getByRole('button', { name: 'Pets' })).toHaveFocus();
+      // The first focus already found it in place and visible, and asked for no scrolling.
+      expect(focused[0]?.picker).not.toContain('hidden');
+      expect(focused[0]?.picker).toContain(`left: ${expected.left}`);
+      expect(focused[0]?.options).toEqual({ preventScroll: true });
+      vi.restoreAllMocks();
+    },
+  );
 });

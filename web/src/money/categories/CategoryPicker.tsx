@@ -122,18 +122,27 @@ export function CategoryPicker({
     };
   }, [measure]);
 
-  // The focus starts inside and goes back to the anchor, unless the user has put it elsewhere.
-  useEffect(() => {
+  // The focus starts inside once the picker stands beside its anchor (a hidden element takes no
+  // focus, and focusing one still at the window's corner would scroll the page to it), and goes
+  // back to the anchor, unless the user has put it elsewhere. Neither move scrolls anything.
+  const placed = position !== null;
+  const focused = useRef(false);
+  useLayoutEffect(() => {
+    if (!placed || focused.current) return;
+    focused.current = true;
     const root = rootRef.current;
     const start =
       root?.querySelector<HTMLElement>('.category-picker-option[aria-current="true"]') ??
       root?.querySelector<HTMLElement>('.category-picker-option') ??
       inputRef.current;
-    start?.focus();
+    start?.focus({ preventScroll: true });
+  }, [placed]);
+  useEffect(() => {
+    const root = rootRef.current;
     return () => {
       const active = document.activeElement;
       const lost = active === null || active === document.body || root?.contains(active);
-      if (lost && anchor.isConnected) anchor.focus();
+      if (lost && anchor.isConnected) anchor.focus({ preventScroll: true });
     };
   }, [anchor]);
 
@@ -153,7 +162,7 @@ export function CategoryPicker({
     const root = rootRef.current;
     const active = document.activeElement;
     if (saving && root && active instanceof HTMLButtonElement && root.contains(active)) {
-      root.focus();
+      root.focus({ preventScroll: true });
     }
   }, [saving]);
 

@@ -3,45 +3,54 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
 import { SessionStore } from '../../auth';
 import { createRoutes } from '../../app/routes';
-import { returnToApp } from './returnToApp';
+import { announceLinkFinished } from '../../desktop/plaid';
 
-vi.mock('./returnToApp', async (original) => ({
-  ...(await original<typeof import('./returnToApp')>()),
-  returnToApp: vi.fn(),
+vi.mock('../../desktop/plaid', async (original) => ({
+  ...(await original<typeof import('../../desktop/plaid')>()),
+  announceLinkFinished: vi.fn(),
 }));
+
+function renderAt(path: string) {
+  const router = createMemoryRouter(createRoutes(new SessionStore(() => Promise.resolve(null))), {
+    initialEntries: [path],
+  });
+  render(<RouterProvider router={router} />);
+  return router;
+}
 
 describe('the "/plaid/complete" route', () => {
   it('shows the completion page and sends the page back to the app', async () => {
-    const router = createMemoryRouter(createRoutes(new SessionStore(() => Promise.resolve(null))), {
-      initialEntries: ['/plaid/complete'],
-    });
-    render(<RouterProvider router={router} />);
+    const router = renderAt('/plaid/complete?status=linked');
 
     expect(await screen.findByRole('heading', { name: 'Bank connected' })).toBeVisible();
     expect(screen.getByText('You can close this tab and return to Fenmor.')).toBeVisible();
-    const back = screen.getByRole('link', { name: 'Return to Fenmor' });
+    const back = await screen.findByRole('link', { name: 'Return to Fenmor' });
     expect(back).toHaveAttribute('href', 'fenmor://plaid/complete');
     expect(back).toHaveAttribute('data-kind', 'primary');
     // The hand-back runs in an effect, which may follow the first paint.
     await vi.waitFor(() => {
-      expect(returnToApp).toHaveBeenCalledTimes(1);
+      expect(announceLinkFinished).toHaveBeenCalledTimes(1);
     });
     expect(router.state.location.pathname).toBe('/plaid/complete');
   });
 
   it('says the bank was not connected when the link failed, and still hands back to the app', async () => {
-    vi.mocked(returnToApp).mockClear();
-    const router = createMemoryRouter(createRoutes(new SessionStore(() => Promise.resolve(null))), {
-      initialEntries: ['/plaid/complete?status=failed'],
-    });
-    render(<RouterProvider router={router} />);
+    vi.mocked(announceLinkFinished).mockClear();
+    renderAt('/plaid/complete?status=failed');
 
     expect(await screen.findByRole('heading', { name: 'Bank not connected' })).toBeVisible();
     expect(screen.queryByText('Bank connected')).toBeNull();
-    expect(screen.getByText("The bank connection didn't finish. You can close this tab and try again in Fenmor.")).toBeVisible();
-    expect(screen.getByRole('link', { name: 'Return to Fenmor' })).toHaveAttribute('href', 'fenmor://plaid/complete');
+    expect(
+      screen.getByText(
+        "The bank connection didn't finish. You can close this tab and try again in Fenmor.",
+      ),
+    ).toBeVisible();
+    expect(await screen.findByRole('link', { name: 'Return to Fenmor' })).toHaveAttribute(
+      'href',
+      'fenmor://plaid/complete',
+    );
     await vi.waitFor(() => {
-      expect(returnToApp).toHaveBeenCalledTimes(1);
+      expect(announceLinkFinished).toHaveBeenCalledTimes(1);
     });
   });
 });

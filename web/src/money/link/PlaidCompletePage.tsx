@@ -1,22 +1,29 @@
 import { CircleCheck, CircleX } from 'lucide-react';
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router';
-import { RETURN_ADDRESS, returnToApp } from './returnToApp';
+import { loadBridge } from '../../desktop/bridge';
 
 /**
- * Where the hosted Link page ends when the user finished in the system browser: says how the
- * link ended ("?status=failed" when it did not connect), sends the page to the application's own
- * address once, and offers the same address as a link. The application reads the outcome from
- * the link session itself.
+ * Where the bank's hosted page ends outside the app's own window: it says how the link ended
+ * (the service adds `status` to the address) and tells the app once: in the desktop build by
+ * sending the browser to the app's address, which it also offers as a link; in a browser tab by
+ * announcing it to the app's other tabs.
  */
 export function PlaidCompletePage() {
   const [params] = useSearchParams();
   const failed = params.get('status') === 'failed';
+  const [returnAddress, setReturnAddress] = useState<string | null>(null);
   const sent = useRef(false);
   useEffect(() => {
     if (sent.current) return;
     sent.current = true;
-    returnToApp();
+    loadBridge('plaid').then(
+      (plaid) => {
+        setReturnAddress(plaid.returnAddress);
+        plaid.announceLinkFinished();
+      },
+      () => undefined,
+    );
   }, []);
 
   return (
@@ -31,11 +38,13 @@ export function PlaidCompletePage() {
             ? "The bank connection didn't finish. You can close this tab and try again in Fenmor."
             : 'You can close this tab and return to Fenmor.'}
         </p>
-        <div className="centered-actions">
-          <a className="button" data-kind="primary" href={RETURN_ADDRESS}>
-            Return to Fenmor
-          </a>
-        </div>
+        {returnAddress !== null && (
+          <div className="centered-actions">
+            <a className="button" data-kind="primary" href={returnAddress}>
+              Return to Fenmor
+            </a>
+          </div>
+        )}
       </div>
     </main>
   );

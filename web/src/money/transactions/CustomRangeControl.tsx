@@ -114,7 +114,9 @@ export function CustomRangeControl({
   useEffect(() => {
     if (!open || !moveFocus.current) return;
     moveFocus.current = false;
-    popoverRef.current?.querySelector<HTMLButtonElement>(`[data-day="${tabDay}"]`)?.focus();
+    popoverRef.current
+      ?.querySelector<HTMLButtonElement>(`[data-day="${tabDay}"]`)
+      ?.focus({ preventScroll: true });
   }, [open, tabDay]);
 
   const choose = (day: string) => {

@@ -20,7 +20,9 @@ export function RowActionsMenu({ actions, rowRef, onChoose, onClose }: RowAction
   const placement = usePopoverPlacement(true, rowRef, menuRef);
 
   useEffect(() => {
-    menuRef.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
+    menuRef.current
+      ?.querySelector<HTMLElement>('[role="menuitem"]')
+      ?.focus({ preventScroll: true });
     const onPointerDown = (event: PointerEvent) => {
       const target = event.target;
       if (!(target instanceof Node)) return;

@@ -169,13 +169,30 @@ describe('the Transactions page', () => {
     });
   });
 
-  it('sets a category on the row without reloading, and resets one set by hand', async () => {
+  it('sets a category on the row at once, and refreshes the summary with the list; resets one set by hand', async () => {
+    const asPets = { ...coffee, category: 'Pets', userCategory: 'Pets' };
+    const movedSummary = {
+      ...summary,
+      topCategories: [
+        { category: 'FOOD_AND_DRINK', cents: 6000 },
+        { category: 'Pets', cents: 550 },
+      ],
+    };
     const { seen, lists } = renderPage({
+      'GET /api/plaid/transactions': [
+        { status: 200, body: list() },
+        { status: 200, body: list({ rows: [asPets, costco, venmo], summary: movedSummary }) },
+        { status: 200, body: list() },
+      ],
       'PATCH /api/plaid/transactions/t1': [
-        { status: 200, body: { ...coffee, category: 'Pets', userCategory: 'Pets' } },
+        { status: 200, body: asPets },
         { status: 200, body: { ...coffee, category: 'FOOD_AND_DRINK', userCategory: null } },
       ],
     });
+    const whereItWent = async () =>
+      (await screen.findByRole('heading', { name: 'Where it went' })).closest('section');
+    expect(await whereItWent()).not.toHaveTextContent('Pets');
+
     await chooseAction('Blue Bottle Coffee', 'Change category…');
     const picker = screen.getByRole('dialog', { name: 'Choose a category' });
     await userEvent.click(within(picker).getByRole('button', { name: 'Pets' }));
@@ -188,7 +205,11 @@ describe('the Transactions page', () => {
     });
     expect(within(rowOf('Blue Bottle Coffee')).getByText('Pets')).toBeVisible();
     expect(toast('Category updated')).toBeVisible();
-    expect(lists()).toHaveLength(1);
+    // The money moved: the summary of the whole set is asked for again and shows the new split.
+    await vi.waitFor(async () => {
+      expect(await whereItWent()).toHaveTextContent(/Food and drink\s*\$60\.00\s*Pets\s*\$5\.50/);
+    });
+    expect(lists()).toHaveLength(2);
 
     await chooseAction('Blue Bottle Coffee', 'Reset to Plaid category');
     await vi.waitFor(() => {
@@ -197,6 +218,10 @@ describe('the Transactions page', () => {
     expect(seen.filter((s) => s.key === 'PATCH /api/plaid/transactions/t1')[1]?.body).toEqual({
       userCategory: null,
     });
+    await vi.waitFor(async () => {
+      expect(await whereItWent()).not.toHaveTextContent('Pets');
+    });
+    expect(lists()).toHaveLength(3);
   });
 
   it('creates a rule from a row and reloads; a refused rule gets its own message', async () => {

@@ -82,6 +82,11 @@ const patchRow = (
     rows: list.rows.map((row) => (row.id === id ? { ...row, ...fields } : row)),
   };
 
+/** A change that moves the transaction's money to other categories, so the summary changes too. */
+const movesMoney = (before: Transaction, after: Transaction): boolean =>
+  before.category !== after.category ||
+  JSON.stringify(before.splits) !== JSON.stringify(after.splits);
+
 /**
  * The household's ledger: every transaction, filtered, one page at a time and grouped by day,
  * beside a summary of the whole filtered set. The detail, the bulk bar, the export menu and the
@@ -230,7 +235,9 @@ export default function TransactionsPage(slots: LedgerSlots) {
         void run(() => setUserCategory(row.id, null), 'Category updated', {
           busy: busyAs(setBusyId, row.id),
         }).then((result) => {
-          if (result.ok) updateRow(row.id, { category: result.value.category, userCategory: null });
+          if (!result.ok) return;
+          updateRow(row.id, { category: result.value.category, userCategory: null });
+          if (result.value.category !== row.category) reload();
         });
         return;
       case 'hide':
@@ -250,6 +257,8 @@ export default function TransactionsPage(slots: LedgerSlots) {
       updateRow(row.id, { category: name, userCategory: name });
       setPicker(null);
       knowCategory(name);
+      // The money moved between categories: the summary of the whole set follows.
+      if (name !== row.category) reload();
       return;
     }
     const label = titleOf(row);
@@ -279,11 +288,13 @@ export default function TransactionsPage(slots: LedgerSlots) {
             setOpenId(null);
             reload();
           } else {
+            const before = answer?.rows.find((row) => row.id === transaction.id);
             updateRow(transaction.id, {
               category: transaction.category,
               userCategory: transaction.userCategory,
               splits: transaction.splits,
             });
+            if (!before || movesMoney(before, transaction)) reload();
           }
           return;
         }
@@ -299,7 +310,7 @@ export default function TransactionsPage(slots: LedgerSlots) {
           return;
       }
     },
-    [reload, updateRow],
+    [answer, reload, updateRow],
   );
 
   const rows = answer?.rows;

@@ -1,0 +1,114 @@
+import { createHash } from 'node:crypto';
+import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startService, TEST_PASSWORD, type RunningService } from '../support/helpers.js';
+
+const THEME_SCRIPT = "document.documentElement.dataset.theme = 'dark';";
+const INDEX = `<!doctype html><html><head><script>${THEME_SCRIPT}</script><script type="module" src="/assets/app-1a2b.js"></script></head><body><div id="root"></div></body></html>`;
+
+describe('the web client served from the service', () => {
+  let dir: string;
+  let service: RunningService;
+
+  beforeAll(async () => {
+    dir = mkdtempSync(join(tmpdir(), 'fenmor-web-'));
+    const root = join(dir, 'dist');
+    mkdirSync(join(root, 'assets'), { recursive: true });
+    writeFileSync(join(root, 'index.html'), INDEX);
+    writeFileSync(join(root, 'assets', 'app-1a2b.js'), 'console.log("app");');
+    writeFileSync(join(root, 'favicon.svg'), '<svg xmlns="http://www.w3.org/2000/svg"/>');
+    writeFileSync(join(root, '.env'), 'SECRET=1');
+    writeFileSync(join(dir, 'outside.txt'), 'not for the web');
+    symlinkSync(join(dir, 'outside.txt'), join(root, 'assets', 'leak.txt'));
+    service = await startService({ env: { FENMOR_WEB_ROOT: root } });
+  });
+  afterAll(async () => {
+    await service?.close();
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  it('answers the index at the root and at every client route, with a policy for its inline script', async () => {
+    const hash = createHash('sha256').update(THEME_SCRIPT).digest('base64');
+    for (const path of ['/', '/accounts', '/transactions?open=abc', '/plaid/complete?status=linked']) {
+      const res = await fetch(`${service.url}${path}`);
+      expect(res.status, path).toBe(200);
+      expect(res.headers.get('content-type'), path).toBe('text/html; charset=utf-8');
+      expect(await res.text(), path).toBe(INDEX);
+      const policy = res.headers.get('content-security-policy') ?? '';
+      expect(policy).toContain(`script-src 'self' 'sha256-${hash}'`);
+      expect(policy).toContain("connect-src 'self'");
+      expect(policy).toContain("frame-ancestors 'none'");
+    }
+  });
+
+  it('serves the built files with their types, bundled ones for a year', async () => {
+    const script = await fetch(`${service.url}/assets/app-1a2b.js`);
+    expect(script.status).toBe(200);
+    expect(script.headers.get('content-type')).toBe('text/javascript; charset=utf-8');
+    expect(script.headers.get('cache-control')).toBe('public, max-age=31536000, immutable');
+    expect(await script.text()).toBe('console.log("app");');
+
+    const icon = await fetch(`${service.url}/favicon.svg`);
+    expect(icon.headers.get('content-type')).toBe('image/svg+xml');
+    expect(icon.headers.get('cache-control')).toBe('no-cache');
+  });
+
+  it.each([
+    ['a missing bundled file', '/assets/gone-9z9z.js'],
+    ['a hidden file', '/.env'],
+    ['an encoded dot segment', '/assets/%2e%2e/%2e%2e/outside.txt'],
+    ['an encoded separator', '/assets%2f..%2f..%2foutside.txt'],
+    ['a link out of the folder', '/assets/leak.txt'],
+    ['an unknown API address', '/api/nothing-here'],
+  ])('answers 404 for %s', async (_case, url) => {
+    // Sent as they stand (fetch would resolve the dot segments first), to the service's own Host.
+    const res = await service.app.inject({ method: 'GET', url, headers: { host: new URL(service.url).host } });
+    expect(res.statusCode).toBe(404);
+    expect(res.body).not.toContain('not for the web');
+    expect(res.body).not.toContain('SECRET');
+    expect(res.json()).toMatchObject({ message: expect.stringMatching(/^Not found/) });
+  });
+
+  it('leaves the service its own addresses', async () => {
+    expect((await fetch(`${service.url}/api/health`)).status).toBe(200);
+    const outbox = await fetch(`${service.url}/dev/outbox`);
+    expect(outbox.headers.get('content-type')).toMatch(/^application\/json/);
+  });
+});
+
+describe('the browser build\'s session cookie', () => {
+  it('keeps the session in an HttpOnly, SameSite=Strict cookie for the own origin only, and ends it on sign-out', async () => {
+    const service = await startService();
+    try {
+      const own = { 'sec-fetch-site': 'same-origin' };
+      const signIn = await fetch(`${service.url}/api/auth/sign-in/email`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json', ...own },
+        body: JSON.stringify({ email: 'demo@fenmor.local', password: TEST_PASSWORD }),
+      });
+      expect(signIn.status).toBe(200);
+      // No token for page scripts: it is in the cookie alone.
+      expect(signIn.headers.get('set-auth-token')).toBeNull();
+      const setCookie = signIn.headers.get('set-cookie') ?? '';
+      expect(setCookie).toMatch(/^fenmor_session=[\w-]{20,}; Path=\/; Max-Age=604800; .*SameSite=Strict; HttpOnly$/);
+      const cookie = setCookie.split(';')[0]!;
+
+      const session = (headers: Record<string, string>) =>
+        fetch(`${service.url}/api/auth/get-session`, { headers: { cookie, ...headers } }).then(
+          (res) => res.json() as Promise<{ user: { email: string } | null }>,
+        );
+      expect((await session(own)).user?.email).toBe('demo@fenmor.local');
+      // Another page (another loopback port is only same-site) or a plain client gets nothing.
+      expect((await session({ 'sec-fetch-site': 'same-site' })).user).toBeNull();
+      expect((await session({})).user).toBeNull();
+
+      const signOut = await fetch(`${service.url}/api/auth/sign-out`, { method: 'POST', headers: { cookie, ...own } });
+      expect(signOut.headers.get('set-cookie')).toMatch(/^fenmor_session=; Path=\/; Max-Age=0;/);
+      expect((await session(own)).user).toBeNull();
+    } finally {
+      await service.close();
+    }
+  });
+});

@@ -1,0 +1,147 @@
+// The browser build (web/dist-web) in an ordinary tab, served by the local service from its own
+// origin: no shell, no stand-in, the session in the service's cookie, the bank's page in a new tab.
+import { expect, test, type BrowserContext, type Page } from '@playwright/test';
+import { DEMO_PASSWORD, startWebService, type RunningService } from './support/service';
+
+let service: RunningService | undefined;
+test.beforeEach(async () => {
+  // Each test starts a service on a database file of its own (demo data, password hashes), signs
+  // in and loads several pages: more than the default time on a busy machine.
+  test.slow();
+  service = await startWebService();
+});
+test.afterEach(async ({ context }) => {
+  // The browser's connections close first: a busy one would hold the service's stop up.
+  await context.close();
+  await service?.stop();
+  service = undefined;
+});
+
+function serviceUrl(): string {
+  if (!service) throw new Error('The service runs only during a test.');
+  return service.url;
+}
+
+const WAITING =
+  'Plaid is open in a separate window. Finish there and this page updates on its own.';
+
+/** Signs the demo owner in on the sign-in page, which leads to the app's start page. */
+async function signIn(page: Page) {
+  await page.goto(`${serviceUrl()}/`);
+  await expect(page).toHaveURL(`${serviceUrl()}/login`);
+  await page.getByLabel('Email address').fill('demo@fenmor.local');
+  await page.getByLabel('Password', { exact: true }).fill(DEMO_PASSWORD);
+  await page.getByRole('button', { name: 'Sign in' }).click();
+  await expect(page).toHaveURL(`${serviceUrl()}/`);
+  await expect(page.getByRole('button', { name: 'Account menu' })).toBeVisible();
+}
+
+/** Signs in, then loads the Accounts page afresh (the session comes from the cookie). */
+async function openAccounts(page: Page) {
+  await signIn(page);
+  await page.goto(`${serviceUrl()}/accounts`);
+  await expect(page.getByRole('region', { name: 'First Platypus Bank' })).toBeVisible();
+  await expect(page.locator('.accounts-header')).toContainText(
+    'Across 15 accounts · 6 institutions',
+  );
+}
+
+/** Starts a new bank link from the Accounts page; answers the new tab once it shows the bank. */
+async function connectInNewTab(page: Page, context: BrowserContext): Promise<Page> {
+  await page.getByRole('button', { name: 'Add account', exact: true }).click();
+  const opened = context.waitForEvent('page');
+  await page.getByRole('menuitem', { name: 'Connect with Plaid' }).click();
+  const tab = await opened;
+  await tab.waitForURL(`${serviceUrl()}/link/**`);
+  await expect(page.getByText(WAITING)).toBeVisible();
+  return tab;
+}
+
+test('a reload keeps the session, which page scripts cannot read', async ({ page, context }) => {
+  await signIn(page);
+  // A browser tab draws no window controls.
+  await expect(page.getByRole('button', { name: 'Minimize' })).toHaveCount(0);
+  await expect(page.getByRole('button', { name: 'Close', exact: true })).toHaveCount(0);
+
+  const cookies = await context.cookies(serviceUrl());
+  const session = cookies.find((cookie) => cookie.name === 'fenmor_session');
+  expect(session).toMatchObject({ httpOnly: true, sameSite: 'Strict', path: '/' });
+  expect(await page.evaluate(() => document.cookie)).not.toContain('fenmor_session');
+  expect(
+    await page.evaluate(() =>
+      [localStorage, sessionStorage]
+        .flatMap((storage) =>
+          Object.keys(storage).map((key) => `${key}=${storage.getItem(key) ?? ''}`),
+        )
+        .join('\n'),
+    ),
+  ).not.toContain(session?.value);
+
+  await page.reload();
+  await expect(page.getByRole('button', { name: 'Account menu' })).toBeVisible();
+  await expect(page).toHaveURL(`${serviceUrl()}/`);
+  // A client route loaded afresh is signed in too.
+  await page.goto(`${serviceUrl()}/accounts`);
+  await expect(page.getByRole('region', { name: 'First Platypus Bank' })).toBeVisible();
+  await page.reload();
+  await expect(page.getByRole('region', { name: 'First Platypus Bank' })).toBeVisible();
+  await expect(page).toHaveURL(`${serviceUrl()}/accounts`);
+
+  // Signing out ends it for good: the next reload asks to sign in.
+  await page.getByRole('button', { name: 'Account menu' }).click();
+  await page.getByRole('menuitem', { name: 'Sign out' }).click();
+  await expect(page).toHaveURL(/\/login/);
+  await page.reload();
+  await expect(page).toHaveURL(/\/login/);
+  await expect(page.getByRole('heading', { name: 'Welcome back' })).toBeVisible();
+});
+
+test('a bank linked in a new tab shows on the Accounts page, and the tab says so', async ({
+  page,
+  context,
+}) => {
+  await openAccounts(page);
+
+  const tab = await connectInNewTab(page, context);
+  await tab.getByRole('radio', { name: 'Summit Card Co.' }).check();
+  await tab.getByRole('button', { name: 'Connect' }).click();
+
+  // The tab ends on the app's own completion page, which gives the outcome and stays open.
+  await tab.waitForURL(`${serviceUrl()}/plaid/complete?status=linked`);
+  await expect(tab.getByRole('heading', { name: 'Bank connected' })).toBeVisible();
+  await expect(tab.getByText('You can close this tab and return to Fenmor.')).toBeVisible();
+  await expect(tab.getByRole('link', { name: 'Return to Fenmor' })).toHaveCount(0);
+
+  await expect(page.locator('.toast', { hasText: 'Bank linked' })).toBeVisible();
+  await expect(page.getByRole('region', { name: 'Summit Card Co.', exact: true })).toContainText(
+    'Summit Rewards Card',
+  );
+  await expect(page.locator('.accounts-header')).toContainText(
+    'Across 16 accounts · 7 institutions',
+  );
+  await expect(page.getByText(WAITING)).toBeHidden();
+  expect(tab.isClosed()).toBe(false);
+});
+
+test('a bank link that fails in the new tab is reported in both tabs', async ({
+  page,
+  context,
+}) => {
+  await openAccounts(page);
+  const tab = await connectInNewTab(page, context);
+  await tab.getByRole('button', { name: 'Fail' }).click();
+
+  await tab.waitForURL(`${serviceUrl()}/plaid/complete?status=failed`);
+  await expect(tab.getByRole('heading', { name: 'Bank not connected' })).toBeVisible();
+  await expect(
+    tab.getByText(
+      "The bank connection didn't finish. You can close this tab and try again in Fenmor.",
+    ),
+  ).toBeVisible();
+
+  await expect(page.locator('.toast', { hasText: 'Bank link failed' })).toBeVisible();
+  await expect(page.getByText(WAITING)).toBeHidden();
+  await expect(page.locator('.accounts-header')).toContainText(
+    'Across 15 accounts · 6 institutions',
+  );
+});
