@@ -5,6 +5,7 @@ import { addDays, eachDay, localDay, weekday } from './days.js';
 import { accountTemplate, type AccountTemplate } from './institutions.js';
 import { addItemAccounts, createItem, type ItemStatus } from './items.js';
 import { createManualAccount, linkSecuredDebt } from './manual-accounts.js';
+import { seedDemoPlanning } from './planning/demo.js';
 import { createRule } from './rules.js';
 import { DEMO_SEED_PREFIX, seededRandom } from './transaction-generator.js';
 
@@ -178,6 +179,7 @@ export function seedDemoMoney(db: Db, householdId: string, ownerId: string | nul
 
   seedWallet(db, householdId, wallet, today, new Date(now - 200 * DAY_MS).toISOString());
   seedLedger(db, householdId, now);
+  seedDemoPlanning(db, householdId, now);
 }
 
 /**

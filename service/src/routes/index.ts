@@ -9,6 +9,7 @@ import link from './link.js';
 import manual from './manual.js';
 import outbox from './outbox.js';
 import plaid from './plaid.js';
+import planning from '../planning/routes.js';
 
 /**
  * One plugin per feature, each registering its own full paths. A new feature adds its
@@ -25,4 +26,5 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   categories,
   link,
   outbox,
+  planning,
 ];
