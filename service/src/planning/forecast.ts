@@ -6,7 +6,7 @@
 import type { Db } from '../db.js';
 import { addDays } from '../days.js';
 import { HttpError } from '../errors.js';
-import { expectedDates, type Frequency, type Lifecycle, type Direction } from './rule.js';
+import { byText, expectedDates, type Frequency, type Lifecycle, type Direction } from './rule.js';
 
 export const FORECAST_DAYS = 30;
 
@@ -107,7 +107,7 @@ export function accountForecast(
       manual: true,
     });
   }
-  const ordered = [...events.values()].sort((a, b) => a.date.localeCompare(b.date) || a.amountCents - b.amountCents || a.id.localeCompare(b.id));
+  const ordered = [...events.values()].sort((a, b) => byText(a.date, b.date) || a.amountCents - b.amountCents || byText(a.id, b.id));
 
   const points: BalancePoint[] = [];
   let lowest: BalancePoint | null = null;
@@ -140,7 +140,7 @@ export function lowestOfAll(accounts: readonly AccountForecast[]): BalancePoint 
     for (const point of account.points) sums.set(point.date, (sums.get(point.date) ?? 0) + point.balanceCents);
   }
   let lowest: BalancePoint | null = null;
-  for (const [date, balanceCents] of [...sums.entries()].sort((a, b) => a[0].localeCompare(b[0]))) {
+  for (const [date, balanceCents] of [...sums.entries()].sort((a, b) => byText(a[0], b[0]))) {
     if (lowest === null || balanceCents < lowest.balanceCents) lowest = { date, balanceCents };
   }
   return lowest;

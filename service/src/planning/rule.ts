@@ -61,6 +61,26 @@ export interface DetectedStream {
 
 const roundHalfUp = (value: number) => Math.floor(value + 0.5);
 
+const digits = (text: string, from: number, to: number) => {
+  let value = 0;
+  for (let i = from; i < to; i++) value = value * 10 + (text.charCodeAt(i) - 48);
+  return value;
+};
+
+/** Days since 1970-01-01 of a "YYYY-MM-DD" day, without building a Date (detection runs this per transaction). */
+export function dayIndex(day: string): number {
+  const month = digits(day, 5, 7);
+  const year = digits(day, 0, 4) - (month <= 2 ? 1 : 0);
+  const era = Math.floor(year / 400);
+  const yearOfEra = year - era * 400;
+  const dayOfYear = Math.floor((153 * (month + (month > 2 ? -3 : 9)) + 2) / 5) + digits(day, 8, 10) - 1;
+  const dayOfEra = yearOfEra * 365 + Math.floor(yearOfEra / 4) - Math.floor(yearOfEra / 100) + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+/** Plain code-unit order: dates and ids compare correctly this way, and far faster than by locale. */
+export const byText = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
+
 export function median(values: readonly number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
@@ -153,9 +173,10 @@ export function detectStreams(transactions: readonly DetectionInput[], today: st
 }
 
 function streamOf(group: DetectionInput[], today: string): DetectedStream | null {
-  const charges = [...group].sort((a, b) => a.date.localeCompare(b.date) || a.id.localeCompare(b.id));
+  const charges = [...group].sort((a, b) => byText(a.date, b.date) || byText(a.id, b.id));
   if (charges.length < 2) return null;
-  const intervals = charges.slice(1).map((charge, index) => daysBetween(charges[index]!.date, charge.date));
+  const days = charges.map((charge) => dayIndex(charge.date));
+  const intervals = days.slice(1).map((day, index) => day - days[index]!);
   const found = frequencyOf(intervals);
   if (!found) return null;
   const minimum = found.frequency === 'ANNUALLY' ? 2 : 3;
@@ -169,8 +190,8 @@ function streamOf(group: DetectionInput[], today: string): DetectedStream | null
 
   const first = charges[0]!;
   const last = charges[charges.length - 1]!;
-  const days = found.frequency === 'SEMI_MONTHLY' ? semiMonthlyDays(charges.map((charge) => charge.date)) : undefined;
-  const expected = nextDate(last.date, found.frequency, days);
+  const monthDays = found.frequency === 'SEMI_MONTHLY' ? semiMonthlyDays(charges.map((charge) => charge.date)) : undefined;
+  const expected = nextDate(last.date, found.frequency, monthDays);
   const missing = expected !== null && daysBetween(expected, today) > GRACE_DAYS[found.frequency];
   const mature = charges.length >= (found.frequency === 'ANNUALLY' ? 2 : 4);
   return {
@@ -294,6 +315,6 @@ export function billsOf(streams: readonly BillSource[], today: string): { bills:
       if (step === null) break;
     }
   }
-  bills.sort((a, b) => a.date.localeCompare(b.date) || b.cents - a.cents);
+  bills.sort((a, b) => byText(a.date, b.date) || b.cents - a.cents);
   return { bills, windowEnd };
 }

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { addDays } from '../../src/days.js';
 import { paceOf } from '../../src/planning/insights.js';
 import { accountForecast } from '../../src/planning/forecast.js';
-import { addMonths, billsOf, detectStreams, flagsOf, type BillSource, type DetectionInput } from '../../src/planning/rule.js';
+import { addMonths, billsOf, dayIndex, detectStreams, flagsOf, type BillSource, type DetectionInput } from '../../src/planning/rule.js';
 
 const TODAY = '2026-06-20';
 
@@ -180,5 +180,11 @@ describe('accountForecast', () => {
 
   it('has no points and no lowest day without a balance', () => {
     expect(accountForecast({ ...account, balanceCents: null }, [rent], [], TODAY)).toMatchObject({ points: [], lowest: null });
+  });
+});
+
+describe('dayIndex', () => {
+  it.each(['1970-01-01', '2000-02-29', '2024-12-31', '2026-03-01', '1999-03-01'])('counts %s like the calendar', (day) => {
+    expect(dayIndex(day)).toBe(Date.UTC(Number(day.slice(0, 4)), Number(day.slice(5, 7)) - 1, Number(day.slice(8, 10))) / 86_400_000);
   });
 });
