@@ -1,3 +1,4 @@
+import { NetWorthPreview } from '../planning/dashboard/NetWorthPreview';
 import { useState, type SubmitEvent } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { AuthError, authPost, errorMessage } from '../api';
@@ -161,11 +162,7 @@ function StoryPanel() {
         <span>what matters.</span>
       </h2>
       <p className="login-story-line">See your money clearly. Plan what comes next.</p>
-      {/*
-        The net-worth preview goes here: the dashboard's net-worth header drawn from sample data
-        (accessible name "Net worth preview with sample data"). It arrives with the dashboard;
-        until then the panel shows the texts alone.
-      */}
+      <NetWorthPreview />
     </aside>
   );
 }
