@@ -1,11 +1,14 @@
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 
-/** The measured width of an element, `initial` until it is first measured. */
+/**
+ * The measured width of an element, `initial` until it is first measured. The returned ref is a
+ * callback, so an element that appears later (a chart drawn once its data arrives) is measured too.
+ */
 export function useWidth<T extends HTMLElement>(initial: number) {
-  const ref = useRef<T>(null);
+  const [element, setElement] = useState<T | null>(null);
   const [width, setWidth] = useState(initial);
+  const ref = useCallback((node: T | null) => setElement(node), []);
   useEffect(() => {
-    const element = ref.current;
     if (!element || typeof ResizeObserver === 'undefined') return;
     const observer = new ResizeObserver((entries) => {
       const measured = entries[0]?.contentRect.width;
@@ -15,6 +18,6 @@ export function useWidth<T extends HTMLElement>(initial: number) {
     return () => {
       observer.disconnect();
     };
-  }, []);
+  }, [element]);
   return [ref, width] as const;
 }
