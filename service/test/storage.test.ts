@@ -167,7 +167,9 @@ describe('migrations', () => {
   });
 
   it('fill the search gram totals of an older database, and keep them as transactions change', async () => {
-    const db = openDatabase(':memory:', migrations.slice(0, -1));
+    // A database from before the search grams (later migrations the seed needs are there).
+    const grams = migrations.find((migration) => migration.name === 'search grams')!;
+    const db = openDatabase(':memory:', migrations.filter((migration) => migration !== grams));
     await seedDemoData(db, demo);
     const ids = db.prepare('SELECT id FROM transactions ORDER BY id LIMIT 4').pluck().all() as string[];
     db.prepare("UPDATE transactions SET hidden = 1, note = 'Hidden: not counted' WHERE id = ?").run(ids[0]);
@@ -201,7 +203,7 @@ describe('migrations', () => {
         ).map((row) => [row.gram, [row.count, row.cents]]),
       );
 
-    expect(migrate(db)).toEqual([migrations.at(-1)!.version]);
+    expect(migrate(db)).toEqual([grams.version]);
     const filled = stored();
     expect(filled).toEqual(expected());
     // Like LIKE, only ASCII letters fold.
