@@ -3,8 +3,10 @@
 // Times stream detection over the whole history in-process, then REQUESTS requests of each
 // planning read endpoint over HTTP against GET /api/health in the same run.
 // Targets: detection under 500 ms, every read under 20 ms at the median.
+// PLANNING_DB (a path): build the database there once and reuse it on later runs, so the
+// planning part alone can be run again (`tsx bench/ledger/planning-bench.mts`).
 import { randomUUID } from 'node:crypto';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openDatabase } from '../../service/src/db.js';
@@ -112,12 +114,22 @@ async function measure(url: string, token: string | null): Promise<{ p50: number
 }
 
 async function main(): Promise<void> {
-  const dir = mkdtempSync(join(tmpdir(), 'fenmor-planning-bench-'));
-  const dbPath = join(dir, 'service.sqlite');
+  const kept = process.env.PLANNING_DB;
+  const dir = kept ? null : mkdtempSync(join(tmpdir(), 'fenmor-planning-bench-'));
+  const dbPath = kept ?? join(dir!, 'service.sqlite');
   try {
-    const built = performance.now();
-    const householdId = await buildDatabase(dbPath);
-    console.log(`database: ${ROWS} transactions over ${YEARS} years built in ${((performance.now() - built) / 1000).toFixed(1)} s`);
+    let householdId: string;
+    if (kept && existsSync(kept)) {
+      const db = openDatabase(kept);
+      householdId = db.prepare('SELECT id FROM households WHERE name = ?').pluck().get(DEMO_HOUSEHOLD_NAME) as string;
+      const rows = db.prepare('SELECT count(*) FROM transactions WHERE household_id = ?').pluck().get(householdId) as number;
+      db.close();
+      console.log(`database: ${rows} transactions, reused from ${kept}`);
+    } else {
+      const built = performance.now();
+      householdId = await buildDatabase(dbPath);
+      console.log(`database: ${ROWS} transactions over ${YEARS} years built in ${((performance.now() - built) / 1000).toFixed(1)} s`);
+    }
 
     const db = openDatabase(dbPath);
     const detections: number[] = [];
@@ -172,7 +184,7 @@ async function main(): Promise<void> {
       await service.close();
     }
   } finally {
-    rmSync(dir, { recursive: true, force: true });
+    if (dir) rmSync(dir, { recursive: true, force: true });
   }
 }
 

@@ -27,6 +27,11 @@ export const REGULAR_SHARE = 0.8;
 export const SIMILAR_SHARE = 0.75;
 /** An amount is similar when it lies within this fraction of the median amount. */
 export const SIMILAR_WITHIN = 0.5;
+/**
+ * The shortest band starts at 5 days and REGULAR_SHARE of the intervals lie in the band, so a
+ * stream's charges span at least this many days per interval: a denser group is no stream.
+ */
+export const MIN_DAYS_PER_INTERVAL = 5 * REGULAR_SHARE;
 
 export interface Charge {
   id: string;

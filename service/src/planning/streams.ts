@@ -9,6 +9,8 @@ import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../m
 import { merchantKeyOf } from '../transaction-generator.js';
 import {
   detectStreams,
+  MIN_DAYS_PER_INTERVAL,
+  type DetectionInput,
   flagsOf,
   monthlyCentsOf,
   type Direction,
@@ -19,9 +21,13 @@ import {
 
 const quoted = (codes: readonly string[]) => codes.map((code) => `'${code}'`).join(', ');
 
-/** Transfers between the household's own accounts (the ledger's transfer rule) never make a stream nor count as flow. */
-export const NOT_TRANSFER_SQL = `NOT (t.pair_id IS NOT NULL OR (t.split_count = 0 AND (t.category IN (${quoted(TRANSFER_CATEGORIES)})
-  OR (t.category = '${LOAN_PAYMENTS}' AND t.plaid_category_detailed IN (${quoted(TRANSFER_LOAN_PAYMENTS)})))))`;
+/**
+ * Transfers between the household's own accounts (the ledger's transfer rule) never make a stream
+ * nor count as flow. A missing category or detailed code reads as '': an uncategorised
+ * transaction is no transfer (a bare NULL would make the whole test NULL and drop the row).
+ */
+export const NOT_TRANSFER_SQL = `NOT (t.pair_id IS NOT NULL OR (t.split_count = 0 AND (IFNULL(t.category, '') IN (${quoted(TRANSFER_CATEGORIES)})
+  OR (IFNULL(t.category, '') = '${LOAN_PAYMENTS}' AND IFNULL(t.plaid_category_detailed, '') IN (${quoted(TRANSFER_LOAN_PAYMENTS)})))))`;
 
 /** Accounts whose transactions streams are found in: bank and card accounts, and manual cash registers. */
 const STREAM_ACCOUNTS_SQL = `(a.type IN ('depository', 'credit') OR a.balance_mode = 'LEDGER')`;
@@ -76,24 +82,67 @@ export function topSeverity(flags: readonly Flag[]): Flag['severity'] | null {
   return top;
 }
 
+/** What detection groups by: the merchant key, else the key of the label (manual entries). */
+const GROUP_KEY_SQL = 'COALESCE(t.merchant_key, merchant_key_of(COALESCE(t.merchant_name, t.name)))';
+
+const ELIGIBLE_SQL = `t.household_id = ? AND t.hidden = 0 AND t.date <= ? AND ${STREAM_ACCOUNTS_SQL} AND ${NOT_TRANSFER_SQL}`;
+/** The same, for rows looked up by merchant: the unary plus keeps the planner on the merchant index. */
+const ELIGIBLE_BY_MERCHANT_SQL = `t.household_id = ? AND +t.hidden = 0 AND +t.date <= ? AND ${STREAM_ACCOUNTS_SQL} AND ${NOT_TRANSFER_SQL}`;
+
+const withKeyFunction = new WeakSet<Db>();
+
+/**
+ * The transactions detection has to look at: those of the groups (account, merchant, direction)
+ * that could be a stream at all. Every band's intervals are at least 5 days and 80% of a stream's
+ * intervals lie in its band, so a stream's first and last charge are at least 4 days per interval
+ * apart; a group that is denser (everyday shopping, most of a household's rows) is left out in
+ * SQL, without reading its rows.
+ */
+function detectionInputs(db: Db, householdId: string, today: string): DetectionInput[] {
+  if (!withKeyFunction.has(db)) {
+    db.function('merchant_key_of', { deterministic: true }, (label: unknown) => (typeof label === 'string' ? merchantKeyOf(label) : null));
+    withKeyFunction.add(db);
+  }
+  const groups = db
+    .prepare(
+      `SELECT t.account_id AS accountId, ${GROUP_KEY_SQL} AS merchantKey, t.amount_cents < 0 AS outflow
+         FROM transactions t JOIN accounts a ON a.id = t.account_id
+        WHERE ${ELIGIBLE_SQL}
+        GROUP BY 1, 2, 3
+       HAVING merchantKey IS NOT NULL AND count(*) >= 2
+          AND julianday(max(t.date)) - julianday(min(t.date)) >= ${MIN_DAYS_PER_INTERVAL} * (count(*) - 1)`,
+    )
+    .all(householdId, today) as Array<{ accountId: string; merchantKey: string; outflow: number }>;
+  if (groups.length === 0) return [];
+  const wanted = new Set(groups.map((group) => `${group.accountId}\u0000${group.merchantKey}\u0000${group.outflow}`));
+  const rows = db
+    .prepare(
+      `SELECT t.id, t.account_id AS accountId, t.date, t.amount_cents AS amountCents, ${GROUP_KEY_SQL} AS merchantKey,
+              COALESCE(t.merchant_name, t.name) AS label
+         FROM json_each(?) k CROSS JOIN transactions t JOIN accounts a ON a.id = t.account_id
+        WHERE t.merchant_key = k.value AND ${ELIGIBLE_BY_MERCHANT_SQL}
+       UNION ALL
+       SELECT t.id, t.account_id, t.date, t.amount_cents, ${GROUP_KEY_SQL}, COALESCE(t.merchant_name, t.name)
+         FROM transactions t JOIN accounts a ON a.id = t.account_id
+        WHERE t.merchant_key IS NULL AND ${ELIGIBLE_BY_MERCHANT_SQL}`,
+    )
+    .all(JSON.stringify([...new Set(groups.map((group) => group.merchantKey))]), householdId, today, householdId, today) as Array<
+    Omit<DetectionInput, 'merchantKey'> & { merchantKey: string | null }
+  >;
+  const inputs: DetectionInput[] = [];
+  for (const row of rows) {
+    if (row.merchantKey === null) continue;
+    if (wanted.has(`${row.accountId}\u0000${row.merchantKey}\u0000${row.amountCents < 0 ? 1 : 0}`)) inputs.push(row as DetectionInput);
+  }
+  return inputs;
+}
+
 /**
  * Finds the household's streams again from all its visible transactions and stores them. A stream
  * found again keeps its id, lifecycle and dismissed flags; one not found any more is removed.
  */
 export function detectHouseholdStreams(db: Db, householdId: string, now: number, today: string): number {
-  const rows = db
-    .prepare(
-      `SELECT t.id, t.account_id AS accountId, t.date, t.amount_cents AS amountCents, t.merchant_key AS merchantKey,
-              COALESCE(t.merchant_name, t.name) AS label
-         FROM transactions t JOIN accounts a ON a.id = t.account_id
-        WHERE t.household_id = ? AND t.hidden = 0 AND t.date <= ? AND ${STREAM_ACCOUNTS_SQL} AND ${NOT_TRANSFER_SQL}`,
-    )
-    .all(householdId, today) as Array<{ id: string; accountId: string; date: string; amountCents: number; merchantKey: string | null; label: string }>;
-  const inputs = [];
-  for (const row of rows) {
-    const merchantKey = row.merchantKey ?? merchantKeyOf(row.label);
-    if (merchantKey !== null) inputs.push({ ...row, merchantKey });
-  }
+  const inputs = detectionInputs(db, householdId, today);
   const detected = detectStreams(inputs, today);
   const at = new Date(now).toISOString();
 

@@ -1,5 +1,9 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { addDays, localDay } from '../../src/days.js';
+import { addMonths, detectStreams } from '../../src/planning/rule.js';
+import { detectHouseholdStreams, NOT_TRANSFER_SQL } from '../../src/planning/streams.js';
+import { DEMO_HOUSEHOLD_NAME } from '../../src/seed.js';
+import { merchantKeyOf } from '../../src/transaction-generator.js';
 import { testClock } from '../auth-helpers.js';
 import { startService, type RunningService } from '../helpers.js';
 import { ledgerPeople } from '../ledger-helpers.js';
@@ -113,6 +117,43 @@ describe('recurring streams of the demo household', () => {
   ])('refuses %s', async (_name, body, status) => {
     const { id } = (await recurring()).streams[0]!;
     expect((await api(service, owner, 'PATCH', `/api/plaid/recurring/${id}/lifecycle`, body)).status).toBe(status);
+  });
+
+  it('finds in SQL the same streams as the rule finds over every transaction, manual ones without a merchant included', async () => {
+    const db = service.app.db;
+    const householdId = db.prepare('SELECT id FROM households WHERE name = ?').pluck().get(DEMO_HOUSEHOLD_NAME) as string;
+    // A cash register's monthly entry without a merchant name: grouped by the key of its name.
+    const register = db.prepare('SELECT id FROM accounts WHERE household_id = ? AND type = ? LIMIT 1').pluck().get(householdId, 'depository') as string;
+    const insert = db.prepare(
+      `INSERT INTO transactions (id, household_id, account_id, origin, date, amount_cents, name, created_at)
+       VALUES (?, ?, ?, 'MANUAL', ?, -4500, 'Piano Lessons', ?)`,
+    );
+    for (const month of [1, 2, 3, 4]) insert.run(`piano-${month}`, householdId, register, addMonths(today, -month, 10), new Date(clock.now()).toISOString());
+    detectHouseholdStreams(db, householdId, clock.now(), today);
+
+    const all = db
+      .prepare(
+        `SELECT t.id, t.account_id AS accountId, t.date, t.amount_cents AS amountCents, t.merchant_key AS merchantKey,
+                COALESCE(t.merchant_name, t.name) AS label
+           FROM transactions t JOIN accounts a ON a.id = t.account_id
+          WHERE t.household_id = ? AND t.hidden = 0 AND t.date <= ? AND (a.type IN ('depository', 'credit') OR a.balance_mode = 'LEDGER')
+            AND ${NOT_TRANSFER_SQL}`,
+      )
+      .all(householdId, today) as Array<{ id: string; accountId: string; date: string; amountCents: number; merchantKey: string | null; label: string }>;
+    const inputs = all.flatMap((row) => {
+      const merchantKey = row.merchantKey ?? merchantKeyOf(row.label);
+      return merchantKey === null ? [] : [{ ...row, merchantKey }];
+    });
+    const expected = detectStreams(inputs, today).map((stream) => [stream.accountId, stream.merchantKey, stream.direction, stream.frequency, stream.chargeIds.length]);
+    const stored = db
+      .prepare('SELECT account_id, merchant_key, direction, frequency, charge_count FROM recurring_streams WHERE household_id = ?')
+      .raw()
+      .all(householdId);
+    expect(expected).toContainEqual([register, 'piano-lessons', 'OUTFLOW', 'MONTHLY', 4]);
+    expect(stored).toEqual(expect.arrayContaining(expected));
+    expect(stored).toHaveLength(expected.length);
+    db.prepare("DELETE FROM transactions WHERE id LIKE 'piano-%'").run();
+    detectHouseholdStreams(db, householdId, clock.now(), today);
   });
 
   it('keeps streams to their household and writes to members who may write', async () => {
