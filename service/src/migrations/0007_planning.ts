@@ -75,7 +75,8 @@ export const planning: Migration = {
         balance_cents INTEGER NOT NULL,
         PRIMARY KEY (account_id, date)
       ) WITHOUT ROWID;
-      CREATE INDEX daily_balances_household ON daily_balances (household_id, date);
+      -- The household's records by day, with the balance, so the net-worth history reads the index alone.
+      CREATE INDEX daily_balances_household ON daily_balances (household_id, date, account_id, balance_cents);
     `);
   },
 };

@@ -172,8 +172,11 @@ export function buildForecast(db: Db, householdId: string, today: string): Forec
       `SELECT s.account_id AS accountId, s.id, s.label, s.direction, s.frequency, s.average_cents AS averageCents,
               s.predicted_next_date AS predictedNextDate, s.missing_since AS missingSince, s.lifecycle,
               s.cancel_effective AS cancelEffective,
-              (SELECT json_group_array(t.date) FROM recurring_stream_charges c JOIN transactions t ON t.id = c.transaction_id
-                WHERE c.stream_id = s.id) AS chargeDates
+              -- Only a twice-a-month stream needs its charge dates (for its two days of the month).
+              CASE WHEN s.frequency = 'SEMI_MONTHLY' THEN
+                (SELECT json_group_array(t.date) FROM recurring_stream_charges c JOIN transactions t ON t.id = c.transaction_id
+                  WHERE c.stream_id = s.id)
+              ELSE '[]' END AS chargeDates
          FROM recurring_streams s WHERE s.household_id = ?`,
     )
     .all(householdId) as Array<Omit<ForecastStream, 'chargeDates'> & { accountId: string; chargeDates: string }>;

@@ -6,7 +6,8 @@ import type { Db } from '../db.js';
 import { dayOfMonth, lastDayOfMonth } from '../days.js';
 import { buildForecast, lowestOfAll, type BalancePoint } from './forecast.js';
 import { addMonths, billsOf, median, type Bill, type BillSource } from './rule.js';
-import { NOT_TRANSFER_SQL } from './streams.js';
+import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../money-rules.js';
+import { NOT_TRANSFER_SQL, quoted } from './streams.js';
 
 export interface CashFlowMonth {
   month: string;
@@ -21,11 +22,22 @@ const firstOfMonth = (day: string) => `${monthOf(day)}-01`;
 
 /**
  * The month holding today and the eleven before it, oldest first: money in and out of every
- * visible transaction dated up to today that is not a transfer.
+ * visible transaction dated up to today that is not a transfer. Whole months come from the
+ * ledger's month totals; the month holding today from its transactions up to today.
  */
 export function cashFlow(db: Db, householdId: string, today: string): { months: CashFlowMonth[]; today: string } {
   const from = addMonths(firstOfMonth(today), -11);
-  const rows = db
+  const past = db
+    .prepare(
+      `SELECT month, SUM(in_cents) AS inCents, SUM(in_cents - cents) AS outCents
+         FROM ledger_month_totals
+        WHERE household_id = ? AND month >= ? AND month < ?
+          AND NOT (paired = 1 OR (split = 0 AND (category IN (${quoted(TRANSFER_CATEGORIES)})
+                   OR (category = '${LOAN_PAYMENTS}' AND detailed IN (${quoted(TRANSFER_LOAN_PAYMENTS)})))))
+        GROUP BY month`,
+    )
+    .all(householdId, monthOf(from), monthOf(today)) as Array<{ month: string; inCents: number; outCents: number }>;
+  const current = db
     .prepare(
       `SELECT substr(t.date, 1, 7) AS month,
               SUM(CASE WHEN t.amount_cents >= 0 THEN t.amount_cents ELSE 0 END) AS inCents,
@@ -34,8 +46,8 @@ export function cashFlow(db: Db, householdId: string, today: string): { months: 
         WHERE t.household_id = ? AND t.hidden = 0 AND t.date >= ? AND t.date <= ? AND ${NOT_TRANSFER_SQL}
         GROUP BY month`,
     )
-    .all(householdId, from, today) as Array<{ month: string; inCents: number; outCents: number }>;
-  const byMonth = new Map(rows.map((row) => [row.month, row]));
+    .all(householdId, firstOfMonth(today), today) as Array<{ month: string; inCents: number; outCents: number }>;
+  const byMonth = new Map([...past, ...current].map((row) => [row.month, row]));
   const months: CashFlowMonth[] = [];
   for (let index = 0; index < 12; index++) {
     const month = monthOf(addMonths(from, index));

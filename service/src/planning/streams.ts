@@ -19,7 +19,7 @@ import {
   type Lifecycle,
 } from './rule.js';
 
-const quoted = (codes: readonly string[]) => codes.map((code) => `'${code}'`).join(', ');
+export const quoted = (codes: readonly string[]) => codes.map((code) => `'${code}'`).join(', ');
 
 /**
  * Transfers between the household's own accounts (the ledger's transfer rule) never make a stream

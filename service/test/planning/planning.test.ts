@@ -245,6 +245,17 @@ describe('the dashboard figures', () => {
     expect(cash.months.at(-1)).toMatchObject({ month: today.slice(0, 7), partial: true });
     expect(cash.months.filter((month) => month.partial)).toHaveLength(1);
     for (const month of cash.months) expect(month.netCents).toBe(month.inCents - month.outCents);
+    // The whole months come from the ledger's month totals: they agree with the transactions themselves.
+    const householdId = service.app.db.prepare('SELECT id FROM households WHERE name = ?').pluck().get(DEMO_HOUSEHOLD_NAME) as string;
+    const summed = service.app.db
+      .prepare(
+        `SELECT substr(t.date, 1, 7) AS month, SUM(MAX(t.amount_cents, 0)) AS inCents, SUM(MAX(-t.amount_cents, 0)) AS outCents
+           FROM transactions t WHERE t.household_id = ? AND t.hidden = 0 AND t.date >= ? AND t.date <= ? AND ${NOT_TRANSFER_SQL}
+          GROUP BY month`,
+      )
+      .all(householdId, `${cash.months[0]!.month}-01`, today) as Array<{ month: string; inCents: number; outCents: number }>;
+    expect(summed.length).toBeGreaterThan(6);
+    for (const row of summed) expect(cash.months.find((month) => month.month === row.month)).toMatchObject(row);
 
     const commitments = (await api<{ bills: Array<{ date: string; cents: number }>; dueCents: number; availableCents: number; cushionCents: number; windowEnd: string; lowest: unknown }>(service, owner, 'GET', '/api/plaid/insights/commitments')).body;
     expect(commitments.windowEnd).toBe(addDays(today, 14));
