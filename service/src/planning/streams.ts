@@ -189,6 +189,16 @@ export function detectHouseholdStreams(db: Db, householdId: string, now: number,
   return detected.length;
 }
 
+/**
+ * After a sync brought new transactions: streams already found are found again, so the recurring
+ * page, the forecast and the bills stay current. A household whose streams were never asked for
+ * is left to its first read.
+ */
+export function redetectIfDetected(db: Db, householdId: string, now: number, today: string): void {
+  const done = db.prepare('SELECT 1 FROM recurring_detections WHERE household_id = ?').get(householdId);
+  if (done) detectHouseholdStreams(db, householdId, now, today);
+}
+
 /** Detects the household's streams once, the first time they are asked for. */
 export function ensureDetected(db: Db, householdId: string, now: number, today: string): void {
   const done = db.prepare('SELECT 1 FROM recurring_detections WHERE household_id = ?').get(householdId);

@@ -3,6 +3,8 @@ import { requireHousehold, requireWriter } from '../access.js';
 import { HttpError } from '../errors.js';
 import { assertSyncable, deleteItem, itemAccounts, listItems, requireItem } from '../items.js';
 import { createLinkSession, findLinkSession, statusOf } from '../link-sessions.js';
+import { localDay } from '../days.js';
+import { redetectIfDetected } from '../planning/streams.js';
 import { resyncItem, syncItem } from '../transactions.js';
 
 const itemParams = {
@@ -40,6 +42,7 @@ const plaid: FastifyPluginAsync = async (app) => {
     const item = requireItem(app.db, householdId, request.params.id);
     assertSyncable(item);
     syncItem(app.db, item, itemAccounts(app.db, item.id), app.now());
+    redetectIfDetected(app.db, householdId, app.now(), localDay(app.now()));
     return {};
   });
 
@@ -48,6 +51,7 @@ const plaid: FastifyPluginAsync = async (app) => {
     const item = requireItem(app.db, householdId, request.params.id);
     assertSyncable(item);
     resyncItem(app.db, item, itemAccounts(app.db, item.id), app.now());
+    redetectIfDetected(app.db, householdId, app.now(), localDay(app.now()));
     return {};
   });
 

@@ -156,6 +156,26 @@ describe('recurring streams of the demo household', () => {
     detectHouseholdStreams(db, householdId, clock.now(), today);
   });
 
+  it('finds the streams again after a sync', async () => {
+    const db = service.app.db;
+    const householdId = db.prepare('SELECT id FROM households WHERE name = ?').pluck().get(DEMO_HOUSEHOLD_NAME) as string;
+    const [item] = (await api<Array<{ id: string }>>(service, owner, 'GET', '/api/plaid/items')).body;
+    const account = db.prepare('SELECT id FROM accounts WHERE item_id = ? AND type = ? LIMIT 1').pluck().get(item!.id, 'depository') as string;
+    await recurring();
+    // Transactions the bank reported since the streams were last found.
+    const insert = db.prepare(
+      `INSERT INTO transactions (id, household_id, account_id, origin, date, amount_cents, name, merchant_name, merchant_key, created_at)
+       VALUES (?, ?, ?, 'PLAID', ?, -2599, 'GYM', 'Harbor Gym', 'harbor-gym', ?)`,
+    );
+    for (const month of [0, 1, 2]) insert.run(`gym-${month}`, householdId, account, addMonths(today, -month, 3), new Date(clock.now()).toISOString());
+    expect((await recurring()).streams.some((stream) => stream.merchantKey === 'harbor-gym')).toBe(false);
+
+    expect((await api(service, owner, 'POST', `/api/plaid/items/${item!.id}/sync`)).status).toBe(200);
+    expect(streamOf(await recurring(), 'Harbor Gym')).toMatchObject({ frequency: 'MONTHLY', chargeCount: 3, accountId: account });
+    db.prepare("DELETE FROM transactions WHERE id LIKE 'gym-%'").run();
+    detectHouseholdStreams(db, householdId, clock.now(), today);
+  });
+
   it('keeps streams to their household and writes to members who may write', async () => {
     const { id } = (await recurring()).streams[0]!;
     expect((await recurring(viewer)).streams.length).toBeGreaterThan(0);
