@@ -12,6 +12,7 @@ packages=(
   xdotool x11-utils icnsutils
   webkit2gtk-driver imagemagick minisign chromium curl
   nodejs npm
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

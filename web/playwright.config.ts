@@ -1,7 +1,8 @@
 import { defineConfig } from '@playwright/test';
 
-// End-to-end tests of the built client in Debian's Chromium, with the shell's
-// stand-in installed in the page and the real local service behind it.
+// End-to-end tests of the test build of the client (web/dist-e2e) in Debian's
+// Chromium, with the shell's stand-in installed in the page and the real local
+// service behind it.
 export default defineConfig({
   testDir: 'e2e',
   testMatch: '**/*.spec.ts',

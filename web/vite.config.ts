@@ -1,5 +1,7 @@
 import react from '@vitejs/plugin-react';
+import { createHash } from 'node:crypto';
 import { fileURLToPath } from 'node:url';
+import { loadEnv, type Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 
 const routerBuild = (file: string) =>
@@ -13,21 +15,83 @@ const routerBuild = (file: string) =>
 const sharedChunks = [
   {
     name: 'session',
-    test: /([\\/]src[\\/]desktop[\\/](session|bridge|subscription|transport)\.ts|[\\/]src[\\/]api[\\/][^\\/]+\.ts|preload-helper.*)$/,
+    test: /([\\/]src[\\/]desktop[\\/](session|bridge|subscription|transport)\.ts|[\\/]src[\\/]flavour\.ts|[\\/]src[\\/]api[\\/][^\\/]+\.ts|preload-helper.*)$/,
   },
   { name: 'ui', test: /[\\/]src[\\/]app[\\/]ui[\\/]/ },
 ];
 
-export default defineConfig({
+/** The origin of `address`, with the matching socket origin (ws: for http:, wss: for https:). */
+function originAndSocket(address: string): string[] {
+  const origin = new URL(address).origin;
+  return [origin, origin.replace(/^http/, 'ws')];
+}
+
+/**
+ * The built page's Content-Security-Policy, as a meta element ahead of everything else in its
+ * head: scripts and styles only from the app itself (and the inline pre-paint theme script, by
+ * its hash), the service (and its socket) for connections, images from the app, data: and blob:.
+ * The test build may reach a service on any loopback port, which its tests choose.
+ */
+function contentSecurityPolicy(mode: string): Plugin {
+  const env = loadEnv(mode, fileURLToPath(new URL('.', import.meta.url)), 'VITE_');
+  const connect = new Set(["'self'"]);
+  for (const address of [
+    env.VITE_API_ORIGIN || 'http://127.0.0.1:8787',
+    env.VITE_ERROR_REPORTING_ENDPOINT,
+  ]) {
+    if (address) for (const origin of originAndSocket(address)) connect.add(origin);
+  }
+  if (mode === 'e2e') {
+    connect.add('http://127.0.0.1:*');
+    connect.add('ws://127.0.0.1:*');
+  }
+  return {
+    name: 'fenmor-content-security-policy',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(html) {
+        const inline = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map(
+          (m) =>
+            `'sha256-${createHash('sha256')
+              .update(m[1] ?? '')
+              .digest('base64')}'`,
+        );
+        const policy = [
+          "default-src 'none'",
+          ["script-src 'self'", ...inline].join(' '),
+          "style-src 'self'",
+          "img-src 'self' data: blob:",
+          "font-src 'self' data:",
+          `connect-src ${[...connect].join(' ')}`,
+          "base-uri 'none'",
+          "form-action 'none'",
+          "object-src 'none'",
+        ].join('; ');
+        return html.replace(
+          /<meta charset="UTF-8" \/>/,
+          (charset) =>
+            `${charset}\n    <meta http-equiv="Content-Security-Policy" content="${policy}" />`,
+        );
+      },
+    },
+  };
+}
+
+// The build's mode picks the flavour (src/flavour.ts): the default mode makes the desktop client
+// the shell embeds; "e2e" makes the test build that the end-to-end suites run.
+const outDirs: Record<string, string> = { production: 'dist-desktop', e2e: 'dist-e2e' };
+
+export default defineConfig(({ mode }) => ({
   base: '/',
-  plugins: [react()],
+  plugins: [react(), contentSecurityPolicy(mode)],
   server: {
     host: '127.0.0.1',
     port: 4200,
     strictPort: true,
   },
   build: {
-    outDir: 'dist-desktop',
+    outDir: outDirs[mode] ?? `dist-${mode}`,
     emptyOutDir: true,
     // WebKitGTK and Chromium both know modulepreload.
     modulePreload: { polyfill: false },
@@ -45,6 +109,10 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
+    // Many tests sign in against the local service, which hashes passwords with scrypt; on a busy
+    // machine that takes seconds, so the defaults (5 s a test, 10 s a hook) are too tight.
+    testTimeout: 30_000,
+    hookTimeout: 60_000,
     setupFiles: ['./src/test/setup.ts'],
     // Under Node the two entry points would resolve to different builds ("react-router" to the
     // CommonJS one, "react-router/dom" to the ES one) that do not share the router's context.
@@ -53,4 +121,4 @@ export default defineConfig({
       { find: /^react-router\/dom$/, replacement: routerBuild('dom-export.mjs') },
     ],
   },
-});
+}));

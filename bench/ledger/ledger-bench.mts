@@ -1,10 +1,16 @@
 // Ledger benchmark: builds a service database whose demo household has ROWS transactions
 // (100,000 by default) across its accounts, starts the service on a free 127.0.0.1 port, and times
-// REQUESTS (200) requests of each ledger page request against GET /api/health in the same run.
-// Target: every page request under 20 ms at the median.
+// REQUESTS (200) requests of each ledger page request against GET /api/health in the same run;
+// then the writes on that ledger (WRITES, 30, of each): a note edit, a rule applied to 1,000
+// transactions, a sync that adds about 500 transactions; and the first-start seed.
+// Targets (median): searches of one or two characters under 150 ms, every other read under 20 ms;
+// a note edit under 10 ms, the rule under 200 ms, the sync under 500 ms, the seed under 1 s.
+// Exits with status 1 when a line misses its target (after printing every line).
+// KEEP_DB names a database file to keep; when it exists already (a kept database of an earlier
+// run, ROWS as then), it is used again instead of being built.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -12,13 +18,20 @@ import { openDatabase } from '../../service/src/db.js';
 import { addDays, localDay } from '../../service/src/days.js';
 import { DEMO_HOUSEHOLD_NAME, seedDemoData } from '../../service/src/seed.js';
 import { applyRules } from '../../service/src/rules.js';
-import { merchantKeyOf, seededRandom, type Random } from '../../service/src/transaction-generator.js';
+import { merchantKeyOf, seededRandom, generateTransactions, type Random } from '../../service/src/transaction-generator.js';
 
 const ROWS = Number(process.env.ROWS ?? 100_000);
 const REQUESTS = Number(process.env.REQUESTS ?? 200);
+const WRITES = Number(process.env.WRITES ?? 30);
 const WARMUP = 10;
 const YEARS = 5;
 const TARGET_MS = 20;
+/** Searches too short for the trigram index compare every text; the client waits for typing to pause. */
+const SHORT_SEARCH_TARGET_MS = 150;
+/** Transactions the timed rule applies to. */
+const RULE_ROWS = 1000;
+/** Transactions the timed sync adds (about). */
+const SYNC_ROWS = 500;
 const PASSWORD = 'bench-password-1234';
 
 const serviceDir = resolve(dirname(fileURLToPath(import.meta.url)), '../../service');
@@ -92,15 +105,31 @@ const primaryOf = (detailed: string) =>
     (primary) => detailed.startsWith(`${primary}_`),
   ) ?? detailed.split('_')[0]!;
 
-/** The demo household (its users, accounts, categories and rule) with ROWS generated transactions instead of its own. */
-async function buildDatabase(path: string): Promise<{ householdId: string; checkingId: string }> {
-  const db = openDatabase(path);
-  await seedDemoData(db, { password: PASSWORD, totpSecret: 'JBSWY3DPEHPK3PXP', backupCodes: [], inviteCode: 'BENCH-CODE' });
+/** The demo household of a built database and the accounts its transactions are on. */
+function benchHousehold(db: ReturnType<typeof openDatabase>): { householdId: string; checkingId: string; accounts: Array<{ id: string; name: string }> } {
   const householdId = db.prepare('SELECT id FROM households WHERE name = ?').pluck().get(DEMO_HOUSEHOLD_NAME) as string;
   const accounts = db
     .prepare(`SELECT id, name FROM accounts WHERE household_id = ? AND (item_id IS NOT NULL OR balance_mode = 'LEDGER') ORDER BY created_at`)
     .all(householdId) as Array<{ id: string; name: string }>;
   const checkingId = accounts.find((account) => account.name === 'Everyday Checking')!.id;
+  return { householdId, checkingId, accounts };
+}
+
+/** A database kept by an earlier run: its household, with the rule that run's last write left removed. */
+function reuseDatabase(path: string): { householdId: string; checkingId: string } {
+  const db = openDatabase(path);
+  const { householdId, checkingId } = benchHousehold(db);
+  db.prepare("DELETE FROM rules WHERE household_id = ? AND merchant_key = 'corner-bakery'").run(householdId);
+  db.prepare("UPDATE transactions SET rule_category = NULL WHERE household_id = ? AND merchant_key = 'corner-bakery'").run(householdId);
+  db.close();
+  return { householdId, checkingId };
+}
+
+/** The demo household (its users, accounts, categories and rule) with ROWS generated transactions instead of its own. */
+async function buildDatabase(path: string): Promise<{ householdId: string; checkingId: string }> {
+  const db = openDatabase(path);
+  await seedDemoData(db, { password: PASSWORD, totpSecret: 'JBSWY3DPEHPK3PXP', backupCodes: [], inviteCode: 'BENCH-CODE' });
+  const { householdId, checkingId, accounts } = benchHousehold(db);
 
   const random = seededRandom('bench/ledger');
   const today = localDay(Date.now());
@@ -148,6 +177,12 @@ async function buildDatabase(path: string): Promise<{ householdId: string; check
         addPart.run(id, 1, householdId, random() < 0.1 ? null : 'GENERAL_MERCHANDISE', amount - food);
       }
     }
+    // The merchant the timed rule routes: RULE_ROWS purchases of their own.
+    db.prepare(
+      `UPDATE transactions SET merchant_name = 'Corner Bakery', merchant_key = 'corner-bakery'
+        WHERE rowid IN (SELECT rowid FROM transactions WHERE household_id = ? AND merchant_key = 'sweetgreen' AND hidden = 0
+                         AND user_category IS NULL AND split_count = 0 LIMIT ?)`,
+    ).run(householdId, RULE_ROWS);
     applyRules(db, householdId);
   })();
   db.pragma('optimize');
@@ -213,14 +248,56 @@ async function measure(url: string, token: string | null): Promise<{ p50: number
   return { p50: percentile(times, 50), p95: percentile(times, 95), total };
 }
 
+/** Median and 95th percentile of `runs` timed calls of `run` (after `prepare`, untimed, before each). */
+async function timeWrites(
+  runs: number,
+  run: (i: number) => Promise<void>,
+  prepare: (i: number) => void | Promise<void> = () => {},
+): Promise<{ p50: number; p95: number }> {
+  const times: number[] = [];
+  for (let i = 0; i < runs + 2; i++) {
+    await prepare(i);
+    const start = performance.now();
+    await run(i);
+    if (i >= 2) times.push(performance.now() - start);
+  }
+  times.sort((a, b) => a - b);
+  return { p50: percentile(times, 50), p95: percentile(times, 95) };
+}
+
+async function call(url: string, token: string, method: string, body?: unknown): Promise<unknown> {
+  const res = await fetch(url, {
+    method,
+    headers: { authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await res.text();
+  if (res.status !== 200) throw new Error(`${method} ${url} answered ${res.status}: ${text}`);
+  return JSON.parse(text) as unknown;
+}
+
+/** The first-start seed (accounts with password hashing, the demo household and its money) on a fresh database. */
+async function timeSeed(runs: number): Promise<{ p50: number; p95: number }> {
+  return timeWrites(runs, async () => {
+    const db = openDatabase(':memory:');
+    await seedDemoData(db, { password: PASSWORD, totpSecret: 'JBSWY3DPEHPK3PXP', backupCodes: [], inviteCode: 'BENCH-CODE' });
+    db.close();
+  });
+}
+
 async function main(): Promise<void> {
   const dir = process.env.KEEP_DB ? null : mkdtempSync(join(tmpdir(), 'fenmor-ledger-bench-'));
   const dbPath = process.env.KEEP_DB ?? join(dir!, 'service.sqlite');
   let child: ChildProcess | null = null;
   try {
     const built = performance.now();
-    const { checkingId } = await buildDatabase(dbPath);
-    console.log(`database: ${ROWS} transactions over ${YEARS} years built in ${((performance.now() - built) / 1000).toFixed(1)} s`);
+    const reused = existsSync(dbPath);
+    const { householdId, checkingId } = reused ? reuseDatabase(dbPath) : await buildDatabase(dbPath);
+    console.log(
+      reused
+        ? `database: reused ${dbPath}`
+        : `database: ${ROWS} transactions over ${YEARS} years built in ${((performance.now() - built) / 1000).toFixed(1)} s`,
+    );
 
     const service = await startService(dbPath);
     child = service.child;
@@ -233,12 +310,14 @@ async function main(): Promise<void> {
     if (!token) throw new Error(`Sign-in answered ${signIn.status}.`);
 
     const today = localDay(Date.now());
-    const cases: Array<[string, string]> = [
+    const cases: Array<[string, string, number?]> = [
       ['no filter = all time (summary of every row)', ''],
       ['search "coffee"', 'search=coffee'],
-      ['search "co" (too short for the trigram index)', 'search=co'],
-      ['search "c"', 'search=c'],
-      ['search "co" in the last 30 days', `search=co&from=${addDays(today, -29)}&to=${today}`],
+      ['search "co" (too short for the trigram index)', 'search=co', SHORT_SEARCH_TARGET_MS],
+      ['search "c"', 'search=c', SHORT_SEARCH_TARGET_MS],
+      ['search "zq" (no match: every text compared)', 'search=zq', SHORT_SEARCH_TARGET_MS],
+      ['search "ét" (folded beyond ASCII)', `search=${encodeURIComponent('ét')}`, SHORT_SEARCH_TARGET_MS],
+      ['search "co" in the last 30 days', `search=co&from=${addDays(today, -29)}&to=${today}`, SHORT_SEARCH_TARGET_MS],
       ['category FOOD_AND_DRINK', 'category=FOOD_AND_DRINK'],
       ['category Pets (household, rare)', 'category=Pets'],
       ['accountId Everyday Checking', `accountId=${checkingId}`],
@@ -249,26 +328,112 @@ async function main(): Promise<void> {
     ];
 
     const health = await measure(`${service.url}/api/health`, null);
-    const rows: string[][] = [['request', 'total', 'p50 ms', 'p95 ms', 'p50 / health', `p50 < ${TARGET_MS} ms`]];
+    const rows: string[][] = [['request', 'total', 'p50 ms', 'p95 ms', 'p50 / health', 'target p50']];
     rows.push(['GET /api/health (baseline)', '-', health.p50.toFixed(2), health.p95.toFixed(2), '1.0', '']);
     let missed = 0;
-    for (const [label, query] of cases) {
-      const result = await measure(`${service.url}/api/plaid/transactions${query ? `?${query}` : ''}`, token);
-      const met = result.p50 < TARGET_MS;
+    const line = (label: string, total: string, result: { p50: number; p95: number }, target: number) => {
+      const met = result.p50 < target;
       if (!met) missed++;
       rows.push([
         label,
-        String(result.total),
+        total,
         result.p50.toFixed(2),
         result.p95.toFixed(2),
         (result.p50 / health.p50).toFixed(1),
-        met ? 'met' : 'MISSED',
+        `< ${target} ms ${met ? 'met' : 'MISSED'}`,
       ]);
+    };
+    for (const [label, query, target] of cases) {
+      const result = await measure(`${service.url}/api/plaid/transactions${query ? `?${query}` : ''}`, token);
+      line(label, String(result.total), result, target ?? TARGET_MS);
     }
+    const review = await measure(`${service.url}/api/plaid/transactions/pairs/review`, token);
+    line('transfer review (GET .../pairs/review)', '-', review, TARGET_MS);
+
+    // ---- Writes on the same ledger ----
+    rows.push(['writes', '', '', '', '', '']);
+    const db = openDatabase(dbPath);
+    const noteIds = db
+      .prepare('SELECT id FROM transactions WHERE household_id = ? AND hidden = 0 ORDER BY date DESC LIMIT 50')
+      .pluck()
+      .all(householdId) as string[];
+    const note = await timeWrites(WRITES, async (i) => {
+      await call(`${service.url}/api/plaid/transactions/${noteIds[i % noteIds.length]}`, token, 'PATCH', { note: `Checked against receipt ${i}` });
+    });
+    line('note edit (PATCH one transaction)', '1', note, 10);
+
+    let ruleId = '';
+    const rule = await timeWrites(
+      WRITES,
+      async () => {
+        const created = (await call(`${service.url}/api/plaid/rules`, token, 'POST', {
+          merchantKey: 'corner-bakery',
+          label: 'Corner Bakery',
+          category: 'Home Projects',
+        })) as { id: string; matchCount: number };
+        if (created.matchCount !== RULE_ROWS) throw new Error(`The rule categorised ${created.matchCount} transactions.`);
+        ruleId = created.id;
+      },
+      async (i) => {
+        if (i > 0) await call(`${service.url}/api/plaid/rules/${ruleId}`, token, 'DELETE');
+      },
+    );
+    line(`rule applied to ${RULE_ROWS} transactions (POST rule)`, String(RULE_ROWS), rule, 200);
+
+    // A sync of First Platypus Bank last synced on the day from which its accounts' own activity
+    // comes to about SYNC_ROWS transactions; what each sync added is removed again before the next.
+    const item = db
+      .prepare("SELECT id FROM plaid_items WHERE household_id = ? AND institution_name = 'First Platypus Bank'")
+      .pluck()
+      .get(householdId) as string;
+    const itemAccounts = db.prepare('SELECT * FROM accounts WHERE item_id = ?').all(item) as Array<{
+      id: string;
+      type: string;
+      subtype: string | null;
+      current_cents: number | null;
+      interest_rate_bps: number | null;
+      generator_seed: string | null;
+    }>;
+    let since = today;
+    for (let generated = 0; generated < SYNC_ROWS; ) {
+      since = addDays(since, -1);
+      for (const account of itemAccounts) {
+        const profile = { type: account.type, subtype: account.subtype, currentCents: account.current_cents, interestRateBps: account.interest_rate_bps };
+        generated += generateTransactions(profile, { seed: account.generator_seed ?? account.id, from: since, to: since, today }).length;
+      }
+    }
+    const lastSync = new Date(`${addDays(since, -1)}T12:00:00`).toISOString();
+    const countSynced = db.prepare(
+      `SELECT COUNT(*) FROM transactions WHERE account_id IN (SELECT id FROM accounts WHERE item_id = ?) AND plaid_transaction_id IS NOT NULL`,
+    );
+    const added: number[] = [];
+    const sync = await timeWrites(
+      WRITES,
+      async () => {
+        await call(`${service.url}/api/plaid/items/${item}/sync`, token, 'POST');
+        added.push(countSynced.pluck().get(item) as number);
+      },
+      () => {
+        db.prepare(
+          `DELETE FROM transactions WHERE account_id IN (SELECT id FROM accounts WHERE item_id = ?) AND plaid_transaction_id IS NOT NULL`,
+        ).run(item);
+        db.prepare('UPDATE plaid_items SET last_synced_at = ? WHERE id = ?').run(lastSync, item);
+      },
+    );
+    db.close();
+    added.sort((a, b) => a - b);
+    line(`sync adding ${added[0]}-${added.at(-1)} transactions (POST sync)`, String(added[Math.floor(added.length / 2)]), sync, 500);
+
+    const seed = await timeSeed(Math.min(WRITES, 10));
+    line('first-start seed (demo household, in-process)', '-', seed, 1000);
+
     const widths = rows[0]!.map((_, column) => Math.max(...rows.map((row) => row[column]!.length)));
-    console.log(`\n${REQUESTS} requests per line (after ${WARMUP} unmeasured), one at a time, over HTTP on 127.0.0.1\n`);
+    console.log(
+      `\n${REQUESTS} requests per read line (after ${WARMUP} unmeasured), ${WRITES} per write line (after 2), one at a time, over HTTP on 127.0.0.1\n`,
+    );
     for (const row of rows) console.log(row.map((cell, column) => (column === 0 ? cell.padEnd(widths[column]!) : cell.padStart(widths[column]!))).join('  '));
-    console.log(`\ntarget (page p50 < ${TARGET_MS} ms): ${missed === 0 ? 'met by every request' : `MISSED by ${missed}`}`);
+    console.log(`\ntargets: ${missed === 0 ? 'met by every line' : `MISSED by ${missed}`}`);
+    if (missed > 0) process.exitCode = 1;
   } finally {
     if (child) await stopService(child);
     if (dir) rmSync(dir, { recursive: true, force: true });

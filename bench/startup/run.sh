@@ -5,9 +5,10 @@
 # shell from its embedded asset table, bare_window from the files on disk.
 # Each is measured the same external way, on a private Xvfb, session bus and
 # unlocked keyring:
-#   - start: time from exec to the first frame on screen that shows the
-#     client's "Fenmor" heading in the accent colour (paint_watch reads the
-#     root window);
+#   - start: time from exec to the web view's first contentful paint (its
+#     first frame with text or an image in it), which paint_probe.so, preloaded
+#     into both programs by paint_watch, takes from the engine's own paint
+#     timing; nothing depends on what the page looks like;
 #   - memory: VmRSS of the program's own process once the page has painted
 #     and settled, plus (for information) the sum over its WebKit processes.
 #
@@ -15,8 +16,11 @@
 # runs per program first, default 1), SETTLE (seconds between first paint and
 # the memory sample, default 1.5), SCREENSHOTS (a directory: keeps, for the
 # first measured run of each program, the screen right after first paint was
-# detected, <program>-first-paint.ppm, and when memory was sampled,
+# reported, <program>-first-paint.png, and when memory was sampled,
 # <program>-settled.png).
+#
+# Exits 0 when every target is met, 1 when one is missed (after printing every
+# figure), 2 when the benchmark could not run.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -27,10 +31,6 @@ shell_exe=$shell_build/fenmor
 asset_blob=$shell_build/generated/fenmor_assets.bin
 web_dist=$repo/web/dist-desktop
 
-# The light theme's accent text colour (the client's "Fenmor" heading), looked
-# for on the whole screen, which the 1280x800 window fills.
-marker_colour=$(sed -nE 's/^ *--color-accent-text: *#([0-9a-fA-F]{6});.*/\1/p' "$repo/web/src/app/styles/tokens.css" | head -1 | tr a-f A-F)
-marker_pixels=200
 screen=1280x800x24
 
 if [[ ${1:-} != --measure ]]; then
@@ -107,9 +107,10 @@ if [[ ${1:-} != --measure ]]; then
         BENCH_SCREEN="$screen" BENCH_SCREENSHOTS="$screenshots" \
         dbus-run-session -- bash "$here/run.sh" --measure 4>&1 5>&2 >"$tmp/bus.log" 2>&1 &
     session_pid=$!
-    wait "$session_pid"
+    status=0
+    wait "$session_pid" || status=$?
     session_pid=
-    exit 0
+    exit "$status"
 fi
 
 # ---- Measuring part: runs inside the bus session with the temp HOME.
@@ -177,7 +178,7 @@ rss_kib() { awk '/^VmRSS:/ { print $2; found = 1 } END { if (!found) print 0 }' 
 
 # measure [-s] <label> <program> [args...]: one start of the program (-s: keep
 # screenshots if asked for); sets result="<first paint ms> <VmRSS main KiB>
-# <VmRSS incl. WebKit KiB> <processes> <mean ms between screen reads>".
+# <VmRSS incl. WebKit KiB> <processes> <first paint ms by the page's own clock>".
 measure() {
     local shots=
     if [[ $1 == -s ]]; then
@@ -187,11 +188,9 @@ measure() {
     local label=$1
     shift
     local out=$tmp/watch.out line
-    local watch_args=(-c "$marker_colour" -n "$marker_pixels" -i 2 -T 30000)
-    if [[ -n $shots ]]; then watch_args+=(-o "$shots/$label-first-paint.ppm"); fi
     result=
     : >"$out"
-    "$bench_build/paint_watch" "${watch_args[@]}" -- "$@" \
+    "$bench_build/paint_watch" -p "$bench_build/paint_probe.so" -T 30000 -- "$@" \
         >"$out" 2>>"$tmp/$label.log" &
     watch_pid=$!
     until grep -qE '^(painted|failed)' "$out"; do
@@ -210,6 +209,8 @@ measure() {
     fi
     local ms=${line#painted ms=}
     ms=${ms%% *}
+    local page_ms=${line##*page_ms=}
+    if [[ -n $shots ]]; then import -window root "$shots/$label-first-paint.png"; fi
 
     sleep "$settle"
     if ! alive "$prog_pid"; then
@@ -241,8 +242,7 @@ measure() {
         sleep 0.01
     done
     for p in $left; do kill -KILL "$p" 2>/dev/null || true; done
-    local polls=${line##*polls=}
-    result="$ms $main $all $count $(awk -v t="$ms" -v n="$polls" 'BEGIN { printf "%.1f", t / n }')"
+    result="$ms $main $all $count $page_ms"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -256,8 +256,8 @@ echo "Fenmor desktop start-up benchmark"
 echo "  display $DISPLAY (Xvfb ${BENCH_SCREEN}), private session bus, unlocked keyring, temp HOME"
 echo "  shell: ${shell_cmd[*]} (copy of $shell_exe)"
 echo "  bare:  ${bare_cmd[*]}"
-echo "  first paint: >= $marker_pixels pixels of #$marker_colour (the page's \"Fenmor\" heading) anywhere on the screen,"
-echo "               read every 2 ms from the start; memory sampled ${settle} s after first paint"
+echo "  first paint: the web view's first contentful paint, from its own paint timing (paint_probe.so);"
+echo "               memory sampled ${settle} s after first paint"
 echo "  $runs measured runs per program, alternating, after $warmup unreported warm-up run(s) each"
 echo "  load average before the runs: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
 echo
@@ -267,7 +267,7 @@ for ((i = 1; i <= warmup; i++)); do
     measure bare "${bare_cmd[@]}"
 done
 
-printf '%-4s %-7s %15s %13s %29s %11s\n' run program "first paint ms" "RSS main MiB" "RSS incl. WebKit MiB (procs)" "poll ms"
+printf '%-4s %-7s %15s %13s %29s %13s\n' run program "first paint ms" "RSS main MiB" "RSS incl. WebKit MiB (procs)" "page's own ms"
 : >"$tmp/shell.res"
 : >"$tmp/bare.res"
 for ((i = 1; i <= runs; i++)); do
@@ -282,8 +282,8 @@ for ((i = 1; i <= runs; i++)); do
             measure "${shot[@]}" bare "${bare_cmd[@]}"
         fi
         echo "$result" >>"$tmp/$label.res"
-        read -r ms main all count poll <<<"$result"
-        printf '%-4s %-7s %15s %13s %25s (%s) %11s\n' "$i" "$label" "$ms" "$(mib "$main")" "$(mib "$all")" "$count" "$poll"
+        read -r ms main all count page_ms <<<"$result"
+        printf '%-4s %-7s %15s %13s %25s (%s) %13s\n' "$i" "$label" "$ms" "$(mib "$main")" "$(mib "$all")" "$count" "$page_ms"
     done
 done
 
@@ -313,18 +313,24 @@ echo
 r_start=$(ratio "$shell_ms" "$bare_ms")
 r_mem=$(ratio "$shell_rss" "$bare_rss")
 r_all=$(ratio "$shell_all" "$bare_all")
+missed=()
+v_start=$(verdict "$r_start" 1.15)
+v_mem=$(verdict "$r_mem" 1.10)
+[[ $v_start == met ]] || missed+=("start ratio")
+[[ $v_mem == met ]] || missed+=("memory ratio")
 echo "Ratios shell/bare"
-echo "  start:  $r_start  (target <= 1.15): $(verdict "$r_start" 1.15)"
-echo "  memory: $r_mem  (target <= 1.10): $(verdict "$r_mem" 1.10)"
+echo "  start:  $r_start  (target <= 1.15): $v_start"
+echo "  memory: $r_mem  (target <= 1.10): $v_mem"
 echo "  memory incl. WebKit processes: $r_all  (information)"
 # Both first paints are of the booted client; the bare window boots against the
 # in-page stand-in for the shell, so the difference is what the shell's side of
 # boot (credential read, native theme and icon) costs.
 boot_ms=$(awk -v s="$shell_ms" -v b="$bare_ms" 'BEGIN { printf "%.1f", s - b }')
 boot_ok=$(awk -v d="$boot_ms" 'BEGIN { print (d <= 50 ? "met" : "NOT met") }')
+[[ $boot_ok == met ]] || missed+=("boot cost")
 echo "  boot in the shell adds ${boot_ms} ms over the page alone (target <= 50 ms): $boot_ok"
 echo
-node "$here/startup_js.mjs" "$web_dist"
+node "$here/startup_js.mjs" "$web_dist" || missed+=("start-up JavaScript size")
 echo
 
 exe_size=$(stat -c %s "$tmp/fenmor")
@@ -335,3 +341,10 @@ printf '  %-34s %9d bytes (%s KiB)\n' "fenmor without the asset table" "$((exe_s
     "$(awk -v b="$((exe_size - blob_size))" 'BEGIN { printf "%.1f", b / 1024 }')"
 printf '  %-34s %9d bytes (%s KiB)\n' "asset table (fenmor_assets.bin)" "$blob_size" \
     "$(awk -v b="$blob_size" 'BEGIN { printf "%.1f", b / 1024 }')"
+
+if ((${#missed[@]})); then
+    echo
+    printf -v list '%s, ' "${missed[@]}"
+    echo "Targets missed: ${list%, }"
+    exit 1
+fi

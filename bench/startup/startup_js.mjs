@@ -1,6 +1,7 @@
 // Sizes of the JavaScript a start of the client loads: the entry module and
 // the modules index.html announces for preloading, the bridge modules boot
-// loads, and every chunk those import statically. Prints raw, gzip and brotli totals and the budget.
+// loads, and every chunk those import statically. Prints raw, gzip and brotli totals and the budget,
+// and exits 1 when the budget is missed.
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
@@ -50,3 +51,4 @@ console.log('Start-up JavaScript (bytes: raw, gzip, brotli)');
 console.log(rows.join('\n'));
 console.log(`  total: raw ${kib(raw)} KiB, gzip ${kib(gzip)} KiB, brotli ${kib(brotli)} KiB`);
 console.log(`  brotli ${kib(brotli)} KiB (budget <= 120 KiB): ${brotli <= budget ? 'met' : 'NOT met'}`);
+if (brotli > budget) process.exitCode = 1;

@@ -8,9 +8,11 @@ import Fastify, {
   type FastifyRequest,
   type FastifyServerOptions,
 } from 'fastify';
-import type { ServiceConfig } from './config.js';
-import { openDatabase, type Db } from './db.js';
+import Database from 'better-sqlite3';
+import { allowedHostsFor, HOST, type ServiceConfig } from './config.js';
+import { claimDatabase, isMemoryPath, openDatabase, type Db } from './db.js';
 import { HttpError, type ErrorBody } from './errors.js';
+import { HOUSEKEEPING_INTERVAL_MS, pruneExpired } from './housekeeping.js';
 import { routePlugins } from './routes/index.js';
 import { demoSettingsOf, seedDemoData } from './seed.js';
 import { parseBearer } from './sessions.js';
@@ -23,6 +25,11 @@ declare module 'fastify' {
     demoSeeded: boolean;
     /** The service's clock in ms since the epoch; every expiry and lockout is measured by it. */
     now(): number;
+    /**
+     * The service's own origin for the addresses it builds (never the request's `Host`): the
+     * configured public origin, else http://127.0.0.1 on the port it listens on.
+     */
+    publicOrigin(): string;
   }
   interface FastifyRequest {
     /** The token of "authorization: Bearer <token>", or null. */
@@ -39,6 +46,8 @@ export interface BuildOptions {
   logLevel?: string;
   /** The clock (ms since the epoch); Date.now when absent. Tests pass one they can move. */
   now?: () => number;
+  /** How often expired records are deleted while the service runs (every hour when absent). */
+  housekeepingIntervalMs?: number;
 }
 
 /** Largest request body accepted by default; a route may set its own `bodyLimit`. */
@@ -152,6 +161,17 @@ const FRAMEWORK_ERRORS: Record<string, { status: number; message: string }> = {
   FST_ERR_MAX_PARAM_LENGTH: { status: 414, message: 'Request address is too long.' },
 };
 
+/** Database failures that are not the request's fault but that a person can act on. */
+const STORAGE_ERRORS: Record<string, { status: number; message: string }> = {
+  SQLITE_FULL: { status: 507, message: 'The disk is full, so the change was not saved. Free some space and try again.' },
+  SQLITE_BUSY: { status: 503, message: 'The database is busy. Try again in a moment.' },
+};
+
+function storageErrorOf(error: unknown): { status: number; message: string } | null {
+  if (!(error instanceof Database.SqliteError)) return null;
+  return STORAGE_ERRORS[error.code] ?? STORAGE_ERRORS[error.code.replace(/^(SQLITE_[A-Z]+)_.*$/, '$1')] ?? null;
+}
+
 function errorAnswer(error: FastifyError | HttpError | Error): { status: number; body: ErrorBody } | null {
   if (error instanceof HttpError) {
     return { status: error.statusCode, body: error.code ? { message: error.messages, code: error.code } : { message: error.messages } };
@@ -174,6 +194,11 @@ function errorAnswer(error: FastifyError | HttpError | Error): { status: number;
 function handleError(this: FastifyInstance, error: FastifyError | Error, request: FastifyRequest, reply: FastifyReply) {
   const answer = errorAnswer(error);
   if (answer) return reply.code(answer.status).send(answer.body);
+  const storage = storageErrorOf(error);
+  if (storage) {
+    request.log.warn(`storage: ${(error as InstanceType<typeof Database.SqliteError>).code}`);
+    return reply.code(storage.status).send({ message: storage.message } satisfies ErrorBody);
+  }
   request.log.error({ err: error }, 'unexpected error');
   return reply.code(500).send({ message: 'Internal error.' } satisfies ErrorBody);
 }
@@ -230,20 +255,68 @@ export async function buildApp(config: ServiceConfig, options: BuildOptions = {}
     },
   });
 
-  const db = openDatabase(config.dbPath);
   const now = options.now ?? Date.now;
+  // One service writes to a database file: a second one on the same file does not start.
+  const release = isMemoryPath(config.dbPath)
+    ? () => {}
+    : claimDatabase(
+        config.dbPath,
+        { pid: process.pid, address: config.port === 0 ? '' : `http://${HOST}:${config.port}` },
+        now(),
+      );
+  let db: Db;
+  try {
+    db = openDatabase(config.dbPath);
+  } catch (error) {
+    release();
+    throw error;
+  }
   app.decorate('db', db);
   app.decorate('serviceConfig', config);
   app.decorate('now', () => now());
+  app.decorate('publicOrigin', () => config.publicOrigin ?? `http://${HOST}:${listeningPort()}`);
   app.addHook('onClose', async () => {
     db.close();
+    release();
   });
   try {
     app.decorate('demoSeeded', await seedDemoData(db, demoSettingsOf(config), now()));
+    pruneExpired(db, now());
   } catch (error) {
     db.close();
+    release();
     throw error;
   }
+  const housekeeping = setInterval(() => {
+    if (!db.open) return;
+    try {
+      pruneExpired(db, now());
+    } catch (error) {
+      app.log.warn({ err: error }, 'housekeeping failed');
+    }
+  }, options.housekeepingIntervalMs ?? HOUSEKEEPING_INTERVAL_MS);
+  housekeeping.unref();
+  app.addHook('onClose', async () => clearInterval(housekeeping));
+
+  /** The port the service listens on (the configured one until it listens). */
+  function listeningPort(): number {
+    const address = app.server.address();
+    return typeof address === 'object' && address ? address.port : config.port;
+  }
+
+  // Only requests addressed to the service itself are answered: a web page whose own name has
+  // been pointed at this machine (DNS rebinding) sends its own name as the Host.
+  let allowedHosts: { port: number; hosts: Set<string> } | null = null;
+  app.addHook('onRequest', async (request, reply) => {
+    const port = listeningPort();
+    if (allowedHosts?.port !== port) allowedHosts = { port, hosts: allowedHostsFor(config, port) };
+    const host = request.headers.host?.toLowerCase();
+    if (host !== undefined && allowedHosts.hosts.has(host)) return;
+    return reply
+      .code(421)
+      .header('cache-control', 'no-store')
+      .send({ message: 'This service answers only at its own address.' } satisfies ErrorBody);
+  });
 
   app.setErrorHandler(handleError);
   app.setNotFoundHandler((request, reply) => {
@@ -270,15 +343,21 @@ export async function buildApp(config: ServiceConfig, options: BuildOptions = {}
     parseJson(request, text, done);
   });
 
+  // Only the API is open to the client's page origins; the service's own pages (the outbox, the
+  // hosted bank-link page) are for a person on this machine and no other origin reads them.
   const allowedOrigins = new Set(config.allowedOrigins);
-  await app.register(cors, {
-    origin: (origin, callback) => callback(null, origin !== undefined && allowedOrigins.has(origin)),
+  const apiCors = {
+    origin: (origin: string | undefined, callback: (error: Error | null, allow: boolean) => void) =>
+      callback(null, origin !== undefined && allowedOrigins.has(origin)),
     credentials: true,
     methods: ['GET', 'HEAD', 'POST', 'PUT', 'PATCH', 'DELETE'],
     allowedHeaders: ['content-type', 'authorization', 'x-two-factor-token'],
     exposedHeaders: ['set-auth-token', 'set-two-factor-token'],
     strictPreflight: false,
     maxAge: 600,
+  };
+  await app.register(cors, {
+    delegator: (request, callback) => callback(null, pathOf(request.url).startsWith('/api/') ? apiCors : { origin: false }),
   });
 
   // 202 and 204 answers carry no body and no content type.

@@ -15,14 +15,32 @@ export interface CategorySummary {
   ruleCount: number;
 }
 
-/** A category name as given by the household: trimmed, 1 to 40 characters (400 otherwise). */
+/**
+ * A new household category name: trimmed, 1 to 40 characters, not in capitals only (such a name
+ * would read as one of Plaid's codes, and could then be neither created nor deleted), without
+ * control or format characters and without halves of a surrogate pair. Throws a 400 otherwise;
+ * every way of naming a category (the category itself, a transaction's, a rule's) answers alike.
+ */
 export function categoryName(raw: string): string {
   const name = raw.trim();
   if (name === '') throw new HttpError(400, 'Enter a category name.');
+  if (/\p{Cs}/u.test(name)) throw new HttpError(400, 'Category names must be valid text.');
+  if (/[\p{Cc}\p{Cf}]/u.test(name)) throw new HttpError(400, 'Category names cannot contain control or formatting characters.');
   if ([...name].length > CATEGORY_NAME_MAX) {
     throw new HttpError(400, `Category names can be at most ${CATEGORY_NAME_MAX} characters long.`);
   }
+  if (isPlaidCode(name)) throw new HttpError(400, "Names in capitals only are kept for Plaid's categories.");
   return name;
+}
+
+/**
+ * The category a transaction or a rule is pointed at: one the household already has (Plaid's
+ * codes in use included), or a new name that `categoryName` accepts.
+ */
+export function chosenCategory(db: Db, householdId: string, raw: string): string {
+  const name = raw.trim();
+  if (name !== '' && listCategories(db, householdId).includes(name)) return name;
+  return categoryName(name);
 }
 
 /** Records a household's own category name when a transaction, part or rule starts using it. */
@@ -94,12 +112,12 @@ export function categorySummaries(db: Db, householdId: string): CategorySummary[
 
 /** Adds a household category (409 when the name is already a category of the household). */
 export function createCategory(db: Db, householdId: string, raw: string, now: number): { name: string } {
-  const name = categoryName(raw);
+  const name = raw.trim();
   db.transaction(() => {
-    if (listCategories(db, householdId).includes(name)) throw new HttpError(409, `There is already a category named ${name}.`);
-    // Such a name would read as one of Plaid's codes everywhere.
-    if (isPlaidCode(name)) throw new HttpError(400, "Names in capitals only are kept for Plaid's categories.");
-    rememberCategory(db, householdId, name, now);
+    if (name !== '' && listCategories(db, householdId).includes(name)) {
+      throw new HttpError(409, `There is already a category named ${name}.`);
+    }
+    rememberCategory(db, householdId, categoryName(name), now);
   })();
   return { name };
 }
@@ -107,13 +125,19 @@ export function createCategory(db: Db, householdId: string, raw: string, now: nu
 /**
  * Deletes a household category: transactions set to it by hand go back to their bank's (or their
  * rule's) category, the rules into it are deleted (their merchants' transactions lose the rule's
- * category) and split parts in it become uncategorised. Plaid's codes cannot be deleted (400).
+ * category) and split parts in it become uncategorised. Plaid's codes cannot be deleted (400); a
+ * name in capitals that no bank sent (set by hand before such names were refused) can.
  */
 export function deleteCategory(db: Db, householdId: string, raw: string): void {
   const name = raw.trim();
-  if (isPlaidCode(name)) throw new HttpError(400, "Plaid categories come with your transactions and can't be deleted.");
+  // Such a name cannot have been stored: SQLite keeps text as UTF-8.
+  if (/\p{Cs}/u.test(name)) throw new HttpError(400, 'Category names must be valid text.');
   db.transaction(() => {
     if (!listCategories(db, householdId).includes(name)) throw new HttpError(404, 'Category not found.');
+    const fromBank = db.prepare('SELECT 1 FROM transactions WHERE household_id = ? AND plaid_category = ? LIMIT 1');
+    if (isPlaidCode(name) && fromBank.get(householdId, name)) {
+      throw new HttpError(400, "Plaid categories come with your transactions and can't be deleted.");
+    }
     db.prepare('UPDATE transactions SET user_category = NULL WHERE household_id = ? AND user_category = ?').run(householdId, name);
     db.prepare(
       `UPDATE transactions SET rule_category = NULL

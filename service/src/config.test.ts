@@ -1,6 +1,6 @@
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { ConfigError, loadConfig } from './config.js';
+import { ConfigError, allowedHostsFor, loadConfig } from './config.js';
 
 describe('loadConfig', () => {
   it('defaults to loopback, port 8787 and a file under the data directory', () => {
@@ -69,6 +69,25 @@ describe('loadConfig', () => {
     ['FENMOR_DEMO_TOTP_SECRET', 'JBSWY3DP'],
     ['FENMOR_DEMO_TOTP_SECRET', 'JBSWY3DPEHPK3PX1'],
     ['FENMOR_DEMO_INVITE', 'has space'],
+  ])('refuses %s=%j', (name, value) => {
+    expect(() => loadConfig({ [name]: value })).toThrow(ConfigError);
+  });
+
+  it('answers the loopback names on its own port, the public origin and the extra hosts', () => {
+    const config = loadConfig({ FENMOR_ALLOWED_HOSTS: ' Fenmor.Test , box.lan:9999,', FENMOR_PUBLIC_ORIGIN: 'https://fenmor.example/' });
+    expect(config.publicOrigin).toBe('https://fenmor.example');
+    expect([...allowedHostsFor(config, 8787)].sort()).toEqual(
+      ['127.0.0.1:8787', '[::1]:8787', 'box.lan:9999', 'fenmor.example', 'fenmor.example:443', 'fenmor.test:8787', 'localhost:8787'].sort(),
+    );
+    expect(loadConfig({}).publicOrigin).toBeNull();
+  });
+
+  it.each([
+    ['FENMOR_ALLOWED_HOSTS', 'http://fenmor.test'],
+    ['FENMOR_ALLOWED_HOSTS', 'fenmor.test/path'],
+    ['FENMOR_ALLOWED_HOSTS', 'bad host'],
+    ['FENMOR_PUBLIC_ORIGIN', 'fenmor-app://localhost'],
+    ['FENMOR_PUBLIC_ORIGIN', 'http://127.0.0.1:8787/app'],
   ])('refuses %s=%j', (name, value) => {
     expect(() => loadConfig({ [name]: value })).toThrow(ConfigError);
   });

@@ -36,6 +36,16 @@ export interface ServiceConfig {
   clientOrigin: string;
   /** Page origins allowed to call the API with credentials. */
   allowedOrigins: string[];
+  /**
+   * The service's own origin as the pages and links it builds name it (the hosted bank-link
+   * address, the completion page); null for http://127.0.0.1 on the port it listens on.
+   */
+  publicOrigin: string | null;
+  /**
+   * `Host` values answered besides the loopback names on the service's own port: "name" (on the
+   * service's port) or "name:port", lower case.
+   */
+  extraHosts: string[];
   logLevel: string;
 }
 
@@ -108,6 +118,64 @@ function parseClientOrigin(value: string | undefined): string {
     );
   }
   return `${url.protocol}//${url.host}`;
+}
+
+function parsePublicOrigin(value: string | undefined): string | null {
+  if (!value?.trim()) return null;
+  let url: URL | null = null;
+  try {
+    url = new URL(normaliseOrigin(value));
+  } catch {
+    url = null;
+  }
+  const onlyOrigin =
+    url !== null &&
+    (url.protocol === 'http:' || url.protocol === 'https:') &&
+    url.username === '' &&
+    url.password === '' &&
+    url.pathname === '/' &&
+    url.search === '' &&
+    url.hash === '';
+  if (!url || !onlyOrigin) {
+    throw new ConfigError(`FENMOR_PUBLIC_ORIGIN must be an http(s) origin such as http://127.0.0.1:8787, got "${value}".`);
+  }
+  return url.origin;
+}
+
+/** The names a loopback address goes by; the service answers them on its own port. */
+export const LOOPBACK_HOST_NAMES: readonly string[] = ['127.0.0.1', 'localhost', '[::1]'];
+
+const HOST_ENTRY = /^(?:[a-z0-9](?:[a-z0-9-]*[a-z0-9])?(?:\.[a-z0-9](?:[a-z0-9-]*[a-z0-9])?)*|\[[0-9a-f:.]+\])(?::\d{1,5})?$/;
+
+function parseExtraHosts(value: string | undefined): string[] {
+  const hosts = (value ?? '')
+    .split(',')
+    .map((host) => host.trim().toLowerCase())
+    .filter((host) => host !== '');
+  for (const host of hosts) {
+    if (!HOST_ENTRY.test(host)) {
+      throw new ConfigError(`FENMOR_ALLOWED_HOSTS must list host names such as fenmor.test or fenmor.test:8787, got "${host}".`);
+    }
+  }
+  return [...new Set(hosts)];
+}
+
+/**
+ * The `Host` values the service answers while it listens on `port`: its loopback names with that
+ * port, the host of its public origin, and the extra hosts of the settings.
+ */
+export function allowedHostsFor(config: ServiceConfig, port: number): Set<string> {
+  const withPort = (host: string) => (/:\d+$/.test(host) ? host : `${host}:${port}`);
+  const hosts = new Set([...LOOPBACK_HOST_NAMES, ...config.extraHosts].map(withPort));
+  if (config.publicOrigin) {
+    const url = new URL(config.publicOrigin);
+    hosts.add(url.host);
+    // A browser leaves the scheme's default port out of the header.
+    hosts.add(`${url.hostname}:${url.port || (url.protocol === 'https:' ? '443' : '80')}`);
+  }
+  // The same: a request to port 80 may name the host alone.
+  if (port === 80) for (const host of LOOPBACK_HOST_NAMES) hosts.add(host);
+  return hosts;
 }
 
 const BASE32 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ234567';
@@ -190,6 +258,8 @@ export function loadConfig(env: Env = process.env): ServiceConfig {
     demoInviteCodeGenerated: !givenInvite,
     clientOrigin: parseClientOrigin(env.FENMOR_CLIENT_ORIGIN),
     allowedOrigins: parseAllowedOrigins(env.FENMOR_ALLOWED_ORIGINS),
+    publicOrigin: parsePublicOrigin(env.FENMOR_PUBLIC_ORIGIN),
+    extraHosts: parseExtraHosts(env.FENMOR_ALLOWED_HOSTS),
     logLevel: env.FENMOR_LOG_LEVEL?.trim() || 'info',
   };
 }

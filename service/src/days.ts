@@ -53,3 +53,9 @@ export function lastDayOfMonth(day: string): number {
 export function weekday(day: string): number {
   return toUtc(day).getUTCDay();
 }
+
+/** True for a "YYYY-MM-DD" text that names a real calendar day ("2024-02-30" does not). */
+export function isCalendarDay(text: string): boolean {
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(text)) return false;
+  return fromUtc(toUtc(text)) === text;
+}

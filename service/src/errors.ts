@@ -21,3 +21,11 @@ export interface ErrorBody {
   message: string | string[];
   code?: string;
 }
+
+/**
+ * A reason the service cannot start that the person starting it can act on; its message is one
+ * line naming what failed and why, and is printed as it stands.
+ */
+export class StartupError extends Error {
+  override name = 'StartupError';
+}

@@ -4,6 +4,7 @@ import { addDays, localDay } from './days.js';
 import { HttpError } from './errors.js';
 import type { AccountTemplate } from './institutions.js';
 import { generateHistory, type AccountRow } from './transactions.js';
+import { pairTransfers } from './transfers.js';
 
 export type ItemStatus = 'ACTIVE' | 'LOGIN_REQUIRED' | 'PENDING_EXPIRATION' | 'REVOKED';
 
@@ -238,24 +239,27 @@ export function linkNewItem(
   });
   const today = localDay(now);
   addItemAccounts(db, item, templates, { createdAt: now, historyTo: today, today });
+  pairTransfers(db, item.household_id, addDays(today, -(HISTORY_DAYS - 1)));
   return item;
 }
 
 /**
- * A finished relink: the login works again with a fresh consent, and with account selection
- * the accounts the institution newly offers are added.
+ * A finished relink: the login works again with a fresh consent. With account selection the
+ * accounts the institution newly offers are added and nothing is on offer any more; without it
+ * the offer (and "new accounts available") stays for a later "Add accounts".
  */
 export function completeRelink(db: Db, item: ItemRow, accountSelection: boolean, now: number): void {
   if (accountSelection) {
     const offered = JSON.parse(item.available_accounts) as AccountTemplate[];
     const today = localDay(now);
     addItemAccounts(db, item, offered, { createdAt: now, historyTo: today, today });
+    pairTransfers(db, item.household_id, addDays(today, -(HISTORY_DAYS - 1)));
+    db.prepare("UPDATE plaid_items SET new_accounts_available = 0, available_accounts = '[]' WHERE id = ?").run(item.id);
   }
-  db.prepare(
-    `UPDATE plaid_items SET status = 'ACTIVE', consent_expires_at = ?, new_accounts_available = 0,
-            available_accounts = CASE WHEN ? THEN '[]' ELSE available_accounts END
-      WHERE id = ?`,
-  ).run(new Date(now + CONSENT_MS).toISOString(), accountSelection ? 1 : 0, item.id);
+  db.prepare("UPDATE plaid_items SET status = 'ACTIVE', consent_expires_at = ? WHERE id = ?").run(
+    new Date(now + CONSENT_MS).toISOString(),
+    item.id,
+  );
 }
 
 /** Removes an item; its accounts, their transactions and secured-debt links go with it. */

@@ -1,7 +1,8 @@
 import type { Db } from './db.js';
 import { addDays, lastDayOfMonth } from './days.js';
 import { HttpError } from './errors.js';
-import { categoryName, listCategories, rememberCategory } from './categories.js';
+import { foldText } from './fold.js';
+import { chosenCategory, listCategories, rememberCategory } from './categories.js';
 import {
   categoryLabel,
   summarize,
@@ -184,6 +185,9 @@ function containsPattern(text: string): string {
   return `%${text.replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
 }
 
+/** A GLOB pattern matching any text with a character beyond ASCII. */
+const NON_ASCII_GLOB = '*[^\u0001-\u007f]*';
+
 /** An SQL condition over the transactions row `t`, with its parameters. */
 interface Condition {
   where: string;
@@ -212,8 +216,6 @@ interface Filter {
    * maybe of one category, and nothing else: the month totals can serve it.
    */
   range?: { from?: string; to?: string; category?: string };
-  /** Set when the filter is a search too short for the trigram index and nothing else: the gram totals serve it. */
-  shortSearch?: Search;
 }
 
 const and = (...conditions: Condition[]): Condition => ({
@@ -224,12 +226,12 @@ const and = (...conditions: Condition[]): Condition => ({
 const placeholders = (values: readonly unknown[]) => values.map(() => '?').join(', ');
 
 /**
- * The search: the text, case-insensitively, inside the merchant name, name, note, the account's
- * or institution's name, or the effective category or its label.
+ * The search: the text, case-insensitively (letters folded as by `foldText`), inside the merchant
+ * name, name, note, the account's or institution's name, or the effective category or its label.
  */
 function searchOf(db: Db, householdId: string, text: string): Search {
-  const lower = text.toLowerCase();
-  const has = (value: string) => value.toLowerCase().includes(lower);
+  const folded = foldText(text);
+  const has = (value: string) => foldText(value).includes(folded);
   const accounts = (
     db
       .prepare(
@@ -246,15 +248,17 @@ function searchOf(db: Db, householdId: string, text: string): Search {
 
 const isShort = (search: Search) => [...search.text].length < INDEXED_SEARCH_MIN;
 
-/** The searched text of a short search; the unit separator joins the searched columns. */
-const shortText = (search: Search) => search.text.replace(/\u001f/g, '');
-
 function searchCondition(householdId: string, search: Search): Condition {
   const { accounts, categories, uncategorized } = search;
   if (isShort(search)) {
-    // Too short for the trigram index: the texts are compared one by one.
-    const parts = ["t.search_text LIKE ? ESCAPE '\\'"];
-    const params: unknown[] = [containsPattern(shortText(search))];
+    // Too short for the trigram index: the texts are compared one by one. An ASCII text folds as
+    // LIKE folds it, so LIKE decides in SQLite; only texts with other characters are folded here.
+    // (Searches hold no control characters, so never the separator of the searched columns.)
+    const folded = foldText(search.text);
+    const parts = [
+      `CASE WHEN t.search_text GLOB ? THEN instr(fold_text(t.search_text), ?) > 0 ELSE t.search_text LIKE ? ESCAPE '\\' END`,
+    ];
+    const params: unknown[] = [NON_ASCII_GLOB, folded, containsPattern(folded)];
     if (accounts.length > 0) {
       parts.push(`t.account_id IN (${placeholders(accounts)})`);
       params.push(...accounts);
@@ -331,10 +335,6 @@ function ledgerFilter(db: Db, householdId: string, query: LedgerQuery): Filter {
     base: and(...base),
     arms,
     range: household && !search ? { from: query.from, to: query.to, category: query.category } : undefined,
-    shortSearch:
-      household && search && isShort(search) && query.from === undefined && query.to === undefined && query.category === undefined
-        ? search
-        : undefined,
   };
 }
 
@@ -439,38 +439,6 @@ function rangeGroups(db: Db, householdId: string, condition: Condition, range: N
   return groups;
 }
 
-/**
- * The household's transactions matching a short search, grouped, from the gram totals: the
- * transactions of the matching accounts and categories whole, and of the others those whose
- * text holds the searched piece.
- */
-function gramGroups(db: Db, householdId: string, search: Search): TransactionGroup[] {
-  const named: string[] = [];
-  const params: unknown[] = [];
-  if (search.accounts.length > 0) {
-    named.push(`account_id IN (${placeholders(search.accounts)})`);
-    params.push(...search.accounts);
-  }
-  if (search.categories.length > 0) {
-    named.push(`category IN (${placeholders(search.categories)})`);
-    params.push(...search.categories);
-  }
-  if (search.uncategorized) named.push("category = ''");
-  const byName = named.length > 0 ? `(${named.join(' OR ')})` : 'false';
-  return (
-    db
-      .prepare(
-        `SELECT NULLIF(category, '') AS category, NULLIF(detailed, '') AS categoryDetailed, split, paired,
-                SUM(count) AS count, SUM(cents) AS cents, SUM(in_cents) AS inCents
-           FROM (SELECT * FROM ledger_gram_totals WHERE household_id = ? AND gram = '' AND ${byName}
-                 UNION ALL
-                 SELECT * FROM ledger_gram_totals WHERE household_id = ? AND gram = lower(?) AND NOT ${byName})
-          GROUP BY category, detailed, split, paired`,
-      )
-      .all(householdId, ...params, householdId, shortText(search), ...params) as GroupRow[]
-  ).map(toGroup);
-}
-
 /** The parts of the split transactions meeting `condition`, grouped by what the money rules look at. */
 function partGroups(db: Db, condition: Condition): PartGroup[] {
   return (
@@ -499,12 +467,16 @@ function ledgerSummary(db: Db, householdId: string, filter: Filter): LedgerSumma
     const groups = filter.range ? rangeGroups(db, householdId, unsplit, filter.range) : transactionGroups(db, unsplit);
     return summarize([...groups, ...transactionGroups(db, split)], partGroups(db, split));
   }
-  const groups = filter.range
-    ? rangeGroups(db, householdId, filter.base, filter.range)
-    : filter.shortSearch
-      ? gramGroups(db, householdId, filter.shortSearch)
-      : transactionGroups(db, filter.base);
+  const groups = filter.range ? rangeGroups(db, householdId, filter.base, filter.range) : transactionGroups(db, filter.base);
   return summarize(groups, groups.some((group) => group.split) ? partGroups(db, filter.base) : []);
+}
+
+/** The number of transactions in the filtered set, counted from the transactions (from an index). */
+function countRows(db: Db, filter: Filter): number {
+  return partsOfFilter(filter).reduce(
+    (sum, part) => sum + (db.prepare(`SELECT COUNT(*) FROM transactions t WHERE ${part.where}`).pluck().get(...part.params) as number),
+    0,
+  );
 }
 
 /** One page of the household's ledger with the summary of the whole filtered set. */
@@ -545,7 +517,8 @@ export function listTransactions(db: Db, householdId: string, query: LedgerQuery
   const summary = ledgerSummary(db, householdId, filter);
   return {
     rows: rows.map((row) => toTransaction(row, splits.get(row.id) ?? [])),
-    total: summary.count,
+    // The month totals are kept by triggers; the number of rows is always counted from the rows.
+    total: filter.range ? countRows(db, filter) : summary.count,
     page,
     pageSize: PAGE_SIZE,
     summary,
@@ -608,7 +581,7 @@ export function updateTransaction(db: Db, householdId: string, id: string, patch
     const found = db.prepare('SELECT 1 FROM transactions WHERE id = ? AND household_id = ?').get(id, householdId);
     if (!found) throw new HttpError(404, 'Transaction not found.');
     if (patch.userCategory !== undefined) {
-      const category = patch.userCategory === null ? null : categoryName(patch.userCategory);
+      const category = patch.userCategory === null ? null : chosenCategory(db, householdId, patch.userCategory);
       if (category !== null) rememberCategory(db, householdId, category, now);
       db.prepare('UPDATE transactions SET user_category = ? WHERE id = ?').run(category, id);
     }

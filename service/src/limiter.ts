@@ -1,3 +1,5 @@
+import type { FastifyReply } from 'fastify';
+
 /**
  * Counts failed attempts per key (an account, a client address) and locks a key out for a
  * while after too many. Each further lockout doubles the wait up to a ceiling; a key that
@@ -126,3 +128,26 @@ export function tooManyAttemptsMessage(retryAfterMs: number): string {
   const seconds = Math.max(1, Math.ceil(retryAfterMs / 1000));
   return `Too many attempts. Try again in ${seconds} second${seconds === 1 ? '' : 's'}.`;
 }
+
+/** Answers 429 "Too many attempts. Try again in N seconds." with `retry-after`. */
+export function sendTooManyAttempts(reply: FastifyReply, retryAfterMs: number) {
+  return reply
+    .code(429)
+    .header('retry-after', String(Math.max(1, Math.ceil(retryAfterMs / 1000))))
+    .send({ message: tooManyAttemptsMessage(retryAfterMs), code: 'TOO_MANY_ATTEMPTS' });
+}
+
+/** Five failures, then 30 s locked, doubling up to 15 minutes; forgotten after 15 quiet minutes. */
+export const ACCOUNT_POLICY: LimiterPolicy = {
+  maxFailures: 5,
+  firstLockoutMs: 30_000,
+  maxLockoutMs: 15 * 60_000,
+  forgetAfterMs: 15 * 60_000,
+};
+
+/**
+ * Per client address: twenty, then the same waits. Every person on this machine shares the
+ * loopback address, so a limit per address only ever holds up what has no account to protect:
+ * sign-ins of unknown e-mail addresses, address look-ups and reset requests.
+ */
+export const CLIENT_ADDRESS_POLICY: LimiterPolicy = { ...ACCOUNT_POLICY, maxFailures: 20 };

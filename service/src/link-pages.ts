@@ -195,13 +195,20 @@ const COMPLETE_SCRIPT = `location.href = ${JSON.stringify(APP_COMPLETE_URL)};`;
 /** The content-security-policy source that allows exactly the completion page's script. */
 export const COMPLETE_SCRIPT_SOURCE = `'sha256-${createHash('sha256').update(COMPLETE_SCRIPT).digest('base64')}'`;
 
-/** The end of a link in a browser: says so and hands control back to the application. */
-export function completePage(): string {
+/**
+ * The end of a link in a browser: says how it ended and hands control back to the application
+ * (which reads the outcome from the link session).
+ */
+export function completePage(status: 'linked' | 'failed' = 'linked'): string {
+  const [heading, text] =
+    status === 'failed'
+      ? ['Bank not connected', "The bank connection didn't finish. You can close this tab and try again in Fenmor."]
+      : ['Bank connected', 'You can close this tab and return to Fenmor.'];
   return page(
-    'Bank connected',
+    heading,
     `<div class="center">
-<h1>Bank connected</h1>
-<p class="lede">You can close this tab and return to Fenmor.</p>
+<h1>${heading}</h1>
+<p class="lede">${escapeHtml(text)}</p>
 <a class="button primary" href="${escapeHtml(APP_COMPLETE_URL)}">Return to Fenmor</a>
 </div>`,
     `<script>${COMPLETE_SCRIPT}</script>\n`,

@@ -1,7 +1,7 @@
 import { randomUUID } from 'node:crypto';
 import type { Db } from './db.js';
 import { HttpError } from './errors.js';
-import { categoryName, rememberCategory } from './categories.js';
+import { chosenCategory, rememberCategory } from './categories.js';
 
 /** A merchant routed to a category, as the client sees it. */
 export interface Rule {
@@ -30,20 +30,21 @@ interface RuleRow {
 }
 
 /**
- * Gives the transactions of the household (or only of the given accounts) the category of the
- * rule for their merchant, and takes it away where no rule is left. A category set by hand stays
- * in force: the effective category prefers it over the rule's.
+ * Gives the transactions of the household (or only those of the given accounts dated `since` or
+ * later) the category of the rule for their merchant, and takes it away where no rule is left. A
+ * category set by hand stays in force: the effective category prefers it over the rule's.
  */
-export function applyRules(db: Db, householdId: string, accountIds?: readonly string[]): void {
+export function applyRules(db: Db, householdId: string, scope?: { accountIds: readonly string[]; since: string }): void {
   const ruleOf = 'SELECT category FROM rules r WHERE r.household_id = transactions.household_id AND r.merchant_key = transactions.merchant_key';
   const set = `UPDATE transactions SET rule_category = (${ruleOf})`;
   const changed = `rule_category IS NOT (${ruleOf})`;
-  if (accountIds === undefined) {
+  if (scope === undefined) {
     db.prepare(`${set} WHERE household_id = ? AND ${changed}`).run(householdId);
     return;
   }
-  const update = db.prepare(`${set} WHERE account_id = ? AND household_id = ? AND ${changed}`);
-  for (const accountId of accountIds) update.run(accountId, householdId);
+  // "hidden IN (0, 1)" lets the account's ledger index (account, hidden, date) serve the days.
+  const update = db.prepare(`${set} WHERE account_id = ? AND hidden IN (0, 1) AND date >= ? AND household_id = ? AND ${changed}`);
+  for (const accountId of scope.accountIds) update.run(accountId, scope.since, householdId);
 }
 
 /** Sets the rule category of one merchant's transactions (null: no rule any more). */
@@ -111,7 +112,7 @@ export function createRule(
   const merchantKey = input.merchantKey.trim();
   if (merchantKey === '') throw new HttpError(400, 'Choose a merchant.');
   const label = input.label.trim() || merchantKey;
-  const category = categoryName(input.category);
+  const category = chosenCategory(db, householdId, input.category);
   const id = randomUUID();
   db.transaction(() => {
     const taken = db.prepare('SELECT 1 FROM rules WHERE household_id = ? AND merchant_key = ?').get(householdId, merchantKey);
@@ -132,7 +133,7 @@ export function createRule(
 
 /** Points a rule at another category; its merchant's transactions follow. */
 export function moveRule(db: Db, householdId: string, ruleId: string, rawCategory: string, now: number): Rule {
-  const category = categoryName(rawCategory);
+  const category = chosenCategory(db, householdId, rawCategory);
   db.transaction(() => {
     const rule = requireRule(db, householdId, ruleId);
     rememberCategory(db, householdId, category, now);

@@ -8,6 +8,7 @@ import { createManualAccount, linkSecuredDebt } from './manual-accounts.js';
 import { seedDemoPlanning } from './planning/demo.js';
 import { createRule } from './rules.js';
 import { DEMO_SEED_PREFIX, seededRandom } from './transaction-generator.js';
+import { pairTransfers } from './transfers.js';
 
 const HOUR_MS = 60 * 60 * 1000;
 const DAY_MS = 24 * HOUR_MS;
@@ -179,6 +180,7 @@ export function seedDemoMoney(db: Db, householdId: string, ownerId: string | nul
 
   seedWallet(db, householdId, wallet, today, new Date(now - 200 * DAY_MS).toISOString());
   seedLedger(db, householdId, now);
+  pairTransfers(db, householdId);
   seedDemoPlanning(db, householdId, now);
 }
 

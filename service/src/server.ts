@@ -1,5 +1,6 @@
 import { buildApp } from './app.js';
 import { ConfigError, loadConfig, type ServiceConfig } from './config.js';
+import { StartupError } from './errors.js';
 import { DEMO_ACCOUNTS } from './seed.js';
 import { totpUri } from './two-factor.js';
 
@@ -52,14 +53,26 @@ async function main(): Promise<void> {
   process.on('SIGINT', stop);
   process.on('SIGTERM', stop);
 
-  await app.listen({ host: config.host, port: config.port });
+  try {
+    await app.listen({ host: config.host, port: config.port });
+  } catch (error) {
+    await app.close();
+    const code = (error as NodeJS.ErrnoException).code;
+    if (code === 'EADDRINUSE' || code === 'EACCES') {
+      const cause = code === 'EADDRINUSE' ? 'the port is in use' : 'permission denied';
+      throw new StartupError(`Cannot listen on http://${config.host}:${config.port}: ${cause}. Stop what uses it, or set PORT.`);
+    }
+    throw error;
+  }
   const address = app.server.address();
   const port = typeof address === 'object' && address ? address.port : config.port;
   console.log(`Fenmor local service listening on http://${config.host}:${port}`);
 }
 
 main().catch((error: unknown) => {
+  // What the person starting the service can put right is one line; anything else a trace.
   if (error instanceof ConfigError) console.error(error.message);
+  else if (error instanceof StartupError) console.error(`Fenmor local service: ${error.message}`);
   else console.error('Fenmor local service failed to start:', error);
   process.exit(1);
 });

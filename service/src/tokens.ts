@@ -40,6 +40,21 @@ export function issueAccountToken(
   return token;
 }
 
+/** The user of a token that exists for this purpose and has not expired, without using it up. */
+export function findAccountToken(
+  db: Db,
+  token: string,
+  purpose: AccountTokenPurpose,
+  now: number,
+): string | null {
+  const row = db
+    .prepare(
+      'SELECT user_id FROM account_tokens WHERE token_hash = ? AND purpose = ? AND expires_at > ?',
+    )
+    .get(hashToken(token), purpose, new Date(now).toISOString()) as { user_id: string } | undefined;
+  return row?.user_id ?? null;
+}
+
 /**
  * Uses up a token: returns its user id when the token exists for this purpose and has not
  * expired, and deletes it either way so it works only once. Null otherwise.

@@ -3,6 +3,7 @@ import type { Db } from './db.js';
 import { addDays, localDay } from './days.js';
 import type { ItemRow } from './items.js';
 import { applyRules } from './rules.js';
+import { pairTransfers } from './transfers.js';
 import {
   PENDING_DAYS,
   generatePurchases,
@@ -103,32 +104,56 @@ export function generateHistory(
 
 /**
  * A sync: purchases older than the pending window post, the days since the last sync get their
- * activity, and accounts people spend from get a few new purchases today; the household's merchant
- * rules are applied to the item's transactions. Balances are what the institution reported and
- * stay as they are.
+ * activity, and accounts people spend from get a few new purchases today. The new transactions
+ * take their merchant's rule as they are stored, and only transfers near their days are paired:
+ * a sync touches what it adds, not the rest of the ledger. Balances are what the institution
+ * reported and stay as they are.
  */
 export function syncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[], now: number): void {
   const today = localDay(now);
   const at = new Date(now).toISOString();
   const lastDay = item.last_synced_at ? localDay(Date.parse(item.last_synced_at)) : addDays(today, -1);
   db.transaction(() => {
-    const settle = db.prepare('UPDATE transactions SET pending = 0 WHERE account_id = ? AND pending = 1 AND date <= ?');
+    // Pending transactions have an index of their own: the account's others are not read.
+    const settle = db.prepare('UPDATE transactions INDEXED BY transactions_pending SET pending = 0 WHERE account_id = ? AND pending = 1 AND date <= ?');
     for (const account of accounts) {
       settle.run(account.id, addDays(today, -PENDING_DAYS));
       if (lastDay < today) generateHistory(db, account, { from: addDays(lastDay, 1), to: today, today, createdAt: at });
       const seed = seedOf(account);
       insertGenerated(db, account, generatePurchases(profileOf(account), { seed, day: today, today, salt: String(now) }), at);
     }
-    applyRules(db, item.household_id, accounts.map((account) => account.id));
+    pairTransfers(db, item.household_id, lastDay < today ? addDays(lastDay, 1) : today);
     db.prepare('UPDATE plaid_items SET last_synced_at = ? WHERE id = ?').run(at, item.id);
   })();
 }
 
 /**
- * A full resync: the last RESYNC_DAYS days of each account are generated again. Transactions
- * that still exist keep their id and what the household set on them (category, hidden, note,
- * splits, pair); the bank's fields are refreshed and the merchant rules applied again; the
- * others are removed.
+ * What the bank reports for an account from `from` to today: each day's activity, and the
+ * purchases each earlier sync found on the day it ran. A sync's purchases follow from the day and
+ * the time of the sync, which the rows it stored carry as their `created_at`.
+ */
+function reportedSince(db: Db, account: AccountRow, from: string, today: string): { daily: GeneratedTransaction[]; purchases: GeneratedTransaction[] } {
+  const profile = profileOf(account);
+  const seed = seedOf(account);
+  const daily = generateTransactions(profile, { seed, from, to: today, today });
+  const purchases: GeneratedTransaction[] = [];
+  const syncs = db
+    .prepare(`SELECT DISTINCT date, created_at FROM transactions WHERE account_id = ? AND origin = 'PLAID' AND date >= ?`)
+    .all(account.id, from) as Array<{ date: string; created_at: string }>;
+  for (const sync of syncs) {
+    const at = Date.parse(sync.created_at);
+    if (Number.isNaN(at)) continue;
+    purchases.push(...generatePurchases(profile, { seed, day: sync.date, today, salt: String(at) }));
+  }
+  return { daily, purchases };
+}
+
+/**
+ * A full resync: the bank sends the last RESYNC_DAYS days of each of the item's accounts again.
+ * What it sends refreshes the bank's fields of the stored transactions (same provider id, same
+ * account), and what is missing is added; each keeps its id and what the household set on it
+ * (category, hidden, note, splits, pair). Only a stored transaction of the window that the bank
+ * no longer reports is removed. The merchant rules are applied again and new transfers paired.
  */
 export function resyncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[], now: number): void {
   const today = localDay(now);
@@ -143,15 +168,16 @@ export function resyncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[
       `UPDATE transactions SET date = ?, authorized_date = ?, amount_cents = ?, name = ?, merchant_name = ?,
               merchant_key = ?, website = ?, payment_channel = ?, original_description = ?, plaid_category = ?,
               plaid_category_detailed = ?, pending = ?
-        WHERE plaid_transaction_id = ?`,
+        WHERE plaid_transaction_id = ? AND account_id = ?`,
     );
     for (const account of accounts) {
-      const generated = generateTransactions(profileOf(account), { seed: seedOf(account), from, to: today, today });
-      const kept = new Set(generated.map((t) => t.externalId));
+      const { daily, purchases } = reportedSince(db, account, from, today);
+      const reported = [...daily, ...purchases];
+      const ids = new Set(reported.map((t) => t.externalId));
       for (const row of existing.all(account.id, from) as Array<{ id: string; plaid_transaction_id: string | null }>) {
-        if (!row.plaid_transaction_id || !kept.has(row.plaid_transaction_id)) remove.run(row.id);
+        if (!row.plaid_transaction_id || !ids.has(row.plaid_transaction_id)) remove.run(row.id);
       }
-      for (const t of generated) {
+      for (const t of reported) {
         refresh.run(
           t.date,
           t.authorizedDate,
@@ -166,11 +192,15 @@ export function resyncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[
           t.categoryDetailed,
           t.pending ? 1 : 0,
           t.externalId,
+          account.id,
         );
       }
-      insertGenerated(db, account, generated, at);
+      // The days' activity that is missing comes back; a sync's purchases are only ever refreshed.
+      insertGenerated(db, account, daily, at);
     }
-    applyRules(db, item.household_id, accounts.map((account) => account.id));
+    // A refresh may change a merchant: its rule follows. Only the window was refreshed.
+    applyRules(db, item.household_id, { accountIds: accounts.map((account) => account.id), since: from });
+    pairTransfers(db, item.household_id, from);
     db.prepare('UPDATE plaid_items SET last_synced_at = ? WHERE id = ?').run(at, item.id);
   })();
 }

@@ -6,8 +6,6 @@ import { newToken } from './tokens.js';
 
 /** How long the second step of a sign-in may take. */
 export const PENDING_TWO_FACTOR_TTL_MS = 10 * 60 * 1000;
-/** Wrong codes allowed for one pending sign-in; the last one voids it. */
-export const MAX_TWO_FACTOR_ATTEMPTS = 5;
 /** How long a trusted browser may skip the second step. */
 export const TRUSTED_DEVICE_TTL_MS = 30 * 24 * 60 * 60 * 1000;
 
@@ -152,25 +150,13 @@ export function findPendingTwoFactor(
   return row ? { userId: row.user_id, failedAttempts: row.failed_attempts } : null;
 }
 
-/**
- * Counts a wrong code against a pending sign-in. Returns true when that was the last attempt
- * allowed; the pending sign-in is then deleted.
- */
-export function failPendingTwoFactor(db: Db, token: string): boolean {
-  const tokenHash = hashToken(token);
-  const attempts = db
-    .prepare(
-      'UPDATE pending_two_factor SET failed_attempts = failed_attempts + 1 WHERE token_hash = ? RETURNING failed_attempts',
-    )
-    .pluck()
-    .get(tokenHash) as number | undefined;
-  if (attempts !== undefined && attempts < MAX_TWO_FACTOR_ATTEMPTS) return false;
-  deletePendingTwoFactor(db, token);
-  return true;
-}
-
 export function deletePendingTwoFactor(db: Db, token: string): void {
   db.prepare('DELETE FROM pending_two_factor WHERE token_hash = ?').run(hashToken(token));
+}
+
+/** Ends every pending sign-in of a user. */
+export function deleteUserPendingTwoFactor(db: Db, userId: string): void {
+  db.prepare('DELETE FROM pending_two_factor WHERE user_id = ?').run(userId);
 }
 
 /** Marks the browser trusted for the user; returns the token for its cookie. */

@@ -1,5 +1,6 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { createInvite } from '../src/invites.js';
+import { hashPassword } from '../src/passwords.js';
 import { DEMO_HOUSEHOLD_NAME } from '../src/seed.js';
 import {
   MINUTE,
@@ -12,6 +13,12 @@ import {
   testClock,
 } from './auth-helpers.js';
 import { TEST_PASSWORD, startService, type RunningService } from './helpers.js';
+
+// Password hashing as it is, watched: some answers must come without any.
+vi.mock('../src/passwords.js', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../src/passwords.js')>();
+  return { ...real, hashPassword: vi.fn(real.hashPassword) };
+});
 
 const CLIENT_ORIGIN = 'http://127.0.0.1:4200';
 const clock = testClock();
@@ -267,6 +274,25 @@ describe('password reset', () => {
     expect((await signIn(service, 'viewer@fenmor.local', TEST_PASSWORD)).status).toBe(200);
   });
 
+  it('checks the token before hashing the new password', async () => {
+    const hashes = vi.mocked(hashPassword).mock.calls.length;
+    const res = await resetPassword('a-made-up-token', 'a brand new password');
+    expect(res.status).toBe(400);
+    expect(await res.json()).toMatchObject({ code: 'INVALID_TOKEN' });
+    expect(vi.mocked(hashPassword).mock.calls.length).toBe(hashes);
+  });
+
+  it('keeps only the newest link working', async () => {
+    const before = (await readOutbox(service)).length;
+    await requestReset('nohousehold@fenmor.local');
+    await requestReset('nohousehold@fenmor.local');
+    const [newer, older] = (await readOutbox(service)).slice(0, 2);
+    expect((await readOutbox(service)).length).toBe(before + 2);
+    const token = (email: typeof newer) => linkIn(email!).searchParams.get('token')!;
+    expect((await resetPassword(token(older), 'a brand new password')).status).toBe(400);
+    expect((await resetPassword(token(newer), 'a brand new password')).status).toBe(200);
+  });
+
   it('answers an unknown address like a known one and sends nothing', async () => {
     const before = (await readOutbox(service)).length;
     const res = await requestReset('nobody@fenmor.local', '/reset');
@@ -332,5 +358,39 @@ describe('outbox', () => {
     ).text();
     expect(html).toContain('Hi &lt;b&gt;Bold&lt;/b&gt;,');
     expect(html).not.toContain('<b>Bold</b>');
+  });
+});
+
+describe('requests that anyone may make', () => {
+  it.each([
+    ['address look-ups', (url: string, i: number) => fetch(`${url}/api/signup/email-status?email=someone${i}%40example.com`)],
+    [
+      'reset requests',
+      (url: string, i: number) =>
+        fetch(`${url}/api/auth/request-password-reset`, {
+          method: 'POST',
+          headers: { 'content-type': 'application/json' },
+          body: JSON.stringify({ email: i % 2 ? `someone${i}@example.com` : 'demo@fenmor.local' }),
+        }),
+    ],
+  ])('are limited per client address: %s', async (_case, call) => {
+    const own = testClock();
+    const fresh = await startService({ now: own.now });
+    try {
+      for (let i = 0; i < 20; i++) expect((await call(fresh.url, i)).status).toBe(200);
+      const refused = await call(fresh.url, 20);
+      expect(refused.status).toBe(429);
+      expect(refused.headers.get('retry-after')).toBe('30');
+      expect(await refused.json()).toEqual({
+        message: 'Too many attempts. Try again in 30 seconds.',
+        code: 'TOO_MANY_ATTEMPTS',
+      });
+      // Sign-in is not held up by them.
+      expect((await signIn(fresh, 'demo@fenmor.local')).status).toBe(200);
+      own.advance(30_000);
+      expect((await call(fresh.url, 21)).status).toBe(200);
+    } finally {
+      await fresh.close();
+    }
   });
 });

@@ -218,6 +218,65 @@ describe('sync and full resync', () => {
   });
 });
 
+describe('full resync after syncs', () => {
+  it("keeps what the household set on a purchase an earlier sync brought, and touches only the item's accounts", async () => {
+    const db = service.app.db;
+    const item = await itemNamed(service, owner, 'First Platypus Bank');
+    const [checkingId, savingsId] = item.accounts.map((account) => account.id) as [string, string];
+    clock.advance(DAY);
+    expect((await api(service, owner, 'POST', `/api/plaid/items/${item.id}/sync`)).status).toBe(200);
+    // A second sync on the same day finds only a few more purchases, nothing of the day's own activity.
+    clock.advance(60_000);
+    expect((await api(service, owner, 'POST', `/api/plaid/items/${item.id}/sync`)).status).toBe(200);
+    const syncedAt = new Date(clock.now()).toISOString();
+    const fromSync = db
+      .prepare(
+        `SELECT id FROM transactions WHERE account_id = ? AND created_at = ? AND date = ? AND plaid_transaction_id IS NOT NULL
+          ORDER BY id`,
+      )
+      .pluck()
+      .all(checkingId, syncedAt, localDay(clock.now())) as string[];
+    expect(fromSync.length).toBeGreaterThan(0);
+    const [noted, hidden, split] = [fromSync[0]!, fromSync.at(-1)!, fromSync[0]!];
+    expect(
+      (await api(service, owner, 'PATCH', `/api/plaid/transactions/${noted}`, { note: 'Team lunch', userCategory: 'Work Meals' })).status,
+    ).toBe(200);
+    expect((await api(service, owner, 'PATCH', `/api/plaid/transactions/${hidden}`, { hidden: true })).status).toBe(200);
+    // Splits and pairs have no endpoint here yet: set in the database.
+    const amount = db.prepare('SELECT amount_cents FROM transactions WHERE id = ?').pluck().get(split) as number;
+    const addPart = db.prepare('INSERT INTO transaction_splits (transaction_id, position, household_id, category, amount_cents) SELECT ?, ?, household_id, ?, ? FROM transactions WHERE id = ?');
+    addPart.run(split, 0, 'FOOD_AND_DRINK', amount - 100, split);
+    addPart.run(split, 1, null, 100, split);
+    db.prepare("UPDATE transactions SET pair_id = 'paired-by-hand' WHERE id = ?").run(split);
+
+    // A row of the window moved to another household's account keeps what it has there.
+    const elsewhereAccount = db
+      .prepare("SELECT a.id, a.household_id FROM accounts a JOIN plaid_items i ON i.id = a.item_id WHERE i.institution_name = 'Summit Card Co.' LIMIT 1")
+      .get() as { id: string; household_id: string };
+    const moved = db
+      .prepare("SELECT id FROM transactions WHERE account_id = ? AND origin = 'PLAID' AND date >= ? ORDER BY date DESC, id LIMIT 1")
+      .pluck()
+      .get(savingsId, addDays(localDay(clock.now()), -20)) as string;
+    db.prepare("UPDATE transactions SET account_id = ?, household_id = ?, name = 'Moved away' WHERE id = ?").run(
+      elsewhereAccount.id,
+      elsewhereAccount.household_id,
+      moved,
+    );
+
+    clock.advance(60_000);
+    expect(await api(service, owner, 'POST', `/api/plaid/items/${item.id}/resync`)).toEqual({ status: 200, body: {} });
+
+    const row = (id: string) =>
+      db.prepare('SELECT user_category, note, hidden, pair_id, split_count, account_id, name FROM transactions WHERE id = ?').get(id) as
+        | Record<string, unknown>
+        | undefined;
+    expect(row(noted)).toMatchObject({ user_category: 'Work Meals', note: 'Team lunch', pair_id: 'paired-by-hand', split_count: 2 });
+    expect(row(hidden)).toMatchObject({ hidden: 1 });
+    for (const id of fromSync) expect(row(id)).toBeDefined();
+    expect(row(moved)).toMatchObject({ account_id: elsewhereAccount.id, name: 'Moved away' });
+  });
+});
+
 interface GroupAnswer {
   kind: string;
   label: string;

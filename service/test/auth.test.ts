@@ -268,6 +268,28 @@ describe('two-step sign-in', () => {
     ).toBe(200);
   });
 
+  it('counts wrong codes across pending sign-ins: a right password does not reset them, a right code does', async () => {
+    const { service, clock, secret } = await freshService();
+    const wrongCodes = async (count: number, kind: 'totp' | 'backup-code' = 'totp') => {
+      const pending = await startTwoStep(service);
+      const statuses: number[] = [];
+      for (let i = 0; i < count; i++)
+        statuses.push((await verify(service, kind, pending, kind === 'totp' ? '000000' : 'wrong-code')).status);
+      return statuses;
+    };
+    expect(await wrongCodes(2)).toEqual([401, 401]);
+    expect(await wrongCodes(2, 'backup-code')).toEqual([401, 401]);
+    // The fifth wrong code, on a third pending sign-in, locks the account.
+    expect(await wrongCodes(1)).toEqual([429]);
+    expect((await signIn(service, ADMIN)).status).toBe(429);
+
+    clock.advance(30_000);
+    expect(await wrongCodes(4)).toEqual([401, 401, 401, 401]);
+    expect((await verify(service, 'totp', await startTwoStep(service), totpCode(secret, clock.now()))).status).toBe(200);
+    // The right code forgot the wrong ones.
+    expect(await wrongCodes(4)).toEqual([401, 401, 401, 401]);
+  });
+
   it('skips the second step on a trusted device for 30 days', async () => {
     const { service, clock, secret } = await freshService();
     const res = await verify(
@@ -362,7 +384,8 @@ describe('failed sign-in limits', () => {
     expect((await signIn(service, 'demo@fenmor.local')).status).toBe(200);
   });
 
-  it('locks a client address out after twenty failures, even when they come at once', async () => {
+  // Some two dozen password checks at once: a busy machine needs the room.
+  it('holds up a flood of made-up addresses, even at once, without holding up any account', { timeout: 120_000 }, async () => {
     const { service } = await freshService();
     const answers = await Promise.all(
       Array.from({ length: 25 }, (_, i) =>
@@ -374,6 +397,10 @@ describe('failed sign-in limits', () => {
     const statuses = answers.map((res) => res.status);
     expect(statuses.filter((status) => status === 401)).toHaveLength(19);
     expect(statuses.filter((status) => status === 429)).toHaveLength(6);
-    expect((await signIn(service, 'member@fenmor.local')).status).toBe(429);
+    expect((await signIn(service, 'nobody-else@fenmor.local', 'wrong-password')).status).toBe(429);
+
+    // Accounts answer as always: the right password signs in, a wrong one is a plain failure.
+    expect((await signIn(service, 'member@fenmor.local')).status).toBe(200);
+    expect((await signIn(service, 'demo@fenmor.local', 'wrong-password')).status).toBe(401);
   });
 });

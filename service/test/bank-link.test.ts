@@ -130,8 +130,14 @@ describe('new bank link over the hosted page', () => {
     const link = await newLink();
     const res = await submit(link.hostedLinkUrl, [['institution', 'ridgeline'], ['action', 'fail']]);
     expect(res.status).toBe(303);
-    expect(res.headers.get('location')).toMatch(/\/plaid\/complete$/);
+    const location = res.headers.get('location')!;
+    expect(location).toBe(`${service.url}/plaid/complete?status=failed`);
     expect(await sessionStatus(link.linkToken)).toBe('failed');
+    // The completion page tells the truth, and still hands control back to the application.
+    const html = await (await fetch(location)).text();
+    expect(html).toContain('<h1>Bank not connected</h1>');
+    expect(html).not.toContain('Bank connected');
+    expect(html).toContain('href="fenmor://plaid/complete"');
     expect(await listItems(service, owner)).toHaveLength(before);
   });
 
@@ -160,6 +166,19 @@ describe('new bank link over the hosted page', () => {
 });
 
 describe('relink over the hosted page', () => {
+  it('without account selection repairs the login and keeps the new accounts on offer', async () => {
+    const herringbone = await itemNamed(service, owner, 'Herringbone Bank');
+    expect(herringbone.newAccountsAvailable).toBe(true);
+    const link = await relink(herringbone.id, false);
+    expect(await (await fetch(link.hostedLinkUrl)).text()).not.toContain('Herringbone Savings');
+    expect((await submit(link.hostedLinkUrl, [['action', 'connect']])).status).toBe(303);
+    expect(await sessionStatus(link.linkToken)).toBe('linked');
+    expect(await itemNamed(service, owner, 'Herringbone Bank')).toMatchObject({ status: 'ACTIVE', newAccountsAvailable: true, accountCount: 2 });
+    // "Add accounts" still offers them.
+    const again = await relink(herringbone.id, true);
+    expect(await (await fetch(again.hostedLinkUrl)).text()).toContain('Herringbone Savings');
+  });
+
   it('with account selection adds the newly offered account and clears the flag', async () => {
     const herringbone = await itemNamed(service, owner, 'Herringbone Bank');
     expect(herringbone.newAccountsAvailable).toBe(true);
@@ -234,7 +253,7 @@ describe('completion address', () => {
       const { body } = await api<LinkToken>(web, token, 'POST', '/api/plaid/link-token', { hosted: true });
       const res = await submit(body.hostedLinkUrl, [['action', 'fail']]);
       expect(res.status).toBe(303);
-      expect(res.headers.get('location')).toBe('http://127.0.0.1:4200/plaid/complete');
+      expect(res.headers.get('location')).toBe('http://127.0.0.1:4200/plaid/complete?status=failed');
     } finally {
       await web.close();
     }

@@ -53,6 +53,7 @@ describe('GET /api/plaid/transactions', () => {
 
     // What the household sets through the API: a note, a category of its own, hidden rows.
     expect((await patch(owner, transactionsOf('Target')[5]!, { note: 'Dentist copay, claim 7781' })).status).toBe(200);
+    expect((await patch(owner, transactionsOf('Target')[6]!, { note: 'Colonie ÉTÉ, ΣΟΦΙΑ, Ölfarbe' })).status).toBe(200);
     expect((await patch(owner, transactionsOf('Amazon')[0]!, { userCategory: 'Gifts' })).status).toBe(200);
     for (const id of [transactionsOf('Blue Bottle Coffee')[0]!, transactionsOf('Acme Corp Payroll')[0]!, transactionsOf('Venmo')[1]!]) {
       expect((await patch(owner, id, { hidden: true })).status).toBe(200);
@@ -99,6 +100,12 @@ describe('GET /api/plaid/transactions', () => {
     ['search: two letters of "Uncategorized"', () => ({ search: 'un' })],
     ['search: a LIKE wildcard, in category codes', () => ({ search: '_' })],
     ['search: nothing matches', () => ({ search: 'zzzq' })],
+    // Letters beyond ASCII fold the same way whatever the length of the search.
+    ['search: two accented letters, other case', () => ({ search: 'ét' })],
+    ['search: three accented letters, other case', () => ({ search: 'été' })],
+    ['search: one accented capital', () => ({ search: 'Ö' })],
+    ['search: two Greek letters, other case', () => ({ search: 'σο' })],
+    ['search: four Greek letters, other case', () => ({ search: 'σοφι' })],
     ['everything at once', () => ({ search: 'coffee', accountId: cardId, category: 'FOOD_AND_DRINK', from: '2024-06-01', sort: 'date_asc' })],
   ];
 
@@ -118,6 +125,7 @@ describe('GET /api/plaid/transactions', () => {
     const count = (query: LedgerQuery) => all.filter((t) => inLedger(t, query)).length;
     expect(count({})).toBeGreaterThan(2500);
     expect(count({ search: 'dentist' })).toBe(1);
+    for (const search of ['ét', 'été', 'Ö', 'σο', 'σοφι']) expect(count({ search })).toBe(1);
     expect(count({ category: 'Gifts' })).toBe(1);
     // Split parts: the Costco purchases are in both of their parts' categories.
     expect(all.filter((t) => t.splits.length > 0 && inLedger(t, { category: 'FOOD_AND_DRINK' }))).toHaveLength(3);
@@ -178,6 +186,10 @@ describe('GET /api/plaid/transactions', () => {
     ['page 0', 'page=0', 400],
     ['an unknown sort', 'sort=newest', 400],
     ['a malformed date', 'from=2025-3-1', 400],
+    ['a 30 February', 'from=2024-02-30', 400],
+    ['a month 13', 'to=2024-13-45', 400],
+    ['a NUL in a search', 'search=a%00', 400],
+    ['a control character in a short search', 'search=%1F', 400],
     ['a non-boolean switch', 'uncategorized=maybe', 400],
     ['an unknown account', 'accountId=no-such-account', 404],
   ])('refuses %s', async (_name, query, status) => {

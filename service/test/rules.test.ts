@@ -256,6 +256,60 @@ describe('categories', () => {
   });
 });
 
+describe('a household category name, wherever it is given', () => {
+  const bad: Array<[string, string, string]> = [
+    ['capitals only', 'HSA', "Names in capitals only are kept for Plaid's categories."],
+    ['shaped like a Plaid code, padded', '  BOATS_2 ', "Names in capitals only are kept for Plaid's categories."],
+    ['blank', '  ', 'Enter a category name.'],
+    ['over 40 characters', 'x'.repeat(41), 'Category names can be at most 40 characters long.'],
+    ['with a NUL', 'Pe\u0000ts', 'Category names cannot contain control or formatting characters.'],
+    ['with a tab inside', 'Home\tOffice', 'Category names cannot contain control or formatting characters.'],
+    ['with a zero-width space', 'Pe\u200bts', 'Category names cannot contain control or formatting characters.'],
+    ['with a lone surrogate', 'Pets \ud83d', 'Category names must be valid text.'],
+  ];
+
+  it.each(bad)('refuses a name %s with one message at every entry point, and stores nothing', async (_case, name, message) => {
+    const before = await categories();
+    const merchant = (await merchants())[0]!;
+    const rule = (await rules())[0]!;
+    const transactionId = (await ledger(service, owner, { search: 'shell' })).rows[0]!.id;
+    const answers = await Promise.all([
+      api(service, owner, 'POST', '/api/plaid/categories', { name }),
+      api(service, owner, 'PATCH', `/api/plaid/transactions/${transactionId}`, { userCategory: name }),
+      api(service, owner, 'POST', '/api/plaid/rules', { merchantKey: merchant.merchantKey, label: merchant.label, category: name }),
+      api(service, owner, 'PATCH', `/api/plaid/rules/${rule.id}`, { category: name }),
+    ]);
+    for (const answer of answers) expect(answer).toEqual({ status: 400, body: { message } });
+    expect(await categories()).toEqual(before);
+    expect((await rules()).find((entry) => entry.id === rule.id)!.category).toBe(rule.category);
+  });
+
+  it('still takes a Plaid code the household has, for a transaction and a rule', async () => {
+    const transactionId = (await ledger(service, owner, { search: 'shell' })).rows[1]!.id;
+    const ok = await api<TransactionAnswer>(service, owner, 'PATCH', `/api/plaid/transactions/${transactionId}`, { userCategory: 'FOOD_AND_DRINK' });
+    expect(ok).toMatchObject({ status: 200, body: { userCategory: 'FOOD_AND_DRINK' } });
+    const rule = (await rules())[0]!;
+    expect(await api(service, owner, 'PATCH', `/api/plaid/rules/${rule.id}`, { category: 'FOOD_AND_DRINK' })).toMatchObject({ status: 200 });
+    expect(await api(service, owner, 'PATCH', `/api/plaid/rules/${rule.id}`, { category: rule.category })).toMatchObject({ status: 200 });
+  });
+
+  it('deletes a name in capitals that no bank sent (set by hand before such names were refused)', async () => {
+    const id = (await ledger(service, owner, { search: 'shell' })).rows[2]!.id;
+    service.app.db.prepare("UPDATE transactions SET user_category = 'HSA' WHERE id = ?").run(id);
+    expect(await categories()).toContain('HSA');
+    expect(await api(service, owner, 'DELETE', '/api/plaid/categories', { name: 'HSA' })).toEqual({ status: 200, body: {} });
+    expect(await categories()).not.toContain('HSA');
+    expect((await api<TransactionAnswer>(service, owner, 'GET', `/api/plaid/transactions/${id}`)).body.userCategory).toBeNull();
+  });
+
+  it('answers 400 to deleting a name with a lone surrogate, which cannot be stored', async () => {
+    expect(await api(service, owner, 'DELETE', '/api/plaid/categories', { name: 'Pets \ud83d' })).toEqual({
+      status: 400,
+      body: { message: 'Category names must be valid text.' },
+    });
+  });
+});
+
 describe('access', () => {
   it('refuses every write of a view-only member', async () => {
     const [rule] = await rules();

@@ -166,55 +166,23 @@ describe('migrations', () => {
     db.close();
   });
 
-  it('fill the search gram totals of an older database, and keep them as transactions change', async () => {
-    // A database from before the search grams (later migrations the seed needs are there).
-    const grams = migrations.find((migration) => migration.name === 'search grams')!;
-    const db = openDatabase(':memory:', migrations.filter((migration) => migration !== grams));
+  it('drop the search gram totals of an older database, with the triggers that kept them', async () => {
+    // Every migration but the drop: the gram totals are there, and so is every index today's seed reads.
+    const db = openDatabase(':memory:', migrations.filter((migration) => migration.version !== 7));
     await seedDemoData(db, demo);
-    const ids = db.prepare('SELECT id FROM transactions ORDER BY id LIMIT 4').pluck().all() as string[];
-    db.prepare("UPDATE transactions SET hidden = 1, note = 'Hidden: not counted' WHERE id = ?").run(ids[0]);
-    db.prepare("UPDATE transactions SET note = 'Zebra crossing FEE, ÉTÉ 100%' WHERE id = ?").run(ids[1]);
+    const gramObjects = () =>
+      db.prepare("SELECT name FROM sqlite_master WHERE name LIKE 'ledger_gram%' OR sql LIKE '%ledger_gram_totals%' ORDER BY name").pluck().all();
+    expect(gramObjects()).toHaveLength(5);
+    expect(db.prepare('SELECT COUNT(*) FROM ledger_gram_totals').pluck().get()).toBeGreaterThan(1000);
 
-    // Every one- and two-character piece of the lower-case searched text of each visible
-    // transaction (LIKE folds ASCII letters only), and '' for all of them.
-    const expected = () => {
-      const rows = db
-        .prepare("SELECT merchant_name, name, note, amount_cents FROM transactions WHERE hidden = 0")
-        .all() as Array<{ merchant_name: string | null; name: string; note: string | null; amount_cents: number }>;
-      const totals = new Map<string, [number, number]>();
-      for (const row of rows) {
-        const text = [row.merchant_name ?? '', row.name, row.note ?? ''].join('\u001f').replace(/[A-Z]/g, (c) => c.toLowerCase());
-        const chars = [...text];
-        const grams = new Set(['', ...chars, ...chars.slice(1).map((c, i) => chars[i] + c)]);
-        for (const gram of grams) {
-          if (gram.includes('\u001f')) continue;
-          const [count, cents] = totals.get(gram) ?? [0, 0];
-          totals.set(gram, [count + 1, cents + row.amount_cents]);
-        }
-      }
-      return Object.fromEntries([...totals].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)));
-    };
-    const stored = () =>
-      Object.fromEntries(
-        (
-          db
-            .prepare('SELECT gram, SUM(count) AS count, SUM(cents) AS cents FROM ledger_gram_totals GROUP BY gram HAVING SUM(count) <> 0 ORDER BY gram')
-            .all() as Array<{ gram: string; count: number; cents: number }>
-        ).map((row) => [row.gram, [row.count, row.cents]]),
-      );
-
-    expect(migrate(db)).toEqual([grams.version]);
-    const filled = stored();
-    expect(filled).toEqual(expected());
-    // Like LIKE, only ASCII letters fold.
-    expect(filled['Ét']?.[0]).toBe(1);
-    expect(filled['ét']).toBeUndefined();
-
-    db.prepare('UPDATE transactions SET hidden = 0 WHERE id = ?').run(ids[0]);
-    db.prepare("UPDATE transactions SET note = 'Quokka' WHERE id = ?").run(ids[1]);
-    db.prepare('UPDATE transactions SET amount_cents = amount_cents - 1 WHERE id = ?').run(ids[2]);
-    db.prepare('DELETE FROM transactions WHERE id = ?').run(ids[3]);
-    expect(stored()).toEqual(expected());
+    expect(migrate(db)).toEqual([7]);
+    expect(gramObjects()).toEqual([]);
+    // Transactions still change, and the month totals still follow them.
+    const id = db.prepare('SELECT id FROM transactions WHERE hidden = 0 ORDER BY id LIMIT 1').pluck().get() as string;
+    const visibleCount = () => db.prepare('SELECT SUM(count) FROM ledger_month_totals').pluck().get();
+    const before = visibleCount();
+    db.prepare("UPDATE transactions SET note = 'Été', hidden = 1 WHERE id = ?").run(id);
+    expect(visibleCount()).toBe((before as number) - 1);
     db.close();
   });
 

@@ -1,4 +1,5 @@
 import { expect, test, type Locator, type Page } from '@playwright/test';
+import { expectAccessible } from './support/a11y';
 import { signInToken } from './support/auth';
 import { emitShellEvent, openClient, shellCalls } from './support/client';
 import { serviceForEachTest } from './support/service';
@@ -37,6 +38,8 @@ async function chooseFromMenu(button: Locator, item: string) {
 test('the demo household: net worth, institutions with their status, accounts and manual groups', async ({
   page,
 }) => {
+  // Three accessibility checks of the whole page.
+  test.slow();
   await openAccounts(page);
 
   const header = page.locator('.accounts-header');
@@ -81,6 +84,7 @@ test('the demo household: net worth, institutions with their status, accounts an
   await expect(platypus.locator('.acct-details')).toHaveText(
     /Type\s*Cash · Checking\s*Available\s*\$4,743\.15\s*Pending Hold\s*\$80\.00\s*Account Number\s*····0000/,
   );
+  await expectAccessible(page, 'accounts, expanded');
 
   // Manual groups below the divider, with the details summary, secured debts and equity.
   await expect(page.locator('.accounts-divider')).toHaveText('Manual');
@@ -110,6 +114,14 @@ test('the demo household: net worth, institutions with their status, accounts an
   await expect(platypus.getByRole('button', { name: /Everyday Checking/ })).toBeHidden();
   // Manual cards are not part of it.
   await expect(property.getByText('Maple Street House')).toBeVisible();
+  await expectAccessible(page, 'accounts, collapsed');
+
+  const addAccount = page.getByRole('button', { name: 'Add account', exact: true });
+  await addAccount.click();
+  await expect(page.getByRole('menuitem', { name: /Add manually/ })).toBeVisible();
+  await expectAccessible(page, 'the add-account menu');
+  await page.keyboard.press('Escape');
+  await expect(addAccount).toBeFocused();
 });
 
 test('Sync All reports the institutions that could not sync and reloads the lists', async ({
@@ -147,6 +159,7 @@ test('resync and disconnect ask first; disconnecting removes the card', async ({
   await expect(resync).toContainText(
     'This refetches every transaction from your bank, which takes longer than a normal sync. Your notes, categories and hidden flags are kept.',
   );
+  await expectAccessible(page, 'a confirmation dialog');
   await resync.getByRole('button', { name: 'Resync', exact: true }).click();
   await expect(toast(page, 'Full resync complete')).toBeVisible();
 

@@ -1,5 +1,6 @@
 import { expect, test } from '@playwright/test';
 import { signInToken } from './support/auth';
+import { expectAccessible } from './support/a11y';
 import { clientOrigin, openClient, shellCalls } from './support/client';
 import { startService, type RunningService } from './support/service';
 
@@ -20,6 +21,7 @@ test('an account in no household sees its page and signs out', async ({ page }) 
   ).toBeVisible();
   await expect(page.getByText(/Ask the person who invited you to send a new invite/)).toBeVisible();
   await expect(page.getByTestId('main')).toHaveCount(0);
+  await expectAccessible(page, 'no household');
 
   await page.getByRole('button', { name: 'Sign out' }).click();
   await expect(page).toHaveURL(`${clientOrigin()}/login`);

@@ -1,4 +1,5 @@
 import { expect, test } from '@playwright/test';
+import { expectAccessible } from './support/a11y';
 import { clientOrigin, openClient } from './support/client';
 import { DEMO_PASSWORD, outboxLink, startService, type RunningService } from './support/service';
 
@@ -14,6 +15,7 @@ test('resets a forgotten password through the e-mailed link', async ({ page }) =
   await openClient(page, service.url, '/login');
   await page.getByRole('link', { name: 'Forgot password?' }).click();
   await expect(page.getByRole('heading', { name: 'Reset your password' })).toBeVisible();
+  await expectAccessible(page, 'reset request');
   await page.getByLabel('Email').fill('member@fenmor.local');
   await page.getByRole('button', { name: 'Send reset link' }).click();
   await expect(page.getByRole('heading', { name: 'Check your email' })).toBeVisible();
@@ -25,6 +27,7 @@ test('resets a forgotten password through the e-mailed link', async ({ page }) =
   await expect(page.getByRole('heading', { name: 'Choose a new password' })).toBeVisible();
   await page.getByLabel('New password').fill('zebra-lamp-91');
   await expect(page.getByText('Strong', { exact: true })).toBeVisible();
+  await expectAccessible(page, 'new password');
   await page.getByRole('button', { name: 'Change password' }).click();
   await expect(page.getByRole('heading', { name: 'Password changed' })).toBeVisible();
 

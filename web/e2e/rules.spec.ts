@@ -1,4 +1,5 @@
 import { expect, test, type Locator, type Page } from '@playwright/test';
+import { expectAccessible } from './support/a11y';
 import { signInToken } from './support/auth';
 import { openClient } from './support/client';
 import { serviceForEachTest } from './support/service';
@@ -54,6 +55,7 @@ test('the index, the search, and routing a merchant into a category', async ({ p
   await entry(page, 'Subscriptions').click();
   const subscriptions = panel(page, 'Subscriptions');
   await expect(subscriptions.getByRole('listitem')).toHaveText([/^Netflix\s*\d+ transactions/]);
+  await expectAccessible(page, 'categories and rules: the index and a panel');
   await subscriptions.getByRole('button', { name: 'Route a merchant here' }).click();
   const merchant = subscriptions.getByRole('combobox', { name: 'Merchant' });
   await expect(merchant).toHaveText('Choose a merchant…');
@@ -130,6 +132,7 @@ test('creating a category and deleting one with its confirmation', async ({ page
   await expect(newButton).toBeDisabled();
   const name = page.getByRole('textbox', { name: 'Category name' });
   await expect(name).toBeFocused();
+  await expectAccessible(page, 'the new-category form');
   await expect(page.getByRole('button', { name: 'Create category' })).toBeDisabled();
   await name.fill('  Garden  ');
   await name.press('Enter');

@@ -1,4 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
+import { expectAccessible } from './support/a11y';
 import { clientOrigin, openClient, shellCalls } from './support/client';
 import { DEMO_PASSWORD, startService, type RunningService } from './support/service';
 
@@ -19,6 +20,7 @@ async function submitSignIn(page: Page, email: string, password: string) {
 test('signs in with a password and opens the frame on "/"', async ({ page }) => {
   await openClient(page, service.url, '/login');
   await expect(page.getByRole('heading', { name: 'Welcome back' })).toBeVisible();
+  await expectAccessible(page, 'sign-in');
   await submitSignIn(page, 'demo@fenmor.local', DEMO_PASSWORD);
 
   await expect(page).toHaveURL(`${clientOrigin()}/`);
@@ -47,6 +49,7 @@ test('an unconfirmed address gets the resend line', async ({ page }) => {
   await page.getByRole('button', { name: 'Resend verification email' }).click();
   await expect(page.getByText('Verification email sent.')).toBeVisible();
   await expect(page.getByRole('button', { name: /^Resend in (30|29)s$/ })).toBeDisabled();
+  await expectAccessible(page, 'sign-in with an error and the resend line');
 });
 
 test('says "You are offline." while the browser has no network', async ({ page, context }) => {

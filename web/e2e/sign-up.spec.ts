@@ -1,4 +1,5 @@
 import { expect, test } from '@playwright/test';
+import { expectAccessible } from './support/a11y';
 import { clientOrigin, openClient } from './support/client';
 import { DEMO_INVITE, outboxLink, startService, type RunningService } from './support/service';
 
@@ -33,6 +34,7 @@ test('signs up with an invite, confirms the address from the e-mail and signs in
   await page.getByLabel('Password', { exact: true }).fill('fenmorfenmor');
   await expect(page.getByText('Weak', { exact: true })).toBeVisible();
   await expect(page.getByRole('button', { name: 'Create account' })).toBeDisabled();
+  await expectAccessible(page, 'sign-up with the strength meter');
   expect(scripts.length).toBeGreaterThan(atStart);
 
   await page.getByLabel('Password', { exact: true }).fill('maplecanoe17');
@@ -49,6 +51,7 @@ test('signs up with an invite, confirms the address from the e-mail and signs in
   await page.goto(link);
   await expect(page.getByRole('heading', { name: 'Email verified' })).toBeVisible();
   await expect(page.getByText('Your address is confirmed.')).toBeVisible();
+  await expectAccessible(page, 'e-mail verified');
 
   await page.getByRole('link', { name: 'Go to sign in' }).click();
   await page.getByLabel('Email address').fill('cleo@example.com');

@@ -13,6 +13,14 @@ test.afterAll(async () => {
 test('the client boots in Chromium on the shell stand-in and reaches the service', async ({
   page,
 }) => {
+  // Everything the page's Content-Security-Policy refuses, from the first script on.
+  await page.addInitScript(() => {
+    const refused: string[] = [];
+    Object.assign(window, { __refused: refused });
+    document.addEventListener('securitypolicyviolation', (event) => {
+      refused.push(`${event.effectiveDirective} ${event.blockedURI}`);
+    });
+  });
   await openClient(page, service.url, '/accounts');
   await expect(page).toHaveTitle('Fenmor');
   await expect(page.locator('html')).toHaveAttribute('data-platform', 'desktop');
@@ -33,4 +41,12 @@ test('the client boots in Chromium on the shell stand-in and reaches the service
     return r.status;
   }, service.url);
   expect(status).toBe(200);
+  await expect(page.getByRole('button', { name: 'Sign in' })).toBeVisible();
+  const policy = await page
+    .locator('meta[http-equiv="Content-Security-Policy"]')
+    .getAttribute('content');
+  expect(policy).toContain("script-src 'self' 'sha256-");
+  expect(
+    await page.evaluate(() => (window as unknown as { __refused: string[] }).__refused),
+  ).toEqual([]);
 });

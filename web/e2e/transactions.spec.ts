@@ -1,4 +1,5 @@
 import { expect, test, type Page, type Request } from '@playwright/test';
+import { expectAccessible } from './support/a11y';
 import { signInToken } from './support/auth';
 import { openClient } from './support/client';
 import { serviceForEachTest } from './support/service';
@@ -90,9 +91,12 @@ async function summaryCount(page: Page): Promise<number> {
 }
 
 test('filters by preset and custom range, account, category and search', async ({ page }) => {
+  // Two accessibility checks of the whole ledger.
+  test.slow();
   const first = await openLedger(page);
   expect(first.get('from')).toBe(daysAgo(29));
   await expect(summary(page)).toContainText('Last 30 days');
+  await expectAccessible(page, 'the ledger with its filter bar');
 
   const week = await listQueryAfter(page, () =>
     page.getByRole('button', { name: '7 days' }).click(),
@@ -116,6 +120,7 @@ test('filters by preset and custom range, account, category and search', async (
   await rangeButton.click();
   const calendar = page.getByRole('dialog', { name: 'Choose a date range' });
   await expect(calendar.locator('caption').first()).toHaveText(`${month} ${String(year)}`);
+  await expectAccessible(page, 'the custom range open');
   // Only the start chosen: the list already asks from that day on.
   const startOnly = await listQueryAfter(page, () =>
     calendar.getByRole('button', { name: `${month} 12, ${String(year)}` }).click(),
@@ -236,6 +241,8 @@ test('pages forward and back, back at the top each time', async ({ page }) => {
 });
 
 test('changes a category by hand and keeps it', async ({ page }) => {
+  // Two accessibility checks of the whole ledger.
+  test.slow();
   await openLedger(page);
   await page.getByRole('button', { name: 'All', exact: true }).click();
   await settled(page);
@@ -244,8 +251,16 @@ test('changes a category by hand and keeps it', async ({ page }) => {
   await expect(titles(page).first()).toHaveText('Chipotle');
   const count = await summaryCount(page);
 
-  await rowAction(page, 0, 'Change category…');
+  const row = rows(page).first();
+  await row.hover();
+  await row.getByRole('button', { name: /^Actions for / }).click();
+  const menu = page.getByRole('menu', { name: 'Transaction actions' });
+  await expect(menu).toBeVisible();
+  await expectAccessible(page, 'the row menu open');
+  await menu.getByRole('menuitem', { name: 'Change category…' }).click();
   const picker = page.getByRole('dialog', { name: 'Choose a category' });
+  await expect(picker).toBeVisible();
+  await expectAccessible(page, 'the category picker open');
   await picker.getByRole('textbox', { name: 'New category' }).fill('  Takeout ');
   await picker.getByRole('button', { name: 'Set' }).click();
   await expect(toast(page, 'Category updated')).toBeVisible();
@@ -320,6 +335,8 @@ test('hides a transaction and brings it back with Undo', async ({ page }) => {
   await rowAction(page, 0, 'Hide from ledger');
   const hid = toast(page, 'Hid Chipotle');
   await expect(hid).toBeVisible();
+  // Only the toasts: this one is gone six seconds after it came.
+  await expectAccessible(page, 'a toast with an action', { include: '.toasts' });
   await expect.poll(() => summaryCount(page)).toBe(count - 1);
 
   await hid.getByRole('button', { name: 'Undo' }).click();

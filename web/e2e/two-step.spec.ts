@@ -1,5 +1,6 @@
 import { expect, test, type Page } from '@playwright/test';
 import { Secret, TOTP } from 'otpauth';
+import { expectAccessible } from './support/a11y';
 import { clientOrigin, openClient } from './support/client';
 import {
   DEMO_PASSWORD,
@@ -30,6 +31,7 @@ test('signs in with the code of the authenticator', async ({ page }) => {
   await firstStep(page);
   const field = page.getByLabel('Verification code');
   await expect(field).toBeFocused();
+  await expectAccessible(page, 'second step');
 
   // "Back to sign in" keeps the e-mail; signing in again leads back to the second step.
   await page.getByRole('button', { name: 'Back to sign in' }).click();

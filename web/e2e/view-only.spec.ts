@@ -1,5 +1,6 @@
 import { expect, test } from '@playwright/test';
 import { signInToken } from './support/auth';
+import { expectAccessible } from './support/a11y';
 import { clientOrigin, openClient } from './support/client';
 import { startService, type RunningService } from './support/service';
 
@@ -20,6 +21,8 @@ test('a view-only member sees the banner and a read-only area that covers new co
   await expect(page.getByText('You have view-only access to this household.')).toBeVisible();
   const area = page.locator('main .read-only-area');
   await expect(area).toHaveAttribute('data-readonly', '');
+  await expect(page.locator('.txn-row').first()).toBeVisible();
+  await expectAccessible(page, "a viewer's read-only ledger");
 
   // Content that appears later (a row, a dialog) is covered as soon as it is there; writable
   // containers are left alone.

@@ -10,6 +10,7 @@ import { RouterProvider } from 'react-router/dom';
 import { report, rootErrorHandlers, startErrorReporting } from './app/errorReporting';
 import { routes } from './app/routes';
 import { loadBridge } from './desktop/bridge';
+import { prepareTransport } from './flavour';
 import './styles.css';
 
 async function start(container: HTMLElement): Promise<void> {
@@ -20,11 +21,9 @@ async function start(container: HTMLElement): Promise<void> {
   // 4. Desktop styling: system font, no page scrolling, selection only where useful.
   document.documentElement.setAttribute('data-platform', 'desktop');
 
-  // In a plain browser a double of the shell stands in, before anything uses the bridge.
-  if (!window.__FENMOR__) {
-    const { installBrowserShell } = await import('./desktop/browserShell');
-    installBrowserShell();
-  }
+  // The way to the shell, before anything uses the bridge (in a test build without a shell,
+  // the stand-in).
+  await prepareTransport();
 
   // 5. Boot. Its own failures are handled inside; a module that fails to load still lets the
   // client start, signed out.

@@ -18,6 +18,7 @@ inline constexpr std::string_view app_scheme = "fenmor-app";
 inline constexpr std::string_view app_origin = "fenmor-app://localhost";
 inline constexpr std::string_view app_entry_url = "fenmor-app://localhost/";
 inline constexpr std::string_view dev_server_url = "http://localhost:4200/";
+inline constexpr std::string_view dev_server_origin = "http://localhost:4200";
 
 // Where the Help menu's two items lead.
 inline constexpr std::string_view help_url = "https://fenmor.app/";

@@ -1,6 +1,8 @@
 #include "assets.h"
 
+#ifndef FENMOR_STORED_ASSETS
 #include <brotli/decode.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -96,6 +98,11 @@ std::string_view content_type_for(std::string_view path) {
     return "application/octet-stream";
 }
 
+#ifdef FENMOR_STORED_ASSETS
+Result<std::string> decompress_asset(const Asset& asset) {
+    return std::string(reinterpret_cast<const char*>(asset.data), asset.size);
+}
+#else
 Result<std::string> decompress_asset(const Asset& asset) {
     std::string out;
     BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
@@ -116,5 +123,6 @@ Result<std::string> decompress_asset(const Asset& asset) {
     }
     return out;
 }
+#endif
 
 }  // namespace fenmor

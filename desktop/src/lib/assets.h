@@ -20,6 +20,14 @@ const Asset* resolve_asset(const AssetTable& table, std::string_view request_pat
 // Content type by file extension, "application/octet-stream" when unknown.
 std::string_view content_type_for(std::string_view path);
 
+// Whether the tables of this build hold Brotli data. Builds without a Brotli
+// decoder for their target (the Windows cross-build) store the files as they are.
+#ifdef FENMOR_STORED_ASSETS
+inline constexpr bool assets_compressed = false;
+#else
+inline constexpr bool assets_compressed = true;
+#endif
+
 // The file's original bytes.
 Result<std::string> decompress_asset(const Asset& asset);
 

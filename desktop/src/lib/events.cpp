@@ -25,18 +25,15 @@ void EventHub::page_started(const std::string& window) {
 void EventHub::page_ready(const std::string& window) {
     auto it = pages_.find(window);
     if (it == pages_.end()) return;
-    Page& page = it->second;
-    page.ready = true;
-    while (!page.queue.empty()) {
-        Pending pending = std::move(page.queue.front());
-        page.queue.pop_front();
-        deliver(window, page, pending);
-    }
+    it->second.ready = true;
 }
 
 std::uint64_t EventHub::listen(const std::string& window, const std::string& event, std::optional<std::string> target) {
     std::uint64_t id = next_id_++;
-    pages_[window].subscriptions.push_back({id, event, std::move(target)});
+    Page& page = pages_[window];
+    // Only a running bridge can subscribe.
+    page.ready = true;
+    page.subscriptions.push_back({id, event, std::move(target)});
     return id;
 }
 
@@ -50,14 +47,12 @@ void EventHub::unlisten(const std::string& window, const std::string& event, std
 }
 
 void EventHub::emit(const std::string& event, const Json& payload, const std::optional<std::string>& to) {
-    Pending pending{event, payload.dump(), to};
+    // Text that is not valid UTF-8 is sent with replacement characters: a
+    // payload never makes serialisation throw out of a toolkit callback.
+    Pending pending{event, payload.dump(-1, ' ', false, Json::error_handler_t::replace), to};
     for (auto& [window, page] : pages_) {
         if (to && *to != window) continue;
-        if (page.ready) {
-            deliver(window, page, pending);
-        } else {
-            page.queue.push_back(pending);
-        }
+        if (page.ready) deliver(window, page, pending);
     }
 }
 
@@ -76,7 +71,8 @@ void EventHub::deliver(const std::string& window, Page& page, const Pending& pen
         ids += (ids.empty() ? "" : ",") + std::to_string(s.id);
     }
     if (ids.empty()) return;  // a page that has not subscribed ignores the event
-    deliver_(window, "window.__FENMOR__&&window.__FENMOR__.__dispatch({\"event\":" + Json(pending.event).dump() +
+    deliver_(window, "window.__FENMOR__&&window.__FENMOR__.__dispatch({\"event\":" +
+                         Json(pending.event).dump(-1, ' ', false, Json::error_handler_t::replace) +
                          ",\"ids\":[" + ids + "],\"payload\":" + pending.payload_json + "})");
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -18,9 +17,10 @@ namespace fenmor {
 // A page subscribes with an event name and an optional target window label;
 // an event sent to every window reaches every subscriber of that name, an
 // event sent to one window reaches that window's subscribers whose target is
-// absent or that window. Until a page reports that its bridge is ready,
-// events for it are queued, so a page that is still loading is never handed
-// script it cannot run.
+// absent or that window. Events are not kept: a page that is still loading
+// (not yet reported ready, and not yet subscribed) is sent nothing, so it is
+// never handed script it cannot run, and nothing piles up for a page that
+// never reports.
 class EventHub {
 public:
     // Runs a script in the page of the named window.
@@ -32,7 +32,7 @@ public:
     void remove_window(const std::string& window);
     // A new document started loading: its old subscriptions are gone.
     void page_started(const std::string& window);
-    // The bridge in the new document is running: queued events go out.
+    // The bridge in the new document is running.
     void page_ready(const std::string& window);
 
     std::uint64_t listen(const std::string& window, const std::string& event, std::optional<std::string> target);
@@ -57,7 +57,6 @@ private:
     struct Page {
         bool ready = false;
         std::vector<Subscription> subscriptions;
-        std::deque<Pending> queue;
     };
 
     void deliver(const std::string& window, Page& page, const Pending& pending);

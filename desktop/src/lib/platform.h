@@ -43,6 +43,12 @@ struct WindowSpec {
     // Asked before each top-level navigation of the window, the first page
     // included; false refuses the navigation. None: everything is allowed.
     std::function<bool(const std::string& url)> allow_navigation;
+    // Called when the page asks for a new window (target=_blank,
+    // window.open); no window is ever created for it. None: refused quietly.
+    std::function<void(const std::string& url)> popup;
+    // Where the bridge's script is injected and its messages are taken from
+    // (top frame only); empty: any origin.
+    std::string bridge_origin;
 };
 
 class PlatformWindow {
@@ -74,11 +80,18 @@ public:
     virtual void on_destroyed(std::function<void()> handler) = 0;
 };
 
+// What a lookup of a pair found: how many credentials match it, and the secret
+// when exactly one does.
+struct CredentialMatch {
+    std::size_t count = 0;
+    std::optional<std::string> secret;
+};
+
 class CredentialStore {
 public:
     virtual ~CredentialStore() = default;
-    // Nothing when no credential exists for the pair.
-    virtual Result<std::optional<std::string>> read(std::string_view service, std::string_view account) = 0;
+    // A count of 0 when no credential exists for the pair.
+    virtual Result<CredentialMatch> read(std::string_view service, std::string_view account) = 0;
     // Creates or replaces the single credential of the pair.
     virtual Result<void> write(std::string_view service, std::string_view account, std::string_view secret) = 0;
     // Succeeds also when no credential exists.
@@ -100,14 +113,16 @@ struct PlatformHooks {
     std::function<std::pair<std::string, std::string>(std::string_view path)> serve;
 };
 
-enum class InstanceRole { primary, handed_over };
+// handover_failed: another copy runs, but it did not take the arguments.
+enum class InstanceRole { primary, handed_over, handover_failed };
 
 class Platform {
 public:
     virtual ~Platform() = default;
 
     // Claims the single instance. A second copy hands its arguments to the
-    // running one and gets handed_over back.
+    // running one and gets handed_over back, or handover_failed when the
+    // running copy did not take them.
     virtual InstanceRole claim_single_instance() = 0;
     // The command line, program path first, without the backend's own flags.
     [[nodiscard]] virtual std::vector<std::string> arguments() const = 0;

@@ -31,9 +31,23 @@ WindowSpec Shell::main_window_spec() const {
     spec.title = config::main_title;
 #ifdef FENMOR_DEV_SERVER
     spec.url = config::dev_server_url;
+    spec.bridge_origin = config::dev_server_origin;
 #else
     spec.url = config::app_entry_url;
+    spec.bridge_origin = config::app_origin;
 #endif
+    // The main window shows only the app. Other web, mail and phone addresses
+    // go to the system's handler; pop-ups never open a window of their own.
+    auto route = [this, origin = spec.bridge_origin](const std::string& url, bool popup) {
+        switch (main_navigation(url, origin, popup)) {
+            case MainNavigation::load: return true;
+            case MainNavigation::open_externally: (void)platform_.open_url(url); return false;
+            case MainNavigation::refuse: return false;
+        }
+        return false;
+    };
+    spec.allow_navigation = [route](const std::string& url) { return route(url, false); };
+    spec.popup = [route](const std::string& url) { (void)route(url, true); };
     spec.width = config::main_width;
     spec.height = config::main_height;
     spec.min_width = config::main_min_width;
@@ -50,7 +64,13 @@ int Shell::run() {
     };
 
     // 1. Single instance first: a second copy hands over before anything else.
-    if (platform_.claim_single_instance() == InstanceRole::handed_over) return 0;
+    switch (platform_.claim_single_instance()) {
+        case InstanceRole::primary: break;
+        case InstanceRole::handed_over: return 0;
+        case InstanceRole::handover_failed:
+            std::cerr << "fenmor: the running copy of Fenmor did not take the arguments\n";
+            return 1;
+    }
 
     // 2. Deep links: the start URL, if the program was opened with one.
     std::vector<std::string> schemes(config::deep_link_schemes.begin(), config::deep_link_schemes.end());

@@ -16,12 +16,21 @@ bool is_link_completion(std::string_view url) {
 
 LinkWindow::LinkWindow(Platform& platform, SendToMain send) : platform_(platform), send_(std::move(send)) {}
 
-void LinkWindow::close() {
+void LinkWindow::request_close() {
     if (PlatformWindow* w = platform_.window(link_window_label)) w->close();
 }
 
+void LinkWindow::close() {
+    if (waiting_) {
+        Waiting cancelled = std::move(*waiting_);
+        waiting_.reset();
+        cancelled.reply(make_error("the bank-link window was closed"));
+    }
+    request_close();
+}
+
 void LinkWindow::open(const std::string& url, const Reply& reply) {
-    close();
+    request_close();
     auto parsed = parse_absolute_url(url);
     if (!parsed) {
         reply(make_error(parsed.error()));
@@ -70,7 +79,7 @@ bool LinkWindow::allow_navigation(const std::string& url) {
     send_(event_link_complete);
     // Closing is only requested here; the window goes after this navigation
     // has been refused.
-    platform_.post_to_ui([this] { close(); });
+    platform_.post_to_ui([this] { request_close(); });
     return false;
 }
 

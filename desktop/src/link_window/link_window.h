@@ -31,13 +31,16 @@ public:
     // asked to close first and the new one is built once it has gone, so a
     // replacement never fails on the label still being taken.
     void open(const std::string& url, const Reply& reply);
-    // Asks the window to close, if there is one.
+    // Asks the window to close, if there is one, and cancels an open still
+    // waiting for it to go: that open rejects and builds nothing.
     void close();
     // Before each navigation of the window: false refuses it.
     bool allow_navigation(const std::string& url);
 
 private:
     void build(const std::string& url, const Reply& reply);
+    // Asks the window to close, if there is one.
+    void request_close();
     void destroyed();
 
     Platform& platform_;

@@ -76,8 +76,12 @@ describe('the shell', () => {
       ['light', { GTK_THEME: 'Adwaita' }, '#F4F5F7'],
     ]) {
       await withShell({ env }, async (driver) => {
-        // An empty page paints nothing of its own: the web view's background shows.
-        await driver.command('POST', '/url', { url: 'about:blank' });
+        // A page that paints nothing of its own shows the web view's background. The main window
+        // navigates nowhere but the app, so the app's page is made to paint nothing instead.
+        const hide = `if (document.readyState !== 'complete' || !document.documentElement.hasAttribute('data-theme')) return false;
+          document.documentElement.style.setProperty('display', 'none', 'important');
+          return true;`;
+        await waitFor(async () => value(await driver.run(hide)) === true, 'the app page loaded');
         // The next frame may still be on its way: look again until it settles.
         let seen;
         await waitFor(async () => (seen = pixel(await driver.command('GET', '/screenshot'), 20, 20)) === colour, `${theme} background`).catch(() => {});

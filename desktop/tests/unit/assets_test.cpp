@@ -86,6 +86,7 @@ TEST(ContentType, ByExtension) {
 }
 
 TEST(AssetDecompress, CorruptDataIsAnErrorNotACrash) {
+    if (!assets_compressed) GTEST_SKIP() << "this build stores its assets uncompressed";
     const unsigned char junk[] = {0xff, 0x00, 0x13, 0x37, 0x42};
     Asset bad{"/bad.js", junk, sizeof junk};
     auto result = decompress_asset(bad);

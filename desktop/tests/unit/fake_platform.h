@@ -75,11 +75,12 @@ private:
 
 class FakeCredentials : public CredentialStore {
 public:
-    Result<std::optional<std::string>> read(std::string_view s, std::string_view a) override {
+    Result<CredentialMatch> read(std::string_view s, std::string_view a) override {
         if (unreachable) return make_error("Cannot reach the secret service");
         auto it = items.find(key(s, a));
-        if (it == items.end()) return std::optional<std::string>{};
-        return std::optional<std::string>{it->second};
+        if (it == items.end()) return CredentialMatch{};
+        if (duplicates > 0) return CredentialMatch{1 + duplicates, std::nullopt};
+        return CredentialMatch{1, it->second};
     }
     Result<void> write(std::string_view s, std::string_view a, std::string_view secret) override {
         if (unreachable) return make_error("Cannot reach the secret service");
@@ -94,6 +95,8 @@ public:
     static std::string key(std::string_view s, std::string_view a) { return std::string(s) + "|" + std::string(a); }
 
     std::map<std::string, std::string> items;
+    // Further credentials that match every pair stored in `items`.
+    std::size_t duplicates = 0;
     bool unreachable = false;
 };
 

@@ -204,5 +204,21 @@ TEST(LinkWindow, AnOpenStillWaitingIsOvertakenByANewerOne) {
     EXPECT_EQ(s.built().back().url, "https://link.example.com/third");
 }
 
+TEST(LinkWindow, ClosingCancelsAnOpenStillWaiting) {
+    LinkShell s;
+    s.open("https://link.example.com/first");
+    std::optional<CommandResult> waiting;
+    s.shell.handle_message("main", R"({"cmd":"open_link_window","args":{"url":"https://link.example.com/second"}})",
+                           [&](CommandResult r) { waiting.emplace(std::move(r)); });
+    ASSERT_FALSE(waiting.has_value());
+    auto closed = s.call(R"({"cmd":"close_link_window"})");
+    ASSERT_TRUE(closed && closed->ok());
+    ASSERT_TRUE(waiting && !waiting->ok());
+    EXPECT_EQ(waiting->error(), "the bank-link window was closed");
+    s.platform.destroy("plaid-link");
+    EXPECT_EQ(s.built().size(), 1u) << "a window was built after the close";
+    EXPECT_EQ(s.events(), std::vector<std::string>{"plaid-link-closed"});
+}
+
 }  // namespace
 }  // namespace fenmor

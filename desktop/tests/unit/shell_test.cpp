@@ -81,12 +81,14 @@ TEST(ShellStart, AChromeErrorStopsStartUpAndLaterStepsDoNotRun) {
 }
 
 TEST(ShellStart, ASecondCopyHandsOverAndDoesNothingElse) {
-    FakePlatform platform;
-    platform.role = InstanceRole::handed_over;
-    Shell shell(platform, embedded_assets());
-    EXPECT_EQ(shell.run(), 0);
-    EXPECT_TRUE(platform.windows.empty());
-    EXPECT_TRUE(platform.registered.empty());
+    for (auto [role, status] : {std::pair{InstanceRole::handed_over, 0}, std::pair{InstanceRole::handover_failed, 1}}) {
+        FakePlatform platform;
+        platform.role = role;
+        Shell shell(platform, embedded_assets());
+        EXPECT_EQ(shell.run(), status);
+        EXPECT_TRUE(platform.windows.empty());
+        EXPECT_TRUE(platform.registered.empty());
+    }
 }
 
 TEST(DeepLinks, OneUrlArgumentOfARegisteredScheme) {
@@ -107,10 +109,29 @@ TEST(DeepLinks, OneUrlArgumentOfARegisteredScheme) {
         {{"fenmor", "plaid/complete"}, std::nullopt},
         {{"fenmor", "://plaid"}, std::nullopt},
         {{"fenmor", "fenmor://x\nInjected"}, std::nullopt},
+        {{"fenmor", "fenmor://x\377"}, std::nullopt},
+        {{"fenmor", "fenmor://x\xc0\xaf"}, std::nullopt},
+        {{"fenmor", "fenmor://x\x1b[2J"}, std::nullopt},
+        {{"fenmor", "fenmor://x\xc2\x85"}, std::nullopt},
+        {{"fenmor", "fenmor://caf\xc3\xa9"}, "fenmor://caf\xc3\xa9"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(deep_link_from_args(c.args, schemes), c.url) << (c.args.size() > 1 ? c.args[1] : "(none)");
     }
+}
+
+TEST(DeepLinks, TheSchemeHandlersProgramIsQuotedForTheDesktopEntry) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/fenmor/fenmor", R"("/opt/fenmor/fenmor")"},
+        {"/home/a b/100%/fenmor", R"("/home/a b/100%%/fenmor")"},
+        {"/x/$HOME/`id`/\"q\"/back\\slash", R"("/x/\\$HOME/\\`id\\`/\\"q\\"/back\\\slash")"},
+    };
+    for (const auto& [path, quoted] : cases) {
+        auto r = desktop_entry_quote(path);
+        ASSERT_TRUE(r) << path;
+        EXPECT_EQ(*r, quoted) << path;
+    }
+    for (const char* path : {"/tmp/x\nExec=evil", "/tmp/x\ty"}) EXPECT_FALSE(desktop_entry_quote(path)) << path;
 }
 
 TEST(DeepLinks, StartUrlAndHandOver) {
@@ -201,6 +222,21 @@ TEST(SessionToken, StoreErrorsArePassedThrough) {
     }
 }
 
+TEST(SessionToken, ReadRefusesWhenMoreThanOneCredentialMatches) {
+    Started s;
+    s.ok(R"({"cmd":"write_session_token","args":{"token":"mine"}})");
+    for (std::size_t extra : {1u, 2u}) {
+        s.platform.store.duplicates = extra;
+        EXPECT_EQ(s.rejected(R"({"cmd":"read_session_token"})"),
+                  "more than one credential matches (" + std::to_string(extra + 1) + " found)");
+    }
+    // With one credential left the read answers again.
+    s.platform.store.duplicates = 0;
+    EXPECT_EQ(s.ok(R"({"cmd":"read_session_token"})"), Json("mine"));
+    EXPECT_EQ(s.ok(R"({"cmd":"clear_session_token"})"), Json(nullptr));
+    EXPECT_EQ(s.ok(R"({"cmd":"read_session_token"})"), Json(nullptr));
+}
+
 TEST(Updates, NothingPendingUntilAnUpdateIsParked) {
     Started s;
     EXPECT_EQ(s.ok(R"({"cmd":"pending_update"})"), Json(nullptr));
@@ -225,6 +261,45 @@ TEST(Builtins, WindowControlsActOnTheCallingWindow) {
                                                     "set_theme:system", "close"}));
     EXPECT_NE(s.rejected(R"({"cmd":"window.set_theme","args":{"theme":"Dark"}})").find("invalid args `theme`"),
               std::string::npos);
+}
+
+TEST(MainWindow, ShowsOnlyTheAppAndHandsWebAddressesToTheOpener) {
+    Started s;
+    const WindowSpec& spec = s.platform.main_spec;
+    EXPECT_EQ(spec.bridge_origin, "fenmor-app://localhost");
+    ASSERT_TRUE(spec.allow_navigation && spec.popup);
+    struct Case {
+        const char* url;
+        bool loads;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"fenmor-app://localhost/", true, false},
+        {"fenmor-app://localhost/accounts?x=1#top", true, false},
+        {"fenmor-app://localhost", true, false},
+        {"fenmor-app://localhost.evil.test/", false, false},
+        {"fenmor-app://localhost:81/", false, false},
+        {"http://127.0.0.1:8787/", false, true},
+        {"https://evil.test/fenmor-app://localhost/", false, true},
+        {"mailto:support@fenmor.app", false, true},
+        {"file:///etc/passwd", false, false},
+        {"about:blank", false, false},
+        {"javascript:alert(1)", false, false},
+    };
+    for (const auto& c : cases) {
+        s.platform.opened.clear();
+        EXPECT_EQ(spec.allow_navigation(c.url), c.loads) << c.url;
+        EXPECT_EQ(s.platform.opened, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{})
+            << c.url;
+    }
+    // A pop-up never loads, not even the app's own address; web addresses go to the opener.
+    for (const auto& [url, opened] : {std::pair{"fenmor-app://localhost/accounts", false},
+                                      std::pair{"https://fenmor.app/help", true},
+                                      std::pair{"file:///etc/passwd", false}}) {
+        s.platform.opened.clear();
+        spec.popup(url);
+        EXPECT_EQ(s.platform.opened.size(), opened ? 1u : 0u) << url;
+    }
 }
 
 TEST(Builtins, OpenerTakesOnlyWebMailAndPhoneAddresses) {
@@ -264,19 +339,34 @@ TEST(Events, SubscribersGetTheirEventsAndUnsubscribeRemovesThem) {
     EXPECT_EQ(s.shell.events().subscriber_count("main", "menu"), 2u);
 }
 
-TEST(Events, EventsWaitForTheBridgeInsteadOfBeingPushedIntoALoadingPage) {
+TEST(Events, ALoadingPageIsSentNothingAndTheFirstSubscriberHearsTheNextEvent) {
     Started s;
     auto& main = s.platform.fake("main");
     s.ok(R"({"cmd":"bridge.ready"})");
     s.ok(R"({"cmd":"event.listen","args":{"event":"menu"}})");
     // A reload: the old page's subscriptions go with it, and nothing is
-    // evaluated until the new page's bridge is running.
+    // evaluated into the loading page, nor kept for it.
     s.shell.events().page_started("main");
     s.shell.events().emit("menu", Json{{"action", "reload"}});
     EXPECT_TRUE(main.scripts.empty());
     EXPECT_EQ(s.shell.events().subscriber_count("main", "menu"), 0u);
+    // A page that subscribes before (or without) reporting ready hears the
+    // next event at once; what was sent while it loaded is not replayed.
+    s.ok(R"({"cmd":"event.listen","args":{"event":"menu"}})");
+    s.shell.events().emit("menu", Json{{"action", "toggle-theme"}});
+    ASSERT_EQ(main.scripts.size(), 1u);
+    EXPECT_NE(main.scripts[0].find("toggle-theme"), std::string::npos);
     s.ok(R"({"cmd":"bridge.ready"})");
-    EXPECT_TRUE(main.scripts.empty());
+    EXPECT_EQ(main.scripts.size(), 1u);
+}
+
+TEST(Events, APayloadThatIsNotUtf8IsSentWithoutThrowing) {
+    Started s;
+    auto& main = s.platform.fake("main");
+    s.ok(R"({"cmd":"event.listen","args":{"event":"deep-link.new-url"}})");
+    EXPECT_NO_THROW(s.shell.events().emit("deep-link.new-url", Json::array({"fenmor://x\377"})));
+    ASSERT_EQ(main.scripts.size(), 1u);
+    EXPECT_NE(main.scripts[0].find("fenmor://x\xef\xbf\xbd"), std::string::npos);
 }
 
 }  // namespace

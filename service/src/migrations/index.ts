@@ -5,10 +5,22 @@ import { money } from './0003_money.js';
 import { ledger } from './0004_ledger.js';
 import { shortSearch } from './0005_short_search.js';
 import { searchGrams } from './0006_search_grams.js';
-import { planning } from './0007_planning.js';
+import { dropSearchGrams } from './0007_drop_search_grams.js';
+import { syncIndexes } from './0008_sync_indexes.js';
+import { planning } from './0009_planning.js';
 
 /**
  * Every schema change, in the order it is applied. Add a new file with the next version
  * number and append it here; never edit a migration that has shipped.
  */
-export const migrations: readonly Migration[] = [accounts, signIn, money, ledger, shortSearch, searchGrams, planning];
+export const migrations: readonly Migration[] = [
+  accounts,
+  signIn,
+  money,
+  ledger,
+  shortSearch,
+  searchGrams,
+  dropSearchGrams,
+  syncIndexes,
+  planning,
+];

@@ -1,12 +1,13 @@
 import { randomUUID } from 'node:crypto';
-import type { FastifyBaseLogger, FastifyPluginAsync } from 'fastify';
+import type { FastifyBaseLogger, FastifyPluginAsync, FastifyReply, FastifyRequest } from 'fastify';
 import { HttpError } from '../errors.js';
 import { findUsableInvite, markInviteUsed } from '../invites.js';
+import { AttemptLimiter, CLIENT_ADDRESS_POLICY, sendTooManyAttempts } from '../limiter.js';
 import { appLink } from '../links.js';
 import { sendEmail } from '../outbox.js';
 import { hashPassword } from '../passwords.js';
 import { deleteUserSessions } from '../sessions.js';
-import { consumeAccountToken, deleteAccountTokens, issueAccountToken } from '../tokens.js';
+import { consumeAccountToken, deleteAccountTokens, findAccountToken, issueAccountToken } from '../tokens.js';
 import { deleteTrustedDevices } from '../two-factor.js';
 import { findUserByEmail, looksLikeEmail, type UserRecord } from '../users.js';
 
@@ -23,6 +24,26 @@ function checkPassword(password: string): void {
 
 const account: FastifyPluginAsync = async (app) => {
   const { db } = app;
+  /** Address look-ups per client address: each tells whether an address has an account. */
+  const lookups = new AttemptLimiter(CLIENT_ADDRESS_POLICY);
+  /** Reset requests per client address: each may send an e-mail. */
+  const resetRequests = new AttemptLimiter(CLIENT_ADDRESS_POLICY);
+
+  /**
+   * Counts a request against `limiter` for its client address. Once the address has used up its
+   * requests, answers 429 for a while and returns true.
+   */
+  function overLimit(limiter: AttemptLimiter, request: FastifyRequest, reply: FastifyReply): boolean {
+    const key = `address:${request.ip}`;
+    const now = app.now();
+    const wait = limiter.retryAfterMs(key, now);
+    if (wait > 0) {
+      sendTooManyAttempts(reply, wait);
+      return true;
+    }
+    limiter.fail(key, now);
+    return false;
+  }
 
   function link(page: string, token: string): string {
     const url = appLink(app.serviceConfig.clientOrigin, page, token);
@@ -124,7 +145,10 @@ const account: FastifyPluginAsync = async (app) => {
         },
       },
     },
-    async (request) => ({ taken: findUserByEmail(db, request.query.email) !== null }),
+    async (request, reply) => {
+      if (overLimit(lookups, request, reply)) return reply;
+      return { taken: findUserByEmail(db, request.query.email) !== null };
+    },
   );
 
   // Answers the same whether or not the address has an account.
@@ -187,15 +211,20 @@ const account: FastifyPluginAsync = async (app) => {
         },
       },
     },
-    async (request) => {
+    async (request, reply) => {
       const page = request.body.redirectTo ?? DEFAULT_RESET_PAGE;
       if (!appLink(app.serviceConfig.clientOrigin, page, '')) {
         throw new HttpError(400, 'redirectTo must be a page of the app, such as "/reset".');
       }
+      if (overLimit(resetRequests, request, reply)) return reply;
       const user = findUserByEmail(db, request.body.email);
       if (!user) return {};
       const now = app.now();
-      const token = issueAccountToken(db, user.id, 'reset-password', now);
+      // The newest link is the only one that works.
+      const token = db.transaction(() => {
+        deleteAccountTokens(db, user.id, 'reset-password');
+        return issueAccountToken(db, user.id, 'reset-password', now);
+      })();
       sendEmail(
         db,
         request.log,
@@ -236,12 +265,15 @@ const account: FastifyPluginAsync = async (app) => {
     async (request) => {
       const { newPassword, token } = request.body;
       checkPassword(newPassword);
+      const invalidToken = () =>
+        new HttpError(400, 'That reset link is not valid or has expired.', 'INVALID_TOKEN');
+      // The token is checked before the password is hashed: a made-up token costs no hashing.
+      if (!findAccountToken(db, token, 'reset-password', app.now())) throw invalidToken();
       const passwordHash = await hashPassword(newPassword);
       const now = app.now();
       db.transaction(() => {
         const userId = consumeAccountToken(db, token, 'reset-password', now);
-        if (!userId)
-          throw new HttpError(400, 'That reset link is not valid or has expired.', 'INVALID_TOKEN');
+        if (!userId) throw invalidToken();
         db.prepare('UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?').run(
           passwordHash,
           new Date(now).toISOString(),

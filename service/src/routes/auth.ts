@@ -1,7 +1,7 @@
 import type { FastifyPluginAsync, FastifyReply, FastifyRequest } from 'fastify';
 import { parseCookies, serializeCookie } from '../cookies.js';
 import { HttpError } from '../errors.js';
-import { AttemptLimiter, tooManyAttemptsMessage } from '../limiter.js';
+import { ACCOUNT_POLICY, AttemptLimiter, CLIENT_ADDRESS_POLICY, sendTooManyAttempts } from '../limiter.js';
 import { hashPassword, verifyPassword } from '../passwords.js';
 import {
   SESSION_TTL_MS,
@@ -14,7 +14,7 @@ import {
   TRUSTED_DEVICE_TTL_MS,
   createPendingTwoFactor,
   deletePendingTwoFactor,
-  failPendingTwoFactor,
+  deleteUserPendingTwoFactor,
   findPendingTwoFactor,
   isTrustedDevice,
   trustDevice,
@@ -40,28 +40,12 @@ const TRUSTED_DEVICE_COOKIE_PATH = '/api/auth';
 
 const INVALID_CREDENTIALS = 'Invalid email or password.';
 
-/** Failed sign-ins per account: 5, then 30 s locked, doubling up to 15 minutes. */
-const ACCOUNT_POLICY = {
-  maxFailures: 5,
-  firstLockoutMs: 30_000,
-  maxLockoutMs: 15 * 60_000,
-  forgetAfterMs: 15 * 60_000,
-};
-/** Failed sign-ins per client address; higher, as one address may serve several people. */
-const ADDRESS_POLICY = { ...ACCOUNT_POLICY, maxFailures: 20 };
-
 const accountKey = (email: string) => `account:${email.trim().toLowerCase()}`;
 const addressKey = (request: FastifyRequest) => `address:${request.ip}`;
+const codesKey = (userId: string) => `codes:${userId}`;
 
 /** Compared against when the e-mail address is unknown, so both failures take as long. */
 let decoyHash: Promise<string> | null = null;
-
-function tooManyAttempts(reply: FastifyReply, retryAfterMs: number) {
-  return reply
-    .code(429)
-    .header('retry-after', String(Math.max(1, Math.ceil(retryAfterMs / 1000))))
-    .send({ message: tooManyAttemptsMessage(retryAfterMs), code: 'TOO_MANY_ATTEMPTS' });
-}
 
 const signInBody = {
   type: 'object',
@@ -84,8 +68,15 @@ const codeBody = {
 } as const;
 
 const auth: FastifyPluginAsync = async (app) => {
+  /** Wrong passwords per e-mail address, known or not. */
   const accounts = new AttemptLimiter(ACCOUNT_POLICY);
-  const addresses = new AttemptLimiter(ADDRESS_POLICY);
+  /** Wrong sign-ins of addresses with no account, per client address. */
+  const unknownAddresses = new AttemptLimiter(CLIENT_ADDRESS_POLICY);
+  /**
+   * Wrong second-step codes per account, across its pending sign-ins: a right password does not
+   * clear them, only a right code.
+   */
+  const codes = new AttemptLimiter(ACCOUNT_POLICY);
 
   /** Starts a session and hands its token to the client. */
   function signIn(reply: FastifyReply, user: UserRecord) {
@@ -100,18 +91,21 @@ const auth: FastifyPluginAsync = async (app) => {
     async (request, reply) => {
       const now = app.now();
       const { email, password } = request.body;
-      const keys = { account: accountKey(email), address: addressKey(request) };
+      const user = findUserWithPasswordByEmail(app.db, email);
+      // An address with no account also counts against the client's address, so a flood of
+      // made-up addresses is held up without touching any account.
+      const keys = { account: accountKey(email), address: user ? null : addressKey(request) };
       const wait = Math.max(
         accounts.retryAfterMs(keys.account, now),
-        addresses.retryAfterMs(keys.address, now),
+        keys.address ? unknownAddresses.retryAfterMs(keys.address, now) : 0,
+        user?.twoFactorEnabled ? codes.retryAfterMs(codesKey(user.id), now) : 0,
       );
-      if (wait > 0) return tooManyAttempts(reply, wait);
+      if (wait > 0) return sendTooManyAttempts(reply, wait);
 
-      const user = findUserWithPasswordByEmail(app.db, email);
       decoyHash ??= hashPassword('decoy password that matches no account');
       // The attempt counts against the limits while its password is checked.
       accounts.begin(keys.account);
-      addresses.begin(keys.address);
+      if (keys.address) unknownAddresses.begin(keys.address);
       let passwordOk = false;
       let lockout = 0;
       try {
@@ -119,15 +113,15 @@ const auth: FastifyPluginAsync = async (app) => {
         if (!user || !passwordOk) {
           lockout = Math.max(
             accounts.fail(keys.account, app.now()),
-            addresses.fail(keys.address, app.now()),
+            keys.address ? unknownAddresses.fail(keys.address, app.now()) : 0,
           );
         }
       } finally {
         accounts.end(keys.account);
-        addresses.end(keys.address);
+        if (keys.address) unknownAddresses.end(keys.address);
       }
       if (!user || !passwordOk) {
-        if (lockout > 0) return tooManyAttempts(reply, lockout);
+        if (lockout > 0) return sendTooManyAttempts(reply, lockout);
         throw new HttpError(401, INVALID_CREDENTIALS);
       }
       accounts.clear(keys.account);
@@ -166,16 +160,21 @@ const auth: FastifyPluginAsync = async (app) => {
             'TWO_FACTOR_EXPIRED',
           );
         }
-        const key = accountKey(user.email);
-        const wait = accounts.retryAfterMs(key, now);
-        if (wait > 0) return tooManyAttempts(reply, wait);
+        const key = codesKey(user.id);
+        const wait = codes.retryAfterMs(key, now);
+        if (wait > 0) return sendTooManyAttempts(reply, wait);
 
         if (!check(user.id, request.body.code.trim(), now)) {
-          // The last wrong code voids the pending sign-in and locks the account for a while.
-          if (failPendingTwoFactor(app.db, pendingToken))
-            return tooManyAttempts(reply, accounts.lock(key, now));
+          // The last wrong code allowed voids the account's pending sign-ins and locks it for a
+          // while.
+          const lockout = codes.fail(key, now);
+          if (lockout > 0) {
+            deleteUserPendingTwoFactor(app.db, user.id);
+            return sendTooManyAttempts(reply, lockout);
+          }
           throw new HttpError(401, wrongCodeMessage, 'INVALID_CODE');
         }
+        codes.clear(key);
         deletePendingTwoFactor(app.db, pendingToken);
         if (request.body.trustDevice) {
           const device = trustDevice(app.db, user.id, now);

@@ -1,5 +1,8 @@
 import type { FastifyPluginAsync } from 'fastify';
 import { requireHousehold, requireWriter } from '../access.js';
+import { isCalendarDay } from '../days.js';
+import { HttpError } from '../errors.js';
+import { transferReview } from '../transfers.js';
 import { getTransaction, listTransactions, NOTE_MAX, updateTransaction, type LedgerQuery, type TransactionPatch } from '../ledger.js';
 
 const DAY_PATTERN = '^[0-9]{4}-[0-9]{2}-[0-9]{2}$';
@@ -34,17 +37,28 @@ const patchBody = {
   },
 } as const;
 
+/** Refuses what the schema lets through: days that do not exist, control characters in a search. */
+function checkListQuery(query: LedgerQuery): void {
+  for (const [field, day] of [['from', query.from], ['to', query.to]] as const) {
+    if (day !== undefined && !isCalendarDay(day)) throw new HttpError(400, `${field} must be a calendar day (YYYY-MM-DD).`);
+  }
+  if (query.search !== undefined && /\p{Cc}/u.test(query.search)) {
+    throw new HttpError(400, 'Searches cannot contain control characters.');
+  }
+}
+
 /** The household's transactions ledger: pages with the summary, one transaction, changes to one. */
 const ledger: FastifyPluginAsync = async (app) => {
   app.get<{ Querystring: LedgerQuery }>('/api/plaid/transactions', { schema: { querystring: listQuery } }, async (request) => {
     const { householdId } = requireHousehold(request);
+    checkListQuery(request.query);
     return listTransactions(app.db, householdId, request.query);
   });
 
-  // Transfers the service could not pair on its own; none until transfers are matched.
+  // Transfers the service could not pair on its own.
   app.get('/api/plaid/transactions/pairs/review', async (request) => {
-    requireHousehold(request);
-    return [];
+    const { householdId } = requireHousehold(request);
+    return transferReview(app.db, householdId);
   });
 
   app.get<{ Params: { id: string } }>('/api/plaid/transactions/:id', { schema: { params: idParams } }, async (request) => {

@@ -1,4 +1,4 @@
-import type { FastifyPluginAsync, FastifyReply, FastifyRequest } from 'fastify';
+import type { FastifyPluginAsync, FastifyReply } from 'fastify';
 import { SAMPLE_INSTITUTIONS, sampleInstitution, type AccountTemplate } from '../institutions.js';
 import { completeRelink, linkNewItem, type ItemRow } from '../items.js';
 import {
@@ -47,11 +47,15 @@ const link: FastifyPluginAsync = async (app) => {
     (_request, body, done) => done(null, parseForm(typeof body === 'string' ? body : body.toString('utf8'))),
   );
 
-  /** Where a finished link goes: the client's completion page on a web origin, else this service's own. */
-  function completionUrl(request: FastifyRequest): string {
+  /**
+   * Where a finished link goes: the client's completion page on a web origin, else this service's
+   * own; a failed link says so in the query ("?status=failed"), so the page does not claim success.
+   */
+  function completionUrl(status: 'linked' | 'failed' = 'linked'): string {
     const clientOrigin = app.serviceConfig.clientOrigin;
-    if (/^https?:\/\//.test(clientOrigin)) return `${clientOrigin}/plaid/complete`;
-    return `${request.protocol}://${request.host}/plaid/complete`;
+    const query = status === 'failed' ? '?status=failed' : '';
+    if (/^https?:\/\//.test(clientOrigin)) return `${clientOrigin}/plaid/complete${query}`;
+    return `${app.publicOrigin()}/plaid/complete${query}`;
   }
 
   function sendPage(reply: FastifyReply, status: number, html: string) {
@@ -62,6 +66,8 @@ const link: FastifyPluginAsync = async (app) => {
       .type('text/html; charset=utf-8')
       .header('cache-control', 'no-store')
       .header('referrer-policy', 'no-referrer')
+      .header('x-frame-options', 'DENY')
+      .header('cross-origin-resource-policy', 'same-origin')
       .header(
         'content-security-policy',
         `default-src 'none'; style-src 'unsafe-inline'; form-action ${formTargets}; base-uri 'none'; frame-ancestors 'none'`,
@@ -120,7 +126,7 @@ const link: FastifyPluginAsync = async (app) => {
       switch (field('action')[0]) {
         case 'fail':
           finishLinkSession(app.db, session!, 'failed');
-          return reply.redirect(completionUrl(request), 303);
+          return reply.redirect(completionUrl('failed'), 303);
         case 'connect':
           break;
         default:
@@ -138,7 +144,7 @@ const link: FastifyPluginAsync = async (app) => {
           completeRelink(app.db, item!, session!.account_selection === 1, now);
           finishLinkSession(app.db, session!, 'linked');
         })();
-        return reply.redirect(completionUrl(request), 303);
+        return reply.redirect(completionUrl(), 303);
       }
 
       const key = field('institution')[0] ?? '';
@@ -173,11 +179,11 @@ const link: FastifyPluginAsync = async (app) => {
         );
         finishLinkSession(app.db, session!, 'linked', created.id);
       })();
-      return reply.redirect(completionUrl(request), 303);
+      return reply.redirect(completionUrl(), 303);
     },
   );
 
-  app.get('/plaid/complete', async (_request, reply) => {
+  app.get<{ Querystring: { status?: string } }>('/plaid/complete', async (request, reply) => {
     return reply
       .type('text/html; charset=utf-8')
       .header('cache-control', 'no-store')
@@ -185,7 +191,7 @@ const link: FastifyPluginAsync = async (app) => {
         'content-security-policy',
         `default-src 'none'; style-src 'unsafe-inline'; script-src ${COMPLETE_SCRIPT_SOURCE}; base-uri 'none'`,
       )
-      .send(completePage());
+      .send(completePage(request.query.status === 'failed' ? 'failed' : 'linked'));
   });
 };
 

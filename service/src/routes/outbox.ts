@@ -39,15 +39,27 @@ ${items || '<p>No e-mails yet.</p>'}
 `;
 }
 
-/** The e-mails the service would have sent: JSON, or a small page for a browser. */
+/**
+ * The e-mails the service would have sent: JSON, or a small page for a browser. Its links are
+ * live credentials, so it is for a person on this machine only: no page of another origin may
+ * read it (no CORS, and the resource policy keeps it out of other sites' documents), and no
+ * page may frame it.
+ */
 const outbox: FastifyPluginAsync = async (app) => {
   app.get('/dev/outbox', async (request, reply) => {
     const emails = listOutbox(app.db);
-    reply.header('cache-control', 'no-store');
+    reply
+      .header('cache-control', 'no-store')
+      .header('x-frame-options', 'DENY')
+      .header('cross-origin-resource-policy', 'same-origin')
+      .header('x-content-type-options', 'nosniff');
     if ((request.headers.accept ?? '').includes('text/html')) {
       reply
         .type('text/html; charset=utf-8')
-        .header('content-security-policy', "default-src 'none'; style-src 'unsafe-inline'");
+        .header(
+          'content-security-policy',
+          "default-src 'none'; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'",
+        );
       return outboxPage(emails);
     }
     return emails;

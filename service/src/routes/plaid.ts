@@ -1,4 +1,4 @@
-import type { FastifyPluginAsync, FastifyRequest } from 'fastify';
+import type { FastifyPluginAsync } from 'fastify';
 import { requireHousehold, requireWriter } from '../access.js';
 import { HttpError } from '../errors.js';
 import { assertSyncable, deleteItem, itemAccounts, listItems, requireItem } from '../items.js';
@@ -25,13 +25,11 @@ const relinkBody = {
   properties: { accountSelection: { type: 'boolean' }, hosted: { type: 'boolean' } },
 } as const;
 
-/** The hosted link page of a token, on the address the request reached the service at. */
-function hostedLinkUrl(request: FastifyRequest, token: string): string {
-  return `${request.protocol}://${request.host}/link/${token}`;
-}
-
 /** Linked institutions: listing, sync, full resync, disconnect, and the bank-link sessions. */
 const plaid: FastifyPluginAsync = async (app) => {
+  /** The hosted link page of a token, on the service's own origin (never the request's Host). */
+  const hostedLinkUrl = (token: string) => `${app.publicOrigin()}/link/${token}`;
+
   app.get('/api/plaid/items', async (request) => {
     const { householdId } = requireHousehold(request);
     return listItems(app.db, householdId);
@@ -65,7 +63,7 @@ const plaid: FastifyPluginAsync = async (app) => {
   app.post('/api/plaid/link-token', { schema: { body: newLinkBody } }, async (request) => {
     const { householdId, user } = requireWriter(request);
     const linkToken = createLinkSession(app.db, { householdId, userId: user.id, kind: 'new' }, app.now());
-    return { linkToken, hostedLinkUrl: hostedLinkUrl(request, linkToken) };
+    return { linkToken, hostedLinkUrl: hostedLinkUrl(linkToken) };
   });
 
   app.post<{ Params: { id: string }; Body: { accountSelection?: boolean } | null }>(
@@ -85,7 +83,7 @@ const plaid: FastifyPluginAsync = async (app) => {
         },
         app.now(),
       );
-      return { linkToken, hostedLinkUrl: hostedLinkUrl(request, linkToken) };
+      return { linkToken, hostedLinkUrl: hostedLinkUrl(linkToken) };
     },
   );
 

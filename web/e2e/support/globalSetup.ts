@@ -1,5 +1,6 @@
-// Serves the built client (web/dist-desktop) on a free loopback port for the
-// whole run. The address reaches the tests through CLIENT_ORIGIN.
+// Serves the test build of the client (web/dist-e2e: the desktop client plus the
+// in-page stand-in for the shell and the API origin override) on a free loopback
+// port for the whole run. The address reaches the tests through CLIENT_ORIGIN.
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
@@ -8,13 +9,23 @@ import { freePort } from './ports';
 const web = fileURLToPath(new URL('../..', import.meta.url));
 
 export default async function globalSetup(): Promise<() => void> {
-  if (!existsSync(`${web}/dist-desktop/index.html`)) {
-    throw new Error('web/dist-desktop is missing: run `npm run build` first');
+  if (!existsSync(`${web}/dist-e2e/index.html`)) {
+    throw new Error('web/dist-e2e is missing: run `npm run build:e2e` first');
   }
   const port = await freePort();
   const preview = spawn(
     `${web}/node_modules/.bin/vite`,
-    ['preview', '--host', '127.0.0.1', '--port', String(port), '--strictPort', '--bypass-lock'],
+    [
+      'preview',
+      '--mode',
+      'e2e',
+      '--host',
+      '127.0.0.1',
+      '--port',
+      String(port),
+      '--strictPort',
+      '--bypass-lock',
+    ],
     { cwd: web, stdio: ['ignore', 'pipe', 'pipe'] },
   );
   const origin = `http://127.0.0.1:${String(port)}`;

@@ -19,14 +19,18 @@ export class UnauthorizedError extends Error {
   }
 }
 
-/** Why writes are refused before they leave the client. */
-export type ReadOnlyReason = 'viewer';
+/**
+ * Why writes are refused before they leave the client: the household is view-only, or it has not
+ * loaded (yet, or since a failed load), so nobody knows whether it is.
+ */
+export type ReadOnlyReason = 'viewer' | 'unknown';
 
 const readOnlyMessages: Record<ReadOnlyReason, string> = {
   viewer: 'You have view-only access to this household.',
+  unknown: "Your household hasn't loaded yet, so changes can't be saved. Try again in a moment.",
 };
 
-/** A mutating request refused locally because the household is view-only. */
+/** A mutating request refused locally: the household is view-only, or not loaded. */
 export class ReadOnlyError extends Error {
   override readonly name = 'ReadOnlyError';
 

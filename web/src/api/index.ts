@@ -12,6 +12,7 @@ export {
 export {
   captureAuthHeaders,
   clearToken,
+  clearTokenIfCurrent,
   currentToken,
   loadToken,
   storeToken,

@@ -17,6 +17,8 @@ import {
 } from '.';
 
 let hangArrived: () => void = () => undefined;
+let lateArrived: () => void = () => undefined;
+let releaseLate: () => void = () => undefined;
 
 const service = startLocalService((app) => {
   // Signed in only with the token "good-token" (the service reads it from the bearer header).
@@ -25,6 +27,14 @@ const service = startLocalService((app) => {
       ? { email: 'demo@fenmor.local' }
       : reply.code(401).send({ message: 'Not signed in.' }),
   );
+  // A 401 that leaves once the test releases it.
+  app.get('/api/test/late-401', async (_request, reply) => {
+    await new Promise<void>((resolve) => {
+      releaseLate = resolve;
+      lateArrived();
+    });
+    return reply.code(401).send({ message: 'Not signed in.' });
+  });
   app.delete('/api/test/items/:id', async (_request, reply) => reply.code(204).send());
   app.post('/api/test/accepted', async (_request, reply) => reply.code(202).send());
   app.get('/api/test/empty', async (_request, reply) => reply.code(200).send());
@@ -100,6 +110,22 @@ describe('apiRequest', () => {
     await vi.waitFor(() => {
       expect(shell.invoke).toHaveBeenLastCalledWith('clear_session_token');
     });
+  });
+
+  it('a 401 to a request made with an older token leaves the newer one alone', async () => {
+    const { shell } = installFakeShell({
+      write_session_token: () => Promise.resolve(null),
+      clear_session_token: () => Promise.resolve(null),
+    });
+    await storeToken('old');
+    const arrived = new Promise<void>((resolve) => (lateArrived = resolve));
+    const failure = apiRequest('/api/test/late-401');
+    await arrived;
+    await storeToken('new');
+    releaseLate();
+    await expect(failure).rejects.toThrow(UnauthorizedError);
+    expect(currentToken()).toBe('new');
+    expect(shell.invoke).not.toHaveBeenCalledWith('clear_session_token');
   });
 
   it.each([

@@ -1,6 +1,6 @@
 // The JSON calls every screen makes to the service.
 
-import { clearToken, withAuth } from '../desktop/session';
+import { clearTokenIfCurrent, currentToken, withAuth } from '../desktop/session';
 import { connectedFetch } from './connectivity';
 import { ApiError, UnauthorizedError } from './errors';
 import { readOnlyRefusal } from './readOnly';
@@ -24,16 +24,17 @@ async function messageOf(response: Response): Promise<string> {
  * Calls the service at `path` with the session's headers and returns the parsed JSON body, or
  * nothing (undefined) for 202 and 204. Raises `ReadOnlyError` (without calling) for a write the
  * read-only guard refuses, `OfflineError` when no answer arrives, `UnauthorizedError` on 401 (the
- * session token is dropped) and `ApiError` on any other non-success status. A success whose body
+ * session token is dropped, unless a newer one arrived meanwhile) and `ApiError` on any other non-success status. A success whose body
  * is not JSON fails with the parse failure.
  */
 export async function apiRequest<T = unknown>(path: string, options: RequestInit = {}): Promise<T> {
   const refusal = readOnlyRefusal(path, options.method);
   if (refusal) throw refusal;
 
+  const sent = currentToken();
   const response = await connectedFetch(path, withAuth(options));
   if (response.status === 401) {
-    void clearToken();
+    void clearTokenIfCurrent(sent);
     throw new UnauthorizedError();
   }
   if (!response.ok) throw new ApiError(await messageOf(response), response.status);

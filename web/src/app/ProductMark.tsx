@@ -18,11 +18,14 @@ export function ProductMark({ size = 24 }: { size?: number }) {
   );
 }
 
-/** The product mark followed by the product name. */
-export function ProductName() {
+/**
+ * The product mark followed by the product name: in the app header, on the connection screen
+ * and, a little larger, at the top of the account-entry screens.
+ */
+export function ProductName({ size }: { size?: number }) {
   return (
     <span className="product-name">
-      <ProductMark />
+      <ProductMark size={size} />
       <span className="product-name-text">Fenmor</span>
     </span>
   );

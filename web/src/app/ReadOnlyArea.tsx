@@ -1,5 +1,5 @@
 import { useLayoutEffect, useRef, type ReactNode } from 'react';
-import { enforceReadOnly } from './readOnlyArea';
+import { enforceReadOnly } from './readOnlyRule';
 
 /**
  * The area around the routed screens. While `active`, the read-only rule holds inside it (see

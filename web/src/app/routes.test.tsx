@@ -348,13 +348,25 @@ describe('banners', () => {
     expect((await mainArea()).querySelector('.read-only-area')).toHaveAttribute('data-readonly');
   });
 
-  it('a household that fails to load leaves no switcher and no read-only rule', async () => {
-    renderApp('/', dana, { 'GET /api/household': { status: 500, body: { message: 'Down' } } });
-    const main = await mainArea();
-    await vi.waitFor(() => {
-      expect(screen.queryByRole('button', { name: /Household/ })).toBeNull();
+  it('a household that fails to load leaves no switcher and no banner, and holds writes back', async () => {
+    const { seen } = renderApp('/', dana, {
+      'GET /api/household': { status: 500, body: { message: 'Down' } },
     });
-    expect(main.querySelector('.read-only-area')).not.toHaveAttribute('data-readonly');
+    const main = await mainArea();
+    const loads = () => seen.filter((line) => line === 'GET /api/household').length;
+    await vi.waitFor(() => {
+      expect(loads()).toBeGreaterThan(0);
+    });
+    // Once the failure is in, the window's return loads the household again.
+    const before = loads();
+    await vi.waitFor(() => {
+      window.dispatchEvent(new Event('focus'));
+      expect(loads()).toBeGreaterThan(before);
+    });
+    expect(screen.queryByRole('button', { name: /Household/ })).toBeNull();
+    expect(screen.queryByText('You have view-only access to this household.')).toBeNull();
+    // Nobody knows whether this member may write: the read-only rule holds meanwhile.
+    expect(main.querySelector('.read-only-area')).toHaveAttribute('data-readonly');
   });
 
   it('the offline banner probes the service on "Retry"', async () => {

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { ProductMark } from './ProductMark';
+import { ProductName } from '../app/ProductMark';
 import './auth.css';
 
 /** The centred card of the sign-up, verification and reset screens. */
@@ -7,7 +7,7 @@ export function AuthCard({ children, footer }: { children: ReactNode; footer?: R
   return (
     <main className="auth-center">
       <section className="auth-card">
-        <ProductMark />
+        <ProductName size={28} />
         {children}
         {footer ? <footer className="auth-card-footer">{footer}</footer> : null}
       </section>

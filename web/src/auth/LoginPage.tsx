@@ -1,19 +1,18 @@
-import { NetWorthPreview } from '../planning/dashboard/NetWorthPreview';
-import { useState, type SubmitEvent } from 'react';
+import { useState } from 'react';
 import { Link, useNavigate } from 'react-router';
-import { AuthError, authPost, errorMessage } from '../api';
-import { Button, TextButton } from '../app/ui/Button';
+import { AuthError, authPost } from '../api';
+import { ProductName } from '../app/ProductMark';
+import { Button } from '../app/ui/Button';
 import { Field } from '../app/ui/Field';
+import { NetWorthPreview } from '../planning/dashboard/NetWorthPreview';
 import { FormError } from './AuthCard';
 import { PasswordInput } from './PasswordInput';
-import { ProductMark } from './ProductMark';
+import { ResendButton } from './ResendButton';
 import { SecondStep } from './SecondStep';
 import { useSession } from './SessionProvider';
 import { useBrowserOnline } from './useBrowserOnline';
-import { useCountdown } from './useCountdown';
+import { useFormSubmit } from './useFormSubmit';
 import './auth.css';
-
-type Failure = { kind: 'message'; message: string } | { kind: 'unverified' };
 
 /** "/login": e-mail and password, then the second step when the account asks for one. */
 export function LoginPage() {
@@ -22,54 +21,33 @@ export function LoginPage() {
   const online = useBrowserOnline();
   const [email, setEmail] = useState('');
   const [password, setPassword] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState<Failure | null>(null);
   const [secondStep, setSecondStep] = useState(false);
-  const countdown = useCountdown();
   const [resent, setResent] = useState(false);
-
-  const resend = () => {
-    countdown.start();
-    setResent(true);
-    // The outcome is not shown; a failure changes nothing for the user.
-    authPost('send-verification-email', { email }).catch(() => undefined);
-  };
 
   const signedIn = async () => {
     await refresh();
     await navigate('/');
   };
 
-  const submit = async (event: SubmitEvent) => {
-    event.preventDefault();
-    setFailure(null);
-    setBusy(true);
-    try {
-      const answer = await authPost<{ twoFactorRedirect?: boolean }>('sign-in/email', {
-        email,
-        password,
-      });
-      if (answer.twoFactorRedirect) {
-        setSecondStep(true);
-      } else {
-        await signedIn();
-      }
-    } catch (error) {
-      setFailure(
-        error instanceof AuthError && error.code === 'EMAIL_NOT_VERIFIED'
-          ? { kind: 'unverified' }
-          : { kind: 'message', message: errorMessage(error) },
-      );
-    } finally {
-      setBusy(false);
+  const { busy, error, failure, submit } = useFormSubmit(async () => {
+    const answer = await authPost<{ twoFactorRedirect?: boolean }>('sign-in/email', {
+      email,
+      password,
+    });
+    if (answer.twoFactorRedirect) {
+      setSecondStep(true);
+    } else {
+      await signedIn();
     }
-  };
+  });
+  // An address not yet confirmed gets its own line, with a way to send the e-mail again.
+  const unverified = failure instanceof AuthError && failure.code === 'EMAIL_NOT_VERIFIED';
 
   return (
     <main className="login">
       <div className="login-form-side">
         <div className="login-form-column">
-          <ProductMark />
+          <ProductName size={28} />
           {secondStep ? (
             <SecondStep
               onVerified={signedIn}
@@ -121,20 +99,23 @@ export function LoginPage() {
                     </>
                   )}
                 </Field>
-                {failure?.kind === 'unverified' ? (
+                {unverified ? (
                   <>
                     <FormError message="Confirm your email address to sign in." />
                     <p className="auth-resend">
                       {resent ? 'Verification email sent. ' : null}
-                      <TextButton disabled={countdown.seconds > 0} onClick={resend}>
-                        {countdown.seconds > 0
-                          ? `Resend in ${String(countdown.seconds)}s`
-                          : 'Resend verification email'}
-                      </TextButton>
+                      <ResendButton
+                        look="text"
+                        idleLabel="Resend verification email"
+                        send={() => {
+                          setResent(true);
+                          return authPost('send-verification-email', { email });
+                        }}
+                      />
                     </p>
                   </>
                 ) : (
-                  <FormError message={failure?.kind === 'message' ? failure.message : null} />
+                  <FormError message={error} />
                 )}
                 <Button kind="primary" type="submit" disabled={busy} className="auth-submit">
                   {busy ? 'Signing in…' : 'Sign in'}

@@ -1,8 +1,9 @@
-import { useEffect, useRef, useState, type SubmitEvent } from 'react';
-import { authPost, errorMessage } from '../api';
+import { useEffect, useRef, useState } from 'react';
+import { authPost } from '../api';
 import { Button, TextButton } from '../app/ui/Button';
 import { Field } from '../app/ui/Field';
 import { FormError } from './AuthCard';
+import { useFormSubmit } from './useFormSubmit';
 
 type Mode = 'authenticator' | 'backup';
 
@@ -37,8 +38,6 @@ export function SecondStep({
   const [mode, setMode] = useState<Mode>('authenticator');
   const [code, setCode] = useState('');
   const [trustDevice, setTrustDevice] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const codeField = useRef<HTMLInputElement>(null);
   const current = MODES[mode];
 
@@ -47,19 +46,10 @@ export function SecondStep({
     codeField.current?.focus();
   }, [mode]);
 
-  const submit = async (event: SubmitEvent) => {
-    event.preventDefault();
-    setError(null);
-    setBusy(true);
-    try {
-      await authPost(current.call, { code: code.trim(), trustDevice });
-      await onVerified();
-    } catch (failure) {
-      setError(errorMessage(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { busy, error, submit, clearError } = useFormSubmit(async () => {
+    await authPost(current.call, { code: code.trim(), trustDevice });
+    await onVerified();
+  });
 
   return (
     <>
@@ -120,7 +110,7 @@ export function SecondStep({
           onClick={() => {
             setMode(current.switchTo);
             setCode('');
-            setError(null);
+            clearError();
           }}
         >
           {current.switchLabel}

@@ -140,6 +140,23 @@ describe('session state', () => {
     expect(check).toHaveBeenCalledTimes(2);
   });
 
+  it('the latest of overlapping checks wins, whichever answers last', async () => {
+    const answers: ((user: SessionUser | null) => void)[] = [];
+    const store = new SessionStore(
+      () =>
+        new Promise<SessionUser | null>((resolve) => {
+          answers.push(resolve);
+        }),
+    );
+    const first = store.refresh(); // started before a sign-in
+    const second = store.refresh(); // started after it
+    answers[1]?.(ann);
+    await second;
+    answers[0]?.(null);
+    await first;
+    expect(store.getState()).toEqual({ status: 'in', user: ann });
+  });
+
   it('tells subscribers of each change', async () => {
     const { store } = storeAnswering(ann, null);
     const seen: SessionStatus[] = [];
@@ -175,6 +192,14 @@ describe('getSession against the service', () => {
     await storeToken('not-a-session');
     await expect(getSession()).resolves.toBeNull();
     expect(currentToken()).toBeNull();
+  });
+
+  it('a check that carried an older token does not clear the one stored since', async () => {
+    await storeToken('old-token');
+    const stale = getSession();
+    await storeToken('new-token');
+    await expect(stale).resolves.toBeNull();
+    expect(currentToken()).toBe('new-token');
   });
 
   it('raises OfflineError for a 503 answer and keeps the token', async () => {

@@ -2,7 +2,7 @@
 // read `user`; sign-in, sign-out and profile changes call `refresh`.
 import {
   captureAuthHeaders,
-  clearToken,
+  clearTokenIfCurrent,
   connectedFetch,
   currentToken,
   isOffline,
@@ -40,6 +40,7 @@ interface SessionAnswer {
 
 /** The session check: the signed-in user, or null. Answers of 500 and above count as offline. */
 export async function getSession(): Promise<SessionUser | null> {
+  const sent = currentToken();
   const response = await connectedFetch(
     '/api/auth/get-session',
     withAuth(),
@@ -54,7 +55,8 @@ export async function getSession(): Promise<SessionUser | null> {
   }
   const user = body?.user ?? null;
   if (!user) {
-    if (currentToken() !== null) await clearToken();
+    // Only the token this check carried ends here; one stored meanwhile is checked next.
+    if (sent !== null) await clearTokenIfCurrent(sent);
     return null;
   }
   return { ...user, impersonatedBy: body?.session?.impersonatedBy ?? null };
@@ -70,6 +72,8 @@ export class SessionStore {
   private state: SessionState = { status: 'loading', user: null };
   private readonly listeners = new Set<Listener>();
   private cleanups: (() => void)[] = [];
+  // Checks overlap (start, focus, sign-in); only the latest one started may set the state.
+  private latestCheck = 0;
 
   constructor(private readonly check: () => Promise<SessionUser | null> = getSession) {}
 
@@ -88,10 +92,13 @@ export class SessionStore {
 
   /** The full check. */
   refresh = async (): Promise<void> => {
+    const check = ++this.latestCheck;
     try {
       const user = await this.check();
+      if (check !== this.latestCheck) return;
       this.set(user ? { status: 'in', user } : { status: 'out', user: null });
     } catch (failure) {
+      if (check !== this.latestCheck) return;
       if (failure instanceof OfflineError) {
         if (this.state.status !== 'in') this.set({ status: 'offline', user: this.state.user });
       } else {
@@ -103,10 +110,11 @@ export class SessionStore {
   /** The quiet check while signed in: failures are ignored; no user signs out. */
   private quietCheck = async (): Promise<void> => {
     if (this.state.status !== 'in') return;
+    const check = ++this.latestCheck;
     try {
       const user = await this.check();
-      // A sign-out or full check may have ended the session meanwhile.
-      if (this.getState().status !== 'in') return;
+      // A sign-out or a later check may have changed the session meanwhile.
+      if (check !== this.latestCheck || this.getState().status !== 'in') return;
       this.set(user ? { status: 'in', user } : { status: 'out', user: null });
     } catch {
       // A failed quiet check changes nothing.

@@ -110,6 +110,15 @@ export async function clearToken(): Promise<void> {
 }
 
 /**
+ * `clearToken`, but only while the token held is still `sent`: an answer to a request made with
+ * an older token (or none) must not end a session that started since.
+ */
+export async function clearTokenIfCurrent(sent: string | null): Promise<void> {
+  if (sessionToken !== sent) return;
+  await clearToken();
+}
+
+/**
  * `options` for a request to the service: credentials included unless `options` says otherwise,
  * and the caller's headers plus the bearer token and the two-factor token when they are held.
  */

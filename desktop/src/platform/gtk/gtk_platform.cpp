@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "bridge_script.h"
+#include "links.h"
 #include "platform.h"
 
 namespace fenmor {
@@ -68,18 +69,27 @@ const SecretSchema* credential_schema() {
 // Secret Service through libsecret; attributes `service` and `account`.
 class SecretServiceStore : public CredentialStore {
 public:
-    Result<std::optional<std::string>> read(std::string_view service, std::string_view account) override {
+    Result<CredentialMatch> read(std::string_view service, std::string_view account) override {
         std::string s(service), a(account);
+        // A lookup alone answers one of several matches silently: count them first.
+        GErrorPtr search_error;
+        GList* matches = secret_password_search_sync(credential_schema(), SECRET_SEARCH_ALL, nullptr,
+                                                     search_error.out(), "service", s.c_str(), "account", a.c_str(),
+                                                     nullptr);
+        if (search_error) return make_error(search_error.message());
+        const std::size_t count = g_list_length(matches);
+        g_list_free_full(matches, g_object_unref);
+        if (count > 1) return CredentialMatch{count, std::nullopt};
         GErrorPtr error;
         gchar* secret = secret_password_lookup_sync(credential_schema(), nullptr, error.out(), "service", s.c_str(),
                                                     "account", a.c_str(), nullptr);
         if (error) return make_error(error.message());
-        if (secret == nullptr) return std::optional<std::string>{};
+        if (secret == nullptr) return CredentialMatch{};
         if (!g_utf8_validate(secret, -1, nullptr)) {
             secret_password_free(secret);
             return make_error("the stored secret is not valid UTF-8");
         }
-        std::optional<std::string> out{std::string(secret)};
+        CredentialMatch out{1, std::string(secret)};
         secret_password_free(secret);
         return out;
     }
@@ -217,7 +227,11 @@ GdkRGBA to_gdk(config::Rgba c) {
 
 class GtkPlatform;
 
-using NavigationCheck = std::function<bool(const std::string&)>;
+// A view's navigation check and pop-up handler (either may be empty).
+struct NavigationPolicy {
+    std::function<bool(const std::string&)> allow;
+    std::function<void(const std::string&)> popup;
+};
 
 class GtkShellWindow : public PlatformWindow {
 public:
@@ -311,15 +325,6 @@ private:
     std::optional<bool> original_prefer_dark_;
 };
 
-std::string desktop_entry_quote(const std::string& arg) {
-    std::string out = "\"";
-    for (char c : arg) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') out += "\\\\";
-        out += c;
-    }
-    return out + "\"";
-}
-
 class GtkPlatform : public Platform {
 public:
     GtkPlatform(int argc, char** argv) {
@@ -354,8 +359,8 @@ public:
         // Hands the command line to the running copy, which shows its window.
         std::vector<char*> argv;
         for (auto& a : args_) argv.push_back(a.data());
-        g_application_run(G_APPLICATION(app_), static_cast<int>(argv.size()), argv.data());
-        return InstanceRole::handed_over;
+        int status = g_application_run(G_APPLICATION(app_), static_cast<int>(argv.size()), argv.data());
+        return status == 0 ? InstanceRole::handed_over : InstanceRole::handover_failed;
     }
 
     std::vector<std::string> arguments() const override {
@@ -372,9 +377,10 @@ public:
         GCharPtr exe(g_file_read_link("/proc/self/exe", nullptr));
         std::string mime;
         for (const auto& s : schemes_) mime += "x-scheme-handler/" + s + ";";
+        auto program = desktop_entry_quote(exe.p ? exe.p : args_[0]);
+        if (!program) return make_error(program.error());
         std::string entry = "[Desktop Entry]\nType=Application\nName=" + std::string(config::product_name) +
-                            "\nExec=" + desktop_entry_quote(exe.p ? exe.p : args_[0]) +
-                            " %u\nTerminal=false\nNoDisplay=true\nMimeType=" + mime + "\n";
+                            "\nExec=" + *program + " %u\nTerminal=false\nNoDisplay=true\nMimeType=" + mime + "\n";
         std::string path = dir + "/" + std::string(config::identifier) + ".desktop";
         GErrorPtr error;
         if (!g_file_set_contents(path.c_str(), entry.c_str(), static_cast<gssize>(entry.size()), error.out())) {
@@ -515,9 +521,12 @@ public:
         if (windows_.count(spec.label)) return make_error("a window labelled " + spec.label + " already exists");
         WebKitUserContentManager* content = webkit_user_content_manager_new();
         if (spec.bridge) {
-            WebKitUserScript* script =
-                webkit_user_script_new(bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            // Only documents of the app's own origin get the bridge's script.
+            std::string pattern = spec.bridge_origin + "/*";
+            const gchar* allowed[] = {pattern.c_str(), nullptr};
+            WebKitUserScript* script = webkit_user_script_new(
+                bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                spec.bridge_origin.empty() ? nullptr : allowed, nullptr);
             webkit_user_content_manager_add_script(content, script);
             webkit_user_script_unref(script);
             webkit_user_content_manager_register_script_message_handler_with_reply(content, "fenmor", nullptr);
@@ -563,16 +572,18 @@ public:
         g_object_set_data(G_OBJECT(view), "fenmor-platform", this);
 
         if (spec.bridge) {
+            g_object_set_data_full(G_OBJECT(view), "fenmor-bridge-origin", g_strdup(spec.bridge_origin.c_str()),
+                                   g_free);
             g_signal_connect(webkit_web_view_get_user_content_manager(view),
                              "script-message-with-reply-received::fenmor", G_CALLBACK(on_script_message), view);
         }
         g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
-        if (spec.allow_navigation) {
+        {
             // Owned by the view, so it lives as long as the signal can fire.
-            auto* check = new NavigationCheck(spec.allow_navigation);
-            g_object_set_data_full(G_OBJECT(view), "fenmor-navigation-check", check,
-                                   [](gpointer p) { delete static_cast<NavigationCheck*>(p); });
-            g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), check);
+            auto* policy = new NavigationPolicy{spec.allow_navigation, spec.popup};
+            g_object_set_data_full(G_OBJECT(view), "fenmor-navigation-policy", policy,
+                                   [](gpointer p) { delete static_cast<NavigationPolicy*>(p); });
+            g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), policy);
         }
         g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
         g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
@@ -740,6 +751,13 @@ private:
             respond(make_error("malformed bridge message"));
             return TRUE;
         }
+        // Only the app's own document may call the shell.
+        const char* origin = static_cast<const char*>(g_object_get_data(G_OBJECT(view), "fenmor-bridge-origin"));
+        const char* uri = webkit_web_view_get_uri(view);
+        if (origin != nullptr && *origin != '\0' && (uri == nullptr || !same_origin(uri, origin))) {
+            respond(make_error("this page has no access to the shell"));
+            return TRUE;
+        }
         self->hooks_.message(label, json.p, respond);
         return TRUE;
     }
@@ -775,13 +793,22 @@ private:
     }
 
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                     gpointer check_ptr) {
-        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-        auto& allow = *static_cast<NavigationCheck*>(check_ptr);
+                                     gpointer policy_ptr) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            return FALSE;
+        }
+        auto& policy = *static_cast<NavigationPolicy*>(policy_ptr);
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (allow(uri ? uri : "")) return FALSE;
+        const std::string url = uri ? uri : "";
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            // No page opens a window of its own; the shell decides what happens to the address.
+            if (policy.popup) policy.popup(url);
+        } else if (!policy.allow || policy.allow(url)) {
+            return FALSE;
+        }
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }

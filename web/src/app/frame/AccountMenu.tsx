@@ -4,7 +4,7 @@ import { signOut, useSession, type SessionUser } from '../../auth';
 import { openExternalUrl } from '../../desktop/bridge';
 import { Avatar } from '../Avatar';
 import { useAction } from '../ui/useAction';
-import { HeaderMenu, MenuEntry, MenuHeading, MenuSeparator } from './HeaderMenu';
+import { HeaderMenu, MenuEntry, MenuGroup, MenuSeparator } from './HeaderMenu';
 
 /** The product's web site, opened by "Help". */
 export const HELP_URL = 'https://fenmor.app/';
@@ -24,34 +24,37 @@ export function AccountMenu({ user }: { user: SessionUser }) {
       align="end"
       button={<Avatar user={user} size={28} />}
     >
-      <MenuHeading>
-        <span className="account-menu-who">
-          <Avatar user={user} size={36} />
-          <span className="account-menu-identity">
-            <span className="account-menu-name">{user.name}</span>
-            <span className="account-menu-email">{user.email}</span>
+      <MenuGroup
+        heading={
+          <span className="account-menu-who">
+            <Avatar user={user} size={36} />
+            <span className="account-menu-identity">
+              <span className="account-menu-name">{user.name}</span>
+              <span className="account-menu-email">{user.email}</span>
+            </span>
           </span>
-        </span>
-      </MenuHeading>
-      <MenuSeparator />
-      <MenuEntry
-        icon={<UserRound aria-hidden="true" />}
-        onSelect={() => {
-          void navigate('/settings/profile');
-        }}
+        }
       >
-        Profile
-      </MenuEntry>
-      {user.role === 'admin' && (
+        <MenuSeparator />
         <MenuEntry
-          icon={<ShieldCheck aria-hidden="true" />}
+          icon={<UserRound aria-hidden="true" />}
           onSelect={() => {
-            void navigate('/admin');
+            void navigate('/settings/profile');
           }}
         >
-          Admin
+          Profile
         </MenuEntry>
-      )}
+        {user.role === 'admin' && (
+          <MenuEntry
+            icon={<ShieldCheck aria-hidden="true" />}
+            onSelect={() => {
+              void navigate('/admin');
+            }}
+          >
+            Admin
+          </MenuEntry>
+        )}
+      </MenuGroup>
       <MenuSeparator />
       <MenuEntry
         icon={<CircleHelp aria-hidden="true" />}

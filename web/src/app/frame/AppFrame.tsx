@@ -135,7 +135,7 @@ export function AppFrame() {
           <OfflineBanner />
           <UpdateBanner placement="inline" />
           {viewOnly && <ReadOnlyBanner />}
-          <ReadOnlyArea active={viewOnly}>
+          <ReadOnlyArea active={household.readOnly}>
             <Outlet />
           </ReadOnlyArea>
         </main>

@@ -194,10 +194,17 @@ export function MenuSeparator() {
   return <div role="separator" className="menu-separator" />;
 }
 
-/** A non-interactive block at the top of a menu (a heading, who is signed in). */
-export function MenuHeading({ children }: { children: ReactNode }) {
+/**
+ * Entries of a menu under a heading (a title, who is signed in): the heading names the group, so
+ * screen readers announce it on entering the group.
+ */
+export function MenuGroup({ heading, children }: { heading: ReactNode; children: ReactNode }) {
+  const headingId = useId();
   return (
-    <div role="presentation" className="menu-heading">
+    <div role="group" aria-labelledby={headingId} className="menu-group">
+      <div id={headingId} className="menu-heading">
+        {heading}
+      </div>
       {children}
     </div>
   );

@@ -1,7 +1,7 @@
 import { ChevronDown, House, Settings } from 'lucide-react';
 import { useNavigate } from 'react-router';
 import { useHousehold } from '../household';
-import { HeaderMenu, MenuEntry, MenuHeading, MenuSeparator } from './HeaderMenu';
+import { HeaderMenu, MenuEntry, MenuGroup, MenuSeparator } from './HeaderMenu';
 
 /** The household's name in the header, with a menu; shown once the household is loaded. */
 export function HouseholdSwitcher() {
@@ -21,18 +21,17 @@ export function HouseholdSwitcher() {
         </>
       }
     >
-      <MenuHeading>
-        <span className="menu-heading-title">Households</span>
-      </MenuHeading>
-      <MenuEntry
-        checked
-        icon={<House aria-hidden="true" />}
-        onSelect={() => {
-          // The only household there is; choosing it changes nothing.
-        }}
-      >
-        {data.name}
-      </MenuEntry>
+      <MenuGroup heading={<span className="menu-heading-title">Households</span>}>
+        <MenuEntry
+          checked
+          icon={<House aria-hidden="true" />}
+          onSelect={() => {
+            // The only household there is; choosing it changes nothing.
+          }}
+        >
+          {data.name}
+        </MenuEntry>
+      </MenuGroup>
       <MenuSeparator />
       <MenuEntry
         icon={<Settings aria-hidden="true" />}

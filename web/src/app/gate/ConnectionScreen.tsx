@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { ProductMark } from '../ProductMark';
+import { ProductName } from '../ProductMark';
 
 export type ConnectionState = 'connecting' | 'offline' | 'retrying';
 
@@ -56,10 +56,7 @@ export function ConnectionScreen({
   return (
     <main className="connection" data-testid="connection" data-state={state}>
       <header className="connection-header" data-window-drag="deep">
-        <span className="product-name">
-          <ProductMark />
-          <span className="product-name-text">Fenmor</span>
-        </span>
+        <ProductName />
         <span className="connection-status">
           <span className="connection-dot" aria-hidden="true" />
           {texts.status}

@@ -8,7 +8,15 @@ import {
   useState,
   type ReactNode,
 } from 'react';
-import { ApiError, apiRequest, errorMessage, setReadOnlyReason } from '../../api';
+import {
+  ApiError,
+  apiRequest,
+  errorMessage,
+  isOffline,
+  onOfflineChange,
+  refreshOnReturn,
+  setReadOnlyReason,
+} from '../../api';
 import type { Household, HouseholdContextValue } from './household';
 
 const HouseholdContext = createContext<HouseholdContextValue | null>(null);
@@ -23,6 +31,8 @@ interface LoadState {
 /**
  * Loads the signed-in user's household when it is mounted and again on `reload`, and keeps the
  * API client's read-only reason in step with the user's role: view-only members may not write.
+ * Until a load succeeds nobody knows the role, so writes are held back meanwhile; after a failed
+ * load the household loads again when the connection returns and when the window comes back.
  */
 export function HouseholdProvider({ children }: { children: ReactNode }) {
   const [state, setState] = useState<LoadState>({
@@ -42,11 +52,13 @@ export function HouseholdProvider({ children }: { children: ReactNode }) {
       setState({ data, error: null, noMembership: false, loading: false });
     } catch (failure) {
       if (id !== latest.current) return;
-      setReadOnlyReason(null);
+      const noMembership = failure instanceof ApiError && failure.status === 403;
+      // Without a household there is nothing to write to; otherwise the role is unknown.
+      setReadOnlyReason(noMembership ? null : 'unknown');
       setState({
         data: null,
         error: errorMessage(failure),
-        noMembership: failure instanceof ApiError && failure.status === 403,
+        noMembership,
         loading: false,
       });
     }
@@ -58,8 +70,9 @@ export function HouseholdProvider({ children }: { children: ReactNode }) {
   }, [load]);
 
   useEffect(() => {
-    // The first load; `loading` is already set.
+    // The first load; `loading` is already set, and the role is not known yet.
     const loads = latest;
+    setReadOnlyReason('unknown');
     void load(++loads.current);
     return () => {
       // Leaving the signed-in routes: whatever answers later belongs to nobody.
@@ -68,7 +81,28 @@ export function HouseholdProvider({ children }: { children: ReactNode }) {
     };
   }, [load]);
 
-  const value = useMemo(() => ({ ...state, reload }), [state, reload]);
+  // The last load failed for a reason other than "no household": try again on the way back.
+  const failed = !state.loading && state.data === null && !state.noMembership;
+  useEffect(() => {
+    if (!failed) return;
+    const stopReturn = refreshOnReturn(reload);
+    const stopOffline = onOfflineChange(() => {
+      if (!isOffline()) void reload();
+    });
+    return () => {
+      stopReturn();
+      stopOffline();
+    };
+  }, [failed, reload]);
+
+  const value = useMemo(
+    () => ({
+      ...state,
+      readOnly: state.data === null ? !state.noMembership : state.data.viewerRole === 'VIEWER',
+      reload,
+    }),
+    [state, reload],
+  );
   return <HouseholdContext value={value}>{children}</HouseholdContext>;
 }
 
@@ -79,7 +113,7 @@ export function useHousehold(): HouseholdContextValue {
   return value;
 }
 
-/** Whether the signed-in user has view-only access to the household. */
+/** Whether the signed-in user has view-only access to the household (known to have it). */
 export function useViewOnly(): boolean {
   return useHousehold().data?.viewerRole === 'VIEWER';
 }

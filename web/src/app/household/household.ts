@@ -37,6 +37,11 @@ export interface HouseholdContextValue {
   noMembership: boolean;
   /** A load is running. */
   loading: boolean;
+  /**
+   * Writes are held back: the user has view-only access, or the household is not known (before
+   * the first load, and after a failed one other than 403).
+   */
+  readOnly: boolean;
   /** Loads the household again. */
   reload: () => Promise<void>;
 }

@@ -56,6 +56,40 @@ describe('toasts', () => {
     expect(toastsIn(alert())).toHaveLength(0);
   });
 
+  it('keep a toast with an action while it is hovered or focused, then give it its full time', () => {
+    renderToasts();
+    const onClick = vi.fn();
+    act(() => {
+      toast.info('Transaction deleted', { action: { label: 'Undo', onClick } });
+      toast.success('Saved');
+    });
+    const [undo, saved] = toastsIn(status());
+    if (!undo || !saved) throw new Error('two toasts expected');
+
+    fireEvent.mouseEnter(undo);
+    fireEvent.mouseEnter(saved); // a toast without an action is not held
+    advance(60_000);
+    expect(undo).not.toHaveAttribute('data-leaving');
+    expect(saved.isConnected).toBe(false);
+
+    // Focus moving inside the toast keeps it; leaving with the pointer still leaves it focused.
+    act(() => {
+      within(undo).getByRole('button', { name: 'Undo' }).focus();
+    });
+    fireEvent.mouseLeave(undo);
+    advance(60_000);
+    expect(undo).not.toHaveAttribute('data-leaving');
+
+    act(() => {
+      within(undo).getByRole('button', { name: 'Undo' }).blur();
+    });
+    advance(5999);
+    expect(undo).not.toHaveAttribute('data-leaving');
+    advance(1);
+    expect(undo).toHaveAttribute('data-leaving');
+    expect(onClick).not.toHaveBeenCalled();
+  });
+
   it('keep toasts apart that differ in tone or detail, or that have an action', () => {
     renderToasts();
     const action = { label: 'Undo', onClick: vi.fn() };

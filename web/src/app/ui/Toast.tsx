@@ -77,8 +77,31 @@ function ToastIcon({ toast }: { toast: Toast }) {
 
 function ToastItem({ toast, store }: { toast: Toast; store: ToastStore }) {
   const { id, tone, message, detail, action, count, leaving } = toast;
+  // A toast with an action waits while the pointer is over it or the focus is inside it.
+  const [hovered, setHovered] = useState(false);
+  const [focused, setFocused] = useState(false);
+  const held = action !== undefined && (hovered || focused);
+  useEffect(() => {
+    store.hold(id, held);
+  }, [store, id, held]);
   return (
-    <div className="toast" data-tone={tone} data-leaving={leaving ? '' : undefined}>
+    <div
+      className="toast"
+      data-tone={tone}
+      data-leaving={leaving ? '' : undefined}
+      onMouseEnter={() => {
+        setHovered(true);
+      }}
+      onMouseLeave={() => {
+        setHovered(false);
+      }}
+      onFocus={() => {
+        setFocused(true);
+      }}
+      onBlur={(event) => {
+        if (!event.currentTarget.contains(event.relatedTarget)) setFocused(false);
+      }}
+    >
       <ToastIcon toast={toast} />
       <div className="toast-body">
         <p className="toast-message">

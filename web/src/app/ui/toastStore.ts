@@ -37,6 +37,8 @@ export class ToastStore {
   private nextId = 1;
   private readonly timers = new Map<number, ReturnType<typeof setTimeout>>();
   private readonly listeners = new Set<() => void>();
+  // Toasts with an action that the pointer is over or that hold the focus: their timers wait.
+  private readonly held = new Set<number>();
   private running = true;
 
   readonly subscribe = (listener: () => void): (() => void) => {
@@ -79,10 +81,30 @@ export class ToastStore {
   dismiss(id: number): void {
     const toast = this.toasts.find((t) => t.id === id);
     if (!toast || toast.leaving) return;
+    this.held.delete(id);
     this.update(this.toasts.map((t) => (t === toast ? { ...t, leaving: true } : t)));
     this.schedule(id, TOAST_FADE_MS, () => {
       this.remove(id);
     });
+  }
+
+  /**
+   * Keeps a toast that offers an action on screen while the pointer is over it or it holds the
+   * focus (`held` true), so its action stays in reach; once released it gets its full time again.
+   */
+  hold(id: number, held: boolean): void {
+    const toast = this.toasts.find((t) => t.id === id);
+    if (!toast?.action || toast.leaving || held === this.held.has(id)) return;
+    if (held) {
+      this.held.add(id);
+      clearTimeout(this.timers.get(id));
+      this.timers.delete(id);
+    } else {
+      this.held.delete(id);
+      this.schedule(id, TOAST_LIFETIME_MS[toast.tone], () => {
+        this.dismiss(id);
+      });
+    }
   }
 
   /** Stops every timer; toasts stay where they are. */
@@ -101,7 +123,7 @@ export class ToastStore {
         this.schedule(toast.id, TOAST_FADE_MS, () => {
           this.remove(toast.id);
         });
-      } else {
+      } else if (!this.held.has(toast.id)) {
         this.schedule(toast.id, TOAST_LIFETIME_MS[toast.tone], () => {
           this.dismiss(toast.id);
         });

@@ -1,8 +1,9 @@
 import { Lock, Plus, Store, Trash2 } from 'lucide-react';
-import { useId, useState } from 'react';
+import { useEffect, useId, useRef, useState } from 'react';
 import { categoryLabel } from '../../app/format';
 import { Button } from '../../app/ui/Button';
 import { Select } from '../../app/ui/Select';
+import { useReturnFocus } from '../../app/ui/useReturnFocus';
 import { moveTargets, rulesInto } from './catalog';
 import type { CategorySummary, Merchant, Rule } from './types';
 import { deleteConsequence, routingPreview, transactionsText } from './wording';
@@ -38,6 +39,8 @@ export function CategoryPanel({
 }: CategoryPanelProps) {
   const headingId = useId();
   const [formOpen, setFormOpen] = useState(false);
+  const routeOpenRef = useRef<HTMLButtonElement>(null);
+  useReturnFocus(formOpen, routeOpenRef);
   const label = categoryLabel(category.name);
   const routed = rulesInto(rules, category.name);
   const routedCount = routed.reduce((sum, rule) => sum + rule.matchCount, 0);
@@ -102,6 +105,7 @@ export function CategoryPanel({
           />
         ) : (
           <Button
+            ref={routeOpenRef}
             kind="secondary"
             className="rules-route-open"
             data-writes=""
@@ -204,12 +208,18 @@ function RoutingForm({
   onRoute: (merchant: Merchant) => Promise<void>;
 }) {
   const selectId = useId();
+  const rootRef = useRef<HTMLDivElement>(null);
   const [merchantKey, setMerchantKey] = useState('');
   const merchant = merchants.find((m) => m.merchantKey === merchantKey);
 
+  // It opens in place of its button: the focus moves in with it.
+  useEffect(() => {
+    rootRef.current?.querySelector<HTMLElement>('[role="combobox"], button')?.focus();
+  }, []);
+
   if (merchants.length === 0) {
     return (
-      <div className="rules-route" data-writes="">
+      <div ref={rootRef} className="rules-route" data-writes="">
         <p className="rules-route-none">Every merchant in your transactions already has a rule.</p>
         <div className="rules-route-actions">
           <Button kind="secondary" onClick={onCancel}>
@@ -228,7 +238,7 @@ function RoutingForm({
     })),
   ];
   return (
-    <div className="rules-route" data-writes="">
+    <div ref={rootRef} className="rules-route" data-writes="">
       <div className="field">
         <label className="field-label" htmlFor={selectId}>
           Merchant

@@ -68,4 +68,28 @@ describe('the Categories & Rules page', () => {
     expect(await screen.findByText('No categories yet')).toBeVisible();
     expect(screen.queryByRole('progressbar')).toBeNull();
   });
+
+  it('moves the focus into each inline form and back to its button when it closes', async () => {
+    renderPage({
+      'GET /api/plaid/rules': { status: 200, body: [netflix] },
+      'GET /api/plaid/categories/detail': { status: 200, body: summaries },
+      'GET /api/plaid/merchants': {
+        status: 200,
+        body: [{ merchantKey: 'spotify', label: 'Spotify', transactionCount: 4 }],
+      },
+    });
+    const panel = await screen.findByRole('region', { name: 'Subscriptions' });
+
+    const newCategory = screen.getByRole('button', { name: 'New category' });
+    await userEvent.click(newCategory);
+    expect(screen.getByRole('textbox', { name: 'Category name' })).toHaveFocus();
+    await userEvent.keyboard('{Escape}');
+    expect(screen.queryByRole('textbox', { name: 'Category name' })).toBeNull();
+    expect(newCategory).toHaveFocus();
+
+    await userEvent.click(within(panel).getByRole('button', { name: 'Route a merchant here' }));
+    expect(within(panel).getByRole('combobox', { name: 'Merchant' })).toHaveFocus();
+    await userEvent.click(within(panel).getByRole('button', { name: 'Cancel' }));
+    expect(within(panel).getByRole('button', { name: 'Route a merchant here' })).toHaveFocus();
+  });
 });

@@ -4,6 +4,7 @@ import { errorMessage } from '../../api';
 import { categoryLabel } from '../../app/format';
 import { Button } from '../../app/ui/Button';
 import { ConfirmDialog } from '../../app/ui/ConfirmDialog';
+import { useReturnFocus } from '../../app/ui/useReturnFocus';
 import { busyAs, useAction } from '../../app/ui/useAction';
 import {
   createCategory,
@@ -96,9 +97,10 @@ export default function RulesPage() {
     [run, load],
   );
 
+  // Closed by Cancel, Escape or a creation, the form gives the focus back to "New category".
+  useReturnFocus(creating, newButtonRef);
   const closeNewForm = () => {
     setCreating(false);
-    newButtonRef.current?.focus();
   };
 
   const categories = summaries ?? [];

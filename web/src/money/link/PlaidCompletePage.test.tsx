@@ -28,4 +28,20 @@ describe('the "/plaid/complete" route', () => {
     });
     expect(router.state.location.pathname).toBe('/plaid/complete');
   });
+
+  it('says the bank was not connected when the link failed, and still hands back to the app', async () => {
+    vi.mocked(returnToApp).mockClear();
+    const router = createMemoryRouter(createRoutes(new SessionStore(() => Promise.resolve(null))), {
+      initialEntries: ['/plaid/complete?status=failed'],
+    });
+    render(<RouterProvider router={router} />);
+
+    expect(await screen.findByRole('heading', { name: 'Bank not connected' })).toBeVisible();
+    expect(screen.queryByText('Bank connected')).toBeNull();
+    expect(screen.getByText("The bank connection didn't finish. You can close this tab and try again in Fenmor.")).toBeVisible();
+    expect(screen.getByRole('link', { name: 'Return to Fenmor' })).toHaveAttribute('href', 'fenmor://plaid/complete');
+    await vi.waitFor(() => {
+      expect(returnToApp).toHaveBeenCalledTimes(1);
+    });
+  });
 });

@@ -6,7 +6,7 @@ import type { Migration } from '../db.js';
  * forecast entries, and daily balance records of accounts for the net-worth history.
  */
 export const planning: Migration = {
-  version: 7,
+  version: 9,
   name: 'planning',
   up(db) {
     db.exec(`
