@@ -55,7 +55,7 @@ test('a planned payment lowers the forecast\'s lowest balance', async ({ page })
   await forecast.getByRole('combobox', { name: 'Forecast account' }).click();
   await page.getByRole('option', { name: 'First Platypus Bank · Everyday Checking ···0000' }).click();
   const balance = forecast.locator('.forecast-balance');
-  const before = await balance.textContent();
+  const before = (await balance.textContent()) ?? '';
 
   await forecast.getByRole('button', { name: 'Plan a payment or deposit' }).click();
   const dialog = page.getByRole('dialog', { name: 'Plan a payment or deposit' });
@@ -63,12 +63,12 @@ test('a planned payment lowers the forecast\'s lowest balance', async ({ page })
   await dialog.getByLabel('Amount').fill('9000');
   await dialog.getByRole('button', { name: 'Save' }).click();
   await expect(toast(page, 'Forecast entry saved')).toBeVisible();
-  await expect(balance).not.toHaveText(before!);
+  await expect(balance).not.toHaveText(before);
   await expect(balance).toHaveClass(/negative/);
   await expect(forecast.getByRole('button', { name: 'Edit Car repair' })).toContainText('Planned');
 
   await forecast.getByRole('button', { name: 'Edit Car repair' }).click();
   await page.getByRole('dialog', { name: 'Car repair' }).getByRole('button', { name: 'Remove' }).click();
   await expect(toast(page, 'Forecast entry removed')).toBeVisible();
-  await expect(balance).toHaveText(before!);
+  await expect(balance).toHaveText(before);
 });

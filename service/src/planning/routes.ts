@@ -5,7 +5,7 @@ import { HttpError } from '../errors.js';
 import { netWorthHistory, type HistoryRange } from './balances.js';
 import { buildForecast, removeEntry, saveEntry, type EntryBody } from './forecast.js';
 import { cashFlow, commitments, pace } from './insights.js';
-import { CANCEL_NOTE_MAX, detectHouseholdStreams, ensureDetected, listStreams, setFlagDismissed, setLifecycle, totalsOf, type LifecycleChange } from './streams.js';
+import { CANCEL_NOTE_MAX, detectHouseholdStreams, ensureDetected, listStreams, setFlagDismissed, setLifecycle, streamDetail, totalsOf, type LifecycleChange } from './streams.js';
 
 const DAY_PATTERN = '^[0-9]{4}-[0-9]{2}-[0-9]{2}$';
 const FLAG_PATTERN = '^[a-z][a-z_]{0,39}$';
@@ -76,6 +76,12 @@ const planning: FastifyPluginAsync = async (app) => {
     ensureDetected(app.db, householdId, app.now(), today());
     const streams = listStreams(app.db, householdId, today());
     return { streams, totals: totalsOf(streams), today: today() };
+  });
+
+  app.get<{ Params: { id: string } }>('/api/plaid/recurring/:id', { schema: { params: streamParams } }, async (request) => {
+    const { householdId } = requireHousehold(request);
+    ensureDetected(app.db, householdId, app.now(), today());
+    return streamDetail(app.db, householdId, request.params.id, today());
   });
 
   app.post('/api/plaid/recurring/refresh', async (request) => {

@@ -67,6 +67,10 @@ export interface RecurringStream {
   chargeCount: number;
   plaidStatus: string;
   plaidActive: boolean;
+}
+
+/** One stream with its whole history: the recurring page's detail panel. */
+export interface RecurringStreamDetail extends RecurringStream {
   charges: StreamCharge[];
 }
 
@@ -233,42 +237,66 @@ const STREAM_COLUMNS = `s.id, s.account_id AS accountId, s.merchant_key AS merch
   s.cancel_effective AS cancelEffective, s.cancel_note AS cancelNote, s.cancelled_at AS cancelledAt,
   s.dismissed_flags AS dismissedFlags, s.charge_count AS chargeCount, s.plaid_status AS plaidStatus`;
 
-/** The household's streams with their charges (oldest first) and today's flags. */
+function streamOf(row: StreamRow, amounts: ReadonlyArray<Pick<StreamCharge, 'date' | 'amountCents'>>, today: string): RecurringStream {
+  const dismissedFlags = JSON.parse(row.dismissedFlags) as string[];
+  return {
+    ...row,
+    dismissedFlags,
+    monthlyCents: monthlyCentsOf(row.averageCents, row.frequency),
+    plaidActive: row.missingSince === null,
+    flags: flagsOf({ ...row, charges: amounts, dismissedFlags }, today),
+  };
+}
+
+/**
+ * The household's streams with today's flags, without their histories: the flags read only the
+ * dates and amounts of the charges, and the page loads one stream's history when it is shown.
+ */
 export function listStreams(db: Db, householdId: string, today: string): RecurringStream[] {
   const rows = db
     .prepare(`SELECT ${STREAM_COLUMNS} FROM recurring_streams s WHERE s.household_id = ? ORDER BY s.label, s.id`)
     .all(householdId) as StreamRow[];
   const charges = db
     .prepare(
-      `SELECT c.stream_id AS streamId, t.id, t.date, t.amount_cents AS amountCents, t.name, t.pending, t.account_id AS accountId,
-              a.name AS accountName, a.mask AS accountMask, COALESCE(i.institution_name, 'Manual') AS institutionName
+      `SELECT c.stream_id AS streamId, t.date, t.amount_cents AS amountCents
          FROM recurring_streams s
          JOIN recurring_stream_charges c ON c.stream_id = s.id
          JOIN transactions t ON t.id = c.transaction_id
-         JOIN accounts a ON a.id = t.account_id
-         LEFT JOIN plaid_items i ON i.id = a.item_id
         WHERE s.household_id = ? AND t.hidden = 0
-        ORDER BY t.date, t.id`,
+        ORDER BY c.stream_id, t.date, t.id`,
     )
-    .all(householdId) as Array<Omit<StreamCharge, 'pending'> & { streamId: string; pending: number }>;
-  const byStream = new Map<string, StreamCharge[]>();
-  for (const { streamId, pending, ...charge } of charges) {
-    const list = byStream.get(streamId) ?? [];
-    list.push({ ...charge, pending: pending === 1 });
-    byStream.set(streamId, list);
+    .raw()
+    .all(householdId) as Array<[string, string, number]>;
+  const byStream = new Map<string, Array<{ date: string; amountCents: number }>>();
+  for (const [streamId, date, amountCents] of charges) {
+    let list = byStream.get(streamId);
+    if (!list) byStream.set(streamId, (list = []));
+    list.push({ date, amountCents });
   }
-  return rows.map((row) => {
-    const streamCharges = byStream.get(row.id) ?? [];
-    const dismissedFlags = JSON.parse(row.dismissedFlags) as string[];
-    return {
-      ...row,
-      dismissedFlags,
-      monthlyCents: monthlyCentsOf(row.averageCents, row.frequency),
-      plaidActive: row.missingSince === null,
-      flags: flagsOf({ ...row, charges: streamCharges, dismissedFlags }, today),
-      charges: streamCharges,
-    };
-  });
+  return rows.map((row) => streamOf(row, byStream.get(row.id) ?? [], today));
+}
+
+/** One of the household's streams with its charges, oldest first; 404 when there is none. */
+export function streamDetail(db: Db, householdId: string, id: string, today: string): RecurringStreamDetail {
+  const row = db.prepare(`SELECT ${STREAM_COLUMNS} FROM recurring_streams s WHERE s.household_id = ? AND s.id = ?`).get(householdId, id) as
+    | StreamRow
+    | undefined;
+  if (!row) throw new HttpError(404, 'No such recurring stream.');
+  const charges = (
+    db
+      .prepare(
+        `SELECT t.id, t.date, t.amount_cents AS amountCents, t.name, t.pending, t.account_id AS accountId,
+                a.name AS accountName, a.mask AS accountMask, COALESCE(i.institution_name, 'Manual') AS institutionName
+           FROM recurring_stream_charges c
+           JOIN transactions t ON t.id = c.transaction_id
+           JOIN accounts a ON a.id = t.account_id
+           LEFT JOIN plaid_items i ON i.id = a.item_id
+          WHERE c.stream_id = ? AND t.hidden = 0
+          ORDER BY t.date, t.id`,
+      )
+      .all(id) as Array<Omit<StreamCharge, 'pending'> & { pending: number }>
+  ).map(({ pending, ...charge }) => ({ ...charge, pending: pending === 1 }));
+  return { ...streamOf(row, charges, today), charges };
 }
 
 export interface RecurringTotals {

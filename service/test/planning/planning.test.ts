@@ -34,6 +34,8 @@ interface StreamAnswer {
   flags: Array<{ key: string; severity: string; dismissed: boolean }>;
   dismissedFlags: string[];
   chargeCount: number;
+}
+interface StreamDetailAnswer extends StreamAnswer {
   charges: Array<{ id: string; date: string; amountCents: number; accountName: string; institutionName: string }>;
 }
 interface RecurringAnswer {
@@ -85,8 +87,15 @@ describe('recurring streams of the demo household', () => {
 
     const netflix = list.streams.find((stream) => stream.label === 'Netflix')!;
     expect(netflix).toMatchObject({ frequency: 'MONTHLY', averageCents: 1549, monthlyCents: 1549, direction: 'OUTFLOW' });
-    expect(netflix.charges).toHaveLength(netflix.chargeCount);
-    expect(netflix.charges.every((charge) => charge.amountCents === -1549)).toBe(true);
+    // The list leaves the histories out; one stream's answer has them, oldest first.
+    expect(netflix).not.toHaveProperty('charges');
+    const detail = await api<StreamDetailAnswer>(service, owner, 'GET', `/api/plaid/recurring/${netflix.id}`);
+    expect(detail.status).toBe(200);
+    expect(detail.body).toMatchObject({ ...netflix });
+    expect(detail.body.charges).toHaveLength(netflix.chargeCount);
+    expect(detail.body.charges.every((charge) => charge.amountCents === -1549)).toBe(true);
+    expect(detail.body.charges.map((charge) => charge.date)).toEqual(detail.body.charges.map((charge) => charge.date).sort());
+    expect(detail.body.charges[0]).toMatchObject({ accountName: expect.any(String), institutionName: expect.any(String) });
     // The weekly market comes to 52/12 of its average a month.
     const market = streamOf(list, 'Farmers Market');
     expect(market.monthlyCents).toBe(Math.floor((market.averageCents * 52) / 12 + 0.5));
@@ -183,6 +192,8 @@ describe('recurring streams of the demo household', () => {
     expect((await api(service, viewer, 'POST', `/api/plaid/recurring/${id}/dismiss`, { flag: 'new_stream' })).status).toBe(403);
     expect((await api(service, outsider, 'PATCH', `/api/plaid/recurring/${id}/lifecycle`, { lifecycle: 'ACTIVE' })).status).toBe(404);
     expect((await api(service, outsider, 'GET', '/api/plaid/recurring')).status).toBe(200);
+    expect((await api(service, viewer, 'GET', `/api/plaid/recurring/${id}`)).status).toBe(200);
+    expect((await api(service, outsider, 'GET', `/api/plaid/recurring/${id}`)).status).toBe(404);
   });
 });
 

@@ -5,7 +5,7 @@ import { institutionStatus, signedValue, splitAccounts, totalOf, type PlaidItem 
 import { StatusMarker } from '../../money/accounts/StatusMarker';
 
 const TOOLTIP_DELAY_MS = 120;
-const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
+const plural = (n: number, word: string) => `${String(n)} ${word}${n === 1 ? '' : 's'}`;
 
 /** Linked institutions with their status, account count and signed total. */
 export function AccountsCard({ items, accountCount }: { items: PlaidItem[]; accountCount: number }) {
@@ -47,10 +47,10 @@ function AccountsCardRow({ item }: { item: PlaidItem }) {
         to="/accounts"
         aria-describedby={open ? tooltipId : undefined}
         onMouseEnter={() => {
-          timer.current = setTimeout(() => setOpen(true), TOOLTIP_DELAY_MS);
+          timer.current = setTimeout(() => { setOpen(true); }, TOOLTIP_DELAY_MS);
         }}
         onMouseLeave={close}
-        onFocus={() => setOpen(true)}
+        onFocus={() => { setOpen(true); }}
         onBlur={close}
         onKeyDown={(event) => {
           if (event.key === 'Escape') close();

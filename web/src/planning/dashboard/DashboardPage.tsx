@@ -20,8 +20,12 @@ function useInsight<T>(load: () => Promise<T>): Loaded<T> {
   useEffect(() => {
     let live = true;
     load().then(
-      (value) => live && setLoaded({ state: 'shown', value }),
-      () => live && setLoaded({ state: 'failed' }),
+      (value) => {
+        if (live) setLoaded({ state: 'shown', value });
+      },
+      () => {
+        if (live) setLoaded({ state: 'failed' });
+      },
     );
     return () => {
       live = false;
@@ -86,8 +90,12 @@ export default function DashboardPage() {
     () =>
       Promise.all([
         loadItems().then(
-          (answer) => shown.current && setItems(answer),
-          (error: unknown) => shown.current && setFailure(errorMessage(error)),
+          (answer) => {
+            if (shown.current) setItems(answer);
+          },
+          (error: unknown) => {
+            if (shown.current) setFailure(errorMessage(error));
+          },
         ),
         fetchManual(),
         fetchRecent(searchRef.current),

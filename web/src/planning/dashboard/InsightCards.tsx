@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { Link } from 'react-router';
 import { formatMoney, MONTH_NAMES, shortDate } from '../../app/format';
 import { useWidth } from '../useWidth';
+import { nearest } from '../chart';
 import {
   CASH_FLOW_HEIGHT,
   CASH_FLOW_WIDTH,
@@ -12,7 +13,6 @@ import {
   hasActivity,
   keptPercent,
   monthShort,
-  nearest,
   paceBar,
   paceDelta,
 } from './geometry';
@@ -34,7 +34,7 @@ export function InsightCard<T>({ title, label, height, loaded, children }: { tit
 export function CashFlowView({ cashFlow }: { cashFlow: CashFlow }) {
   const { months } = cashFlow;
   const [hover, setHover] = useState<number | null>(null);
-  const [ref, width] = useWidth<HTMLDivElement>(CASH_FLOW_WIDTH);
+  const [ref, width] = useWidth(CASH_FLOW_WIDTH);
   const active = hasActivity(months);
   const index = hover ?? defaultMonth(months);
   const month = months[index];
@@ -51,7 +51,7 @@ export function CashFlowView({ cashFlow }: { cashFlow: CashFlow }) {
           {month && (
             <p className="muted insight-subline">
               {monthShort(month.month)} · in {formatMoney(month.inCents)} · out {formatMoney(month.outCents)}
-              {kept !== null && ` · ${kept}% kept`}
+              {kept !== null && ` · ${String(kept)}% kept`}
             </p>
           )}
           <ul className="cashflow-legend" aria-label="Legend">
@@ -65,16 +65,16 @@ export function CashFlowView({ cashFlow }: { cashFlow: CashFlow }) {
               aria-label="Cash flow by month"
               width={width}
               height={CASH_FLOW_HEIGHT}
-              viewBox={`0 0 ${width} ${CASH_FLOW_HEIGHT}`}
+              viewBox={`0 0 ${String(width)} ${String(CASH_FLOW_HEIGHT)}`}
               onMouseMove={(event) => {
                 const box = event.currentTarget.getBoundingClientRect();
                 setHover(nearest(bars.map((bar) => bar.centre), event.clientX - box.left));
               }}
-              onMouseLeave={() => setHover(null)}
+              onMouseLeave={() => { setHover(null); }}
             >
               {hover !== null && bars[hover] && <rect className="cashflow-slot" x={bars[hover].slotX} y={0} width={bars[hover].slotWidth} height={CASH_FLOW_HEIGHT} />}
               {bars.map((bar, i) => (
-                <g key={months[i]!.month} opacity={months[i]!.partial ? 0.7 : 1}>
+                <g key={months[i]?.month ?? i} opacity={months[i]?.partial ? 0.7 : 1}>
                   <rect className="cashflow-in" x={bar.barX} y={bar.inY} width={bar.barWidth} height={bar.inHeight} />
                   <rect className="cashflow-out" x={bar.barX} y={bar.outY} width={bar.barWidth} height={bar.outHeight} />
                   <circle className="cashflow-net" cx={bar.centre} cy={bar.netY} r={2.2} />
@@ -84,7 +84,7 @@ export function CashFlowView({ cashFlow }: { cashFlow: CashFlow }) {
             </svg>
             <div className="cashflow-axis">
               {cashFlowAxis(months).map((label) => (
-                <span key={label.label + label.at} className={`axis-${label.align}`} style={{ left: `${label.at * 100}%` }}>
+                <span key={`${label.label}@${String(label.at)}`} className={`axis-${label.align}`} style={{ left: `${String(label.at * 100)}%` }}>
                   {label.label}
                 </span>
               ))}
@@ -121,7 +121,7 @@ export function CommitmentsView({ commitments: c }: { commitments: Commitments }
           : 'No recurring bills due in the next 14 days'}
       </p>
       <div className="gauge" aria-hidden="true">
-        {hasBills && <span className={`gauge-committed tone-${gauge.tone}`} style={{ width: `${gauge.committedWidth}%` }} />}
+        {hasBills && <span className={`gauge-committed tone-${gauge.tone}`} style={{ width: `${String(gauge.committedWidth)}%` }} />}
         <span className="gauge-free" />
       </div>
       {hasBills && (
@@ -165,14 +165,14 @@ export function PaceView({ pace }: { pace: Pace }) {
         {pace.typicalToDateCents !== null && ` · typical by now ${formatMoney(pace.typicalToDateCents)}`}
       </p>
       <div className="pace-bar" aria-hidden="true">
-        <span className={bar.over ? 'pace-fill tone-negative' : 'pace-fill tone-accent'} style={{ width: `${Math.min(1, bar.fill) * 100}%` }} />
-        {bar.tick !== null && <span className="pace-tick" style={{ left: `${Math.min(1, bar.tick) * 100}%` }} />}
-        <span className="pace-marker" style={{ left: `${Math.min(1, bar.marker) * 100}%` }} />
+        <span className={bar.over ? 'pace-fill tone-negative' : 'pace-fill tone-accent'} style={{ width: `${String(Math.min(1, bar.fill) * 100)}%` }} />
+        {bar.tick !== null && <span className="pace-tick" style={{ left: `${String(Math.min(1, bar.tick) * 100)}%` }} />}
+        <span className="pace-marker" style={{ left: `${String(Math.min(1, bar.marker) * 100)}%` }} />
       </div>
       <div className="pace-labels muted">
         <span>$0</span>
         {bar.tickWord && bar.tick !== null && (
-          <span className="pace-tick-word" style={{ left: `${bar.tick * 100}%` }}>
+          <span className="pace-tick-word" style={{ left: `${String(bar.tick * 100)}%` }}>
             typical
           </span>
         )}

@@ -1,7 +1,8 @@
 import { useState } from 'react';
 import { formatMoney, shortDate } from '../../app/format';
 import { useWidth } from '../useWidth';
-import { changeArrow, HISTORY_HEIGHT, HISTORY_WIDTH, historyAxis, historyChart, labelAnchor, nearest, RANGES } from './geometry';
+import { changeArrow, HISTORY_HEIGHT, HISTORY_WIDTH, historyAxis, historyChart, labelAnchor, RANGES } from './geometry';
+import { nearest } from '../chart';
 import type { HistoryPoint, HistoryRange } from './types';
 
 export interface NetWorthHeaderProps {
@@ -19,7 +20,7 @@ export interface NetWorthHeaderProps {
 /** Net worth, its change over the range and its chart; also the sign-in page's sample preview. */
 export function NetWorthHeader({ net, assets, debts, points, trackingSince, range, onRange, today }: NetWorthHeaderProps) {
   const [hover, setHover] = useState<number | null>(null);
-  const [chartRef, width] = useWidth<HTMLDivElement>(HISTORY_WIDTH);
+  const [chartRef, width] = useWidth(HISTORY_WIDTH);
   const hovered = hover !== null && points ? points[hover] : undefined;
   const headline = hovered ? hovered.netCents : net;
   const shownAssets = hovered ? hovered.assetCents : assets;
@@ -29,7 +30,9 @@ export function NetWorthHeader({ net, assets, debts, points, trackingSince, rang
   const chart = charted ? historyChart(points, width) : null;
   const first = points?.[0];
   const last = points?.[points.length - 1];
-  const change = first && (hovered ?? last) ? (hovered ?? last)!.netCents - first.netCents : 0;
+  const shown = hovered ?? last;
+  const change = first && shown ? shown.netCents - first.netCents : 0;
+  const hoverX = hover !== null && chart ? chart.xs[hover] : undefined;
 
   return (
     <section className="networth" aria-labelledby="networth-title">
@@ -61,7 +64,7 @@ export function NetWorthHeader({ net, assets, debts, points, trackingSince, rang
           <div className="networth-subline placeholder" />
           <div className="networth-chart placeholder" style={{ height: HISTORY_HEIGHT }} />
         </>
-      ) : points.length < 2 ? (
+      ) : points.length < 2 || !first ? (
         <p className="networth-subline muted">
           {trackingSince !== null ? `Tracking since ${shortDate(trackingSince)}` : 'Tracking starts on the next sync'}
           {split}
@@ -71,7 +74,7 @@ export function NetWorthHeader({ net, assets, debts, points, trackingSince, rang
           <span className={change < 0 ? 'negative' : 'positive'}>
             {changeArrow(change)} {formatMoney(Math.abs(change))}
           </span>{' '}
-          since {shortDate(first!.date)}
+          since {shortDate(first.date)}
           {split}
         </p>
       )}
@@ -82,12 +85,12 @@ export function NetWorthHeader({ net, assets, debts, points, trackingSince, rang
             aria-label="Net worth over time"
             width={width}
             height={HISTORY_HEIGHT}
-            viewBox={`0 0 ${width} ${HISTORY_HEIGHT}`}
+            viewBox={`0 0 ${String(width)} ${String(HISTORY_HEIGHT)}`}
             onMouseMove={(event) => {
               const box = event.currentTarget.getBoundingClientRect();
               setHover(nearest(chart.xs, event.clientX - box.left));
             }}
-            onMouseLeave={() => setHover(null)}
+            onMouseLeave={() => { setHover(null); }}
           >
             <line className="chart-reference" x1={0} x2={width} y1={chart.referenceY} y2={chart.referenceY} />
             <path className="chart-line" d={chart.path} />
@@ -99,8 +102,8 @@ export function NetWorthHeader({ net, assets, debts, points, trackingSince, rang
               </>
             )}
           </svg>
-          {hover !== null && hovered && (
-            <span className={`networth-hover-label anchor-${labelAnchor(chart.xs[hover]!, width)}`} style={{ left: chart.xs[hover] }}>
+          {hovered && hoverX !== undefined && (
+            <span className={`networth-hover-label anchor-${labelAnchor(hoverX, width)}`} style={{ left: hoverX }}>
               {shortDate(hovered.date)} · {formatMoney(hovered.netCents)}
             </span>
           )}

@@ -35,7 +35,7 @@ export function RecentActivity({ rows, search, onSearch }: RecentActivityProps) 
             <span className="muted">
               {shown.length} {shown.length === 1 ? 'transaction' : 'transactions'}
             </span>
-            <input className="input" type="search" placeholder="Search" aria-label="Search recent activity" value={search} onChange={(e) => onSearch(e.target.value)} />
+            <input className="input" type="search" placeholder="Search" aria-label="Search recent activity" value={search} onChange={(e) => { onSearch(e.target.value); }} />
           </div>
         )}
       </div>

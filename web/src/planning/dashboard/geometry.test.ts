@@ -10,7 +10,6 @@ import {
   historyChart,
   keptPercent,
   labelAnchor,
-  nearest,
   paceBar,
   paceDelta,
   pointsInRange,
@@ -40,11 +39,6 @@ describe('net-worth chart', () => {
     expect(labelAnchor(x, 640)).toBe(anchor);
   });
 
-  it('hovers the nearest point, the first on ties', () => {
-    expect(nearest([0, 10, 20], 5)).toBe(0);
-    expect(nearest([0, 10, 20], 19)).toBe(2);
-  });
-
   it.each([
     ['today last', [point('2026-06-18', 1), point('2026-06-19', 1), point('2026-06-20', 1)], ['Jun 18', 'Jun 19', 'Today']],
     ['an older last point', [point('2026-06-10', 1), point('2026-06-12', 1)], ['Jun 10', 'Jun 12']],
@@ -63,7 +57,8 @@ describe('sample preview', () => {
   it('has 401 daily points from Aug 8, 2025 to Sep 12, 2026 by the sample formula', () => {
     expect(points).toHaveLength(401);
     expect(points[0]).toEqual({ date: '2025-08-08', netCents: 3_200_000, debtCents: -900_000, assetCents: 4_100_000 });
-    const last = points[400]!;
+    const last = points[400];
+    if (!last) throw new Error('The sample has fewer than 401 points.');
     expect(last.date).toBe('2026-09-12');
     expect(last.netCents).toBe(3_200_000 + 1_600_000 + Math.round(45_000 * Math.sin(400 / 13) + 12_000 * Math.sin(80)));
     expect(last.debtCents).toBe(-600_000);

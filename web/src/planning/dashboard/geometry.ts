@@ -2,6 +2,7 @@
 // cash-flow chart, the commitments gauge and the pace bar. Plain functions, no React.
 
 import { addDays, MONTH_NAMES, shortDate } from '../../app/format';
+import { linePath } from '../chart';
 import type { CashFlowMonth, HistoryPoint, HistoryRange } from './types';
 
 export const RANGES: ReadonlyArray<{ key: HistoryRange; label: string; days: number | null }> = [
@@ -33,16 +34,9 @@ export function historyChart(points: readonly Pick<HistoryPoint, 'netCents'>[], 
   return {
     xs,
     ys,
-    path: xs.map((x, i) => `${i === 0 ? 'M' : 'L'}${x.toFixed(2)},${ys[i]!.toFixed(2)}`).join(''),
+    path: linePath(xs, ys),
     referenceY: ys[0] ?? HISTORY_HEIGHT / 2,
   };
-}
-
-/** Index of the x nearest to `pointerX`, the first on ties. */
-export function nearest(xs: readonly number[], pointerX: number): number {
-  let best = 0;
-  for (let i = 1; i < xs.length; i++) if (Math.abs(xs[i]! - pointerX) < Math.abs(xs[best]! - pointerX)) best = i;
-  return best;
 }
 
 /** How the hover label hangs off its point: by its right edge past 75%, left edge before 25%. */
@@ -54,12 +48,13 @@ export function labelAnchor(x: number, width: number): 'end' | 'start' | 'middle
 
 /** Axis labels: first, middle (with three or more points) and last ("Today" when it is today). */
 export function historyAxis(points: readonly Pick<HistoryPoint, 'date'>[], today: string): string[] {
-  const n = points.length;
-  if (n === 0) return [];
-  const last = points[n - 1]!.date;
-  const labels = [shortDate(points[0]!.date)];
-  if (n >= 3) labels.push(shortDate(points[Math.floor((n - 1) / 2)]!.date));
-  labels.push(last === today ? 'Today' : shortDate(last));
+  const first = points[0];
+  const last = points[points.length - 1];
+  if (!first || !last) return [];
+  const labels = [shortDate(first.date)];
+  const middle = points.length >= 3 ? points[Math.floor((points.length - 1) / 2)] : undefined;
+  if (middle) labels.push(shortDate(middle.date));
+  labels.push(last.date === today ? 'Today' : shortDate(last.date));
   return labels;
 }
 
@@ -100,8 +95,8 @@ export function hasActivity(months: readonly CashFlowMonth[]): boolean {
 
 /** The month shown without hovering: the last that is not partial, else the last. */
 export function defaultMonth(months: readonly CashFlowMonth[]): number {
-  for (let i = months.length - 1; i >= 0; i--) if (!months[i]!.partial) return i;
-  return months.length - 1;
+  const whole = months.findLastIndex((month) => !month.partial);
+  return whole >= 0 ? whole : months.length - 1;
 }
 
 /** "% kept": shown only with money in and a net of zero or more. */

@@ -43,13 +43,13 @@ export function EntryDialog({ accountId, event, saved, today, onClose, onChanged
       <div className="dialog-body forecast-dialog-fields">
         {kind === 'predicted' && <p className="muted">Only this one occurrence changes. The stream keeps its schedule.</p>}
         <Field label="Name">
-          <input className="input" maxLength={200} placeholder="Car repair, tax refund…" value={name} onChange={(e) => setName(e.target.value)} />
+          <input className="input" maxLength={200} placeholder="Car repair, tax refund…" value={name} onChange={(e) => { setName(e.target.value); }} />
         </Field>
         <Field label="Date">
-          <input className="input" type="date" min={min} max={max} value={date} onChange={(e) => setDate(e.target.value)} />
+          <input className="input" type="date" min={min} max={max} value={date} onChange={(e) => { setDate(e.target.value); }} />
         </Field>
         <Field label="Amount">
-          <input className="input" type="number" min={0.01} step={0.01} placeholder="0.00" value={amount} onChange={(e) => setAmount(e.target.value)} />
+          <input className="input" type="number" min={0.01} step={0.01} placeholder="0.00" value={amount} onChange={(e) => { setAmount(e.target.value); }} />
         </Field>
         <Field label="Type">{(id) => <Select id={id} label="Type" value={type} options={TYPES} onChange={setType} />}</Field>
       </div>

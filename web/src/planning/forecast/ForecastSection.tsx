@@ -7,7 +7,8 @@ import type { RecurringStream } from '../recurring/types';
 import { longDate } from '../recurring/wording';
 import { useWidth } from '../useWidth';
 import { EntryDialog } from './EntryDialog';
-import { accountLabel, accountOptions, ALL_ACCOUNTS_ID, balanceChart, CHART_HEIGHT, eventKind, eventsLine, FORECAST_DAYS, nearestIndex, stripTicks } from './rules';
+import { accountLabel, accountOptions, ALL_ACCOUNTS_ID, balanceChart, CHART_HEIGHT, eventKind, eventsLine, FORECAST_DAYS, stripTicks } from './rules';
+import { nearest } from '../chart';
 import type { Forecast, ForecastEvent } from './types';
 
 interface ForecastSectionProps {
@@ -26,7 +27,7 @@ export function ForecastSection({ forecast, streams, today, selectedId, onSelect
   const [chosen, setChosen] = useState<string | null>(null);
   const [hover, setHover] = useState<number | null>(null);
   const [editing, setEditing] = useState<ForecastEvent | null>(null);
-  const [chartRef, width] = useWidth<HTMLDivElement>(640);
+  const [chartRef, width] = useWidth(640);
   const [stripHover, setStripHover] = useState<string | null>(null);
 
   const options = forecast ? accountOptions(forecast.accounts) : [];
@@ -89,7 +90,7 @@ export function ForecastSection({ forecast, streams, today, selectedId, onSelect
           const severity = severityOf(tick.event.streamId);
           const tone =
             severity === 'alert' ? 'alert' : severity === 'warn' || tick.event.manual ? 'warn' : tick.event.amountCents > 0 ? 'inflow' : 'plain';
-          const style = { left: `calc(${tick.offset * 100}% + ${tick.shift}px)` };
+          const style = { left: `calc(${String(tick.offset * 100)}% + ${String(tick.shift)}px)` };
           const amount = formatMoney(tick.event.amountCents);
           return (
             <span key={tick.event.id} className="forecast-tick-wrap" style={style}>
@@ -98,10 +99,10 @@ export function ForecastSection({ forecast, streams, today, selectedId, onSelect
                 className={`forecast-tick tick-${tone}`}
                 aria-label={`${tick.event.label} · ${amount} · ${tick.event.date}`}
                 aria-current={tick.event.streamId !== null && tick.event.streamId === selectedId ? 'true' : undefined}
-                onMouseEnter={() => setStripHover(tick.event.id)}
-                onMouseLeave={() => setStripHover(null)}
-                onFocus={() => setStripHover(tick.event.id)}
-                onBlur={() => setStripHover(null)}
+                onMouseEnter={() => { setStripHover(tick.event.id); }}
+                onMouseLeave={() => { setStripHover(null); }}
+                onFocus={() => { setStripHover(tick.event.id); }}
+                onBlur={() => { setStripHover(null); }}
                 onClick={() => {
                   if (tick.event.streamId !== null) onSelect(tick.event.streamId);
                   else openEvent(tick.event);
@@ -127,12 +128,12 @@ export function ForecastSection({ forecast, streams, today, selectedId, onSelect
             aria-label="Estimated daily balance over the next 30 days"
             width={width}
             height={CHART_HEIGHT}
-            viewBox={`0 0 ${width} ${CHART_HEIGHT}`}
+            viewBox={`0 0 ${String(width)} ${String(CHART_HEIGHT)}`}
             onMouseMove={(event) => {
               const box = event.currentTarget.getBoundingClientRect();
-              setHover(nearestIndex(chart.xs, event.clientX - box.left));
+              setHover(nearest(chart.xs, event.clientX - box.left));
             }}
-            onMouseLeave={() => setHover(null)}
+            onMouseLeave={() => { setHover(null); }}
           >
             {[0.25, 0.5, 0.75].map((at) => (
               <line key={at} className="chart-guide" x1={at * width} x2={at * width} y1={0} y2={CHART_HEIGHT} />
@@ -190,8 +191,7 @@ export function ForecastSection({ forecast, streams, today, selectedId, onSelect
               <Button
                 kind="secondary"
                 data-writes=""
-                onClick={() =>
-                  setEditing({ id: crypto.randomUUID(), streamId: null, label: '', date: addDays(today, 1), amountCents: 0, manual: true })
+                onClick={() => { setEditing({ id: crypto.randomUUID(), streamId: null, label: '', date: addDays(today, 1), amountCents: 0, manual: true }); }
                 }
               >
                 Plan a payment or deposit
@@ -210,7 +210,7 @@ export function ForecastSection({ forecast, streams, today, selectedId, onSelect
           event={editing}
           saved={savedIds.has(editing.id)}
           today={today}
-          onClose={() => setEditing(null)}
+          onClose={() => { setEditing(null); }}
           onChanged={() => {
             setEditing(null);
             void reloadForecast();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { accountLabel, accountOptions, allAccounts, balanceChart, canSaveEntry, eventKind, eventsLine, nearestIndex, stripTicks } from './rules';
+import { accountLabel, accountOptions, allAccounts, balanceChart, canSaveEntry, eventKind, eventsLine, stripTicks } from './rules';
 import type { AccountForecast, ForecastEvent } from './types';
 
 const TODAY = '2026-06-20';
@@ -9,7 +9,7 @@ const account = (id: string, balances: number[], events: ForecastEvent[] = []): 
   institutionName: 'Bank',
   name: id,
   mask: null,
-  points: balances.map((balanceCents, i) => ({ date: `2026-06-${20 + i}`, balanceCents })),
+  points: balances.map((balanceCents, i) => ({ date: `2026-06-${String(20 + i)}`, balanceCents })),
   events,
   lowest: null,
   undatedSources: 1,
@@ -23,9 +23,9 @@ describe('accounts', () => {
   it('sums two accounts first, with its lowest day from the summed balances', () => {
     const [sum] = accountOptions([account('a', [100, 50, 80], [event('x', '2026-06-21', -5)]), account('b', [10, 70, -40], [event('y', '2026-06-21', -9)])]);
     expect(sum).toMatchObject({ id: 'all', name: 'All cash accounts', undatedSources: 2 });
-    expect(sum!.points.map((point) => point.balanceCents)).toEqual([110, 120, 40]);
-    expect(sum!.lowest).toEqual({ date: '2026-06-22', balanceCents: 40 });
-    expect(sum!.events.map((e) => e.id)).toEqual(['y', 'x']);
+    expect(sum?.points.map((point) => point.balanceCents)).toEqual([110, 120, 40]);
+    expect(sum?.lowest).toEqual({ date: '2026-06-22', balanceCents: 40 });
+    expect(sum?.events.map((e) => e.id)).toEqual(['y', 'x']);
   });
 
   it('labels accounts with institution, name and mask', () => {
@@ -66,7 +66,7 @@ describe('stripTicks', () => {
     ['2026-06-22', 'left'],
     ['2026-07-18', 'right'],
   ])('anchors the pop-up of %s to the %s', (date, anchor) => {
-    expect(stripTicks([event('a', date)], TODAY)[0]!.anchor).toBe(anchor);
+    expect(stripTicks([event('a', date)], TODAY)[0]?.anchor).toBe(anchor);
   });
 });
 
@@ -85,12 +85,6 @@ describe('balanceChart', () => {
 
   it('centres a flat zero line and puts one point at the start', () => {
     expect(balanceChart(points([0]), 640)).toMatchObject({ xs: [0], ys: [36] });
-  });
-
-  it('finds the nearest point, the first on ties', () => {
-    expect(nearestIndex([0, 10, 20], 15)).toBe(1);
-    expect(nearestIndex([0, 10, 20], 14)).toBe(1);
-    expect(nearestIndex([0, 10, 20], 16)).toBe(2);
   });
 });
 

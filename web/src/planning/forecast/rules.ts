@@ -2,6 +2,7 @@
 // places, the balance chart's geometry and the entry dialog's checks.
 
 import { addDays } from '../../app/format';
+import { linePath } from '../chart';
 import type { AccountForecast, ForecastEvent, ForecastPoint } from './types';
 
 export const FORECAST_DAYS = 30;
@@ -111,15 +112,8 @@ export function balanceChart(points: readonly ForecastPoint[], width: number): B
     xs,
     ys,
     zeroY: balances.some((b) => b < 0) ? yOf(0) : null,
-    path: xs.map((x, i) => `${i === 0 ? 'M' : 'L'}${x.toFixed(2)},${ys[i]!.toFixed(2)}`).join(''),
+    path: linePath(xs, ys),
   };
-}
-
-/** Index of the x nearest to `pointerX` (the first on ties). */
-export function nearestIndex(xs: readonly number[], pointerX: number): number {
-  let best = 0;
-  for (let i = 1; i < xs.length; i++) if (Math.abs(xs[i]! - pointerX) < Math.abs(xs[best]! - pointerX)) best = i;
-  return best;
 }
 
 /** Days an entry may be dated: tomorrow through today + 30. */
@@ -138,5 +132,5 @@ export function canSaveEntry(name: string, date: string, amount: string, today: 
 export function eventsLine(events: readonly ForecastEvent[], date: string): string {
   const labels = events.filter((event) => event.date === date).map((event) => event.label);
   if (labels.length === 0) return '';
-  return labels.slice(0, 3).join(', ') + (labels.length > 3 ? ` +${labels.length - 3}` : '');
+  return labels.slice(0, 3).join(', ') + (labels.length > 3 ? ` +${String(labels.length - 3)}` : '');
 }

@@ -25,11 +25,11 @@ export function LifecycleDialog({ stream, onClose, onSaved }: { stream: Recurrin
         </Field>
         {lifecycle !== 'ACTIVE' && (
           <Field label="Last charge expected">
-            <input className="input" type="date" value={date} onChange={(event) => setDate(event.target.value)} />
+            <input className="input" type="date" value={date} onChange={(event) => { setDate(event.target.value); }} />
           </Field>
         )}
         <Field label="Note">
-          <textarea className="input" rows={3} placeholder="Cancelled on the site, confirmation #…" value={note} onChange={(event) => setNote(event.target.value)} />
+          <textarea className="input" rows={3} placeholder="Cancelled on the site, confirmation #…" value={note} onChange={(event) => { setNote(event.target.value); }} />
         </Field>
       </div>
       <div className="dialog-actions">

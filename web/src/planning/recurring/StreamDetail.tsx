@@ -47,7 +47,7 @@ export function StreamDetail({ stream, streams, onSelect, reload }: StreamDetail
         {siblings.length > 0 && (
           <div className="recurring-siblings">
             {siblings.map((sibling) => (
-              <TextButton key={sibling.id} onClick={() => onSelect(sibling.id)}>
+              <TextButton key={sibling.id} onClick={() => { onSelect(sibling.id); }}>
                 Also {FREQUENCY_LABEL[sibling.frequency]} · {formatMoney(sibling.averageCents)}
               </TextButton>
             ))}
@@ -55,7 +55,7 @@ export function StreamDetail({ stream, streams, onSelect, reload }: StreamDetail
         )}
         {stream.cancelNote && <p className="recurring-note">{stream.cancelNote}</p>}
         <div data-writes="">
-          <Button kind="secondary" onClick={() => setEditing(true)}>
+          <Button kind="secondary" onClick={() => { setEditing(true); }}>
             Cancellation
           </Button>
         </div>
@@ -70,7 +70,7 @@ export function StreamDetail({ stream, streams, onSelect, reload }: StreamDetail
               <span
                 key={mark.charge.id}
                 className={mark.changed ? 'timeline-mark timeline-mark-changed' : 'timeline-mark'}
-                style={{ left: `${mark.at * 100}%` }}
+                style={{ left: `${String(mark.at * 100)}%` }}
                 title={`${longDate(mark.charge.date)} · ${formatMoney(Math.abs(mark.charge.amountCents))}`}
               >
                 {mark.changed && <span className="timeline-mark-label">{formatMoney(Math.abs(mark.charge.amountCents))}</span>}
@@ -95,11 +95,11 @@ export function StreamDetail({ stream, streams, onSelect, reload }: StreamDetail
                 <span className="recurring-flag-text">{flagText(flag.key)}</span>
                 <span data-writes="">
                   {flag.dismissed ? (
-                    <TextButton disabled={busyFlag === flag.key} onClick={() => flagAction(flag.key, () => restoreFlag(stream.id, flag.key), 'Restored')}>
+                    <TextButton disabled={busyFlag === flag.key} onClick={() => { flagAction(flag.key, () => restoreFlag(stream.id, flag.key), 'Restored'); }}>
                       Undo
                     </TextButton>
                   ) : (
-                    <TextButton disabled={busyFlag === flag.key} onClick={() => flagAction(flag.key, () => dismissFlag(stream.id, flag.key), 'Dismissed')}>
+                    <TextButton disabled={busyFlag === flag.key} onClick={() => { flagAction(flag.key, () => dismissFlag(stream.id, flag.key), 'Dismissed'); }}>
                       Dismiss
                     </TextButton>
                   )}
@@ -133,7 +133,7 @@ export function StreamDetail({ stream, streams, onSelect, reload }: StreamDetail
       {editing && (
         <LifecycleDialog
           stream={stream}
-          onClose={() => setEditing(false)}
+          onClose={() => { setEditing(false); }}
           onSaved={() => {
             setEditing(false);
             void reload();

@@ -25,11 +25,11 @@ export function StreamIndex({ streams, selectedId, onSelect }: StreamIndexProps)
         placeholder="Search streams"
         aria-label="Search recurring streams"
         value={search}
-        onChange={(event) => setSearch(event.target.value)}
+        onChange={(event) => { setSearch(event.target.value); }}
       />
       {(gone > 0 || showGone) && (
         <label className="recurring-show-gone">
-          <input type="checkbox" checked={showGone} onChange={(event) => setShowGone(event.target.checked)} />
+          <input type="checkbox" checked={showGone} onChange={(event) => { setShowGone(event.target.checked); }} />
           {showGoneLabel(gone)}
         </label>
       )}
@@ -70,13 +70,13 @@ function StreamRow({ stream, current, onSelect }: { stream: RecurringStream; cur
     const text = textRef.current;
     if (box && text) setOverflow(Math.max(0, text.scrollWidth - box.clientWidth));
   }, [stream.label]);
-  const style = { '--marquee-shift': `-${overflow}px`, '--marquee-ms': `${marqueeMs(overflow)}ms` } as CSSProperties;
+  const style = { '--marquee-shift': `-${String(overflow)}px`, '--marquee-ms': `${String(marqueeMs(overflow))}ms` } as CSSProperties;
   return (
     <button
       type="button"
       className="recurring-row"
       aria-current={current ? 'true' : undefined}
-      onClick={() => onSelect(stream.id)}
+      onClick={() => { onSelect(stream.id); }}
     >
       <span className={severity ? `severity-dot severity-${severity}` : 'severity-dot'} aria-hidden="true" />
       <span ref={boxRef} className="recurring-row-label">

@@ -7,9 +7,9 @@ let next = 0;
 function stream(over: Partial<RecurringStream> = {}): RecurringStream {
   next++;
   return {
-    id: `s${next}`,
-    merchantKey: `m${next}`,
-    label: `Stream ${next}`,
+    id: `s${String(next)}`,
+    merchantKey: `m${String(next)}`,
+    label: `Stream ${String(next)}`,
     direction: 'OUTFLOW',
     frequency: 'MONTHLY',
     averageCents: 1000,
@@ -110,8 +110,8 @@ describe('timelineOf', () => {
     );
     expect(timeline.end).toBe('2026-04-01');
     expect(timeline.marks.map((mark) => mark.changed)).toEqual([false, false, true]);
-    expect(timeline.marks[0]!.at).toBe(0);
-    expect(timeline.marks[2]!.at).toBeCloseTo(59 / 90);
+    expect(timeline.marks[0]?.at).toBe(0);
+    expect(timeline.marks[2]?.at).toBeCloseTo(59 / 90);
   });
 
   it('puts every charge at the start when the span is empty', () => {

@@ -83,11 +83,14 @@ export function timelineOf(stream: Pick<RecurringStream, 'charges' | 'firstDate'
   const end = stream.predictedNextDate !== null && stream.predictedNextDate > stream.lastDate ? stream.predictedNextDate : stream.lastDate;
   const span = dayNumber(end) - dayNumber(start);
   const charges = [...stream.charges].sort((a, b) => a.date.localeCompare(b.date));
-  const marks = charges.map((charge, index) => ({
-    charge,
-    at: span > 0 ? (dayNumber(charge.date) - dayNumber(start)) / span : 0,
-    changed: index > 0 && Math.abs(charge.amountCents) !== Math.abs(charges[index - 1]!.amountCents),
-  }));
+  const marks = charges.map((charge, index) => {
+    const before = index > 0 ? charges[index - 1] : undefined;
+    return {
+      charge,
+      at: span > 0 ? (dayNumber(charge.date) - dayNumber(start)) / span : 0,
+      changed: before !== undefined && Math.abs(charge.amountCents) !== Math.abs(before.amountCents),
+    };
+  });
   return { start, end, marks };
 }
 

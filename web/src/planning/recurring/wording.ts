@@ -32,5 +32,5 @@ export function longDate(day: string): string {
   return LONG_DATE.format(new Date(`${day}T00:00:00Z`));
 }
 
-export const showGoneLabel = (count: number) => `Show ${count} cancelled or gone`;
+export const showGoneLabel = (count: number) => `Show ${String(count)} cancelled or gone`;
 export const noMatch = (search: string) => `No stream matches “${search}”.`;
