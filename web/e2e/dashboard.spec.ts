@@ -11,20 +11,25 @@ test.describe.configure({ timeout: 90_000 });
 const money = (cents: number) =>
   `${cents < 0 ? '-' : ''}$${(Math.abs(cents) / 100).toLocaleString('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
-const short = (day: string) => `${String(MONTHS[Number(day.slice(5, 7)) - 1])} ${String(Number(day.slice(8, 10)))}`;
+const short = (day: string) =>
+  `${String(MONTHS[Number(day.slice(5, 7)) - 1])} ${String(Number(day.slice(8, 10)))}`;
 
 type Get = <T>(path: string) => Promise<T>;
 
 async function openDashboard(page: Page): Promise<Get> {
   const token = await signInToken(serviceUrl(), 'demo@fenmor.local');
   const get: Get = async <T>(path: string) =>
-    (await (await fetch(serviceUrl() + path, { headers: { authorization: `Bearer ${token}` } })).json()) as T;
+    (await (
+      await fetch(serviceUrl() + path, { headers: { authorization: `Bearer ${token}` } })
+    ).json()) as T;
   await openClient(page, serviceUrl(), '/', { token });
-  await expect(page.getByRole('img', { name: 'Net worth over time' })).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByRole('img', { name: 'Net worth over time' })).toBeVisible({
+    timeout: 30_000,
+  });
   return get;
 }
 
-test('the demo owner sees all five views with the service\'s figures', async ({ page }) => {
+test("the demo owner sees all five views with the service's figures", async ({ page }) => {
   const get = await openDashboard(page);
   const header = page.locator('[data-tour="net-worth"]');
   await expect(header).toContainText('$205,992.44');
@@ -44,14 +49,22 @@ test('the demo owner sees all five views with the service\'s figures', async ({ 
   const commitments = await get<Commitments>('/api/plaid/insights/commitments');
   const commitmentsCard = page.getByRole('region', { name: 'Commitments' });
   await expect(commitmentsCard).toContainText('Cushion after bills');
-  await expect(commitmentsCard.locator('.insight-headline')).toHaveText(money(commitments.cushionCents));
-  await expect(commitmentsCard).toContainText(`${money(commitments.availableCents)} available · ${money(commitments.dueCents)} due by ${short(commitments.windowEnd)}`);
-  await expect(commitmentsCard.locator('.commitments-bills li')).toHaveCount(Math.min(3, commitments.bills.length));
+  await expect(commitmentsCard.locator('.insight-headline')).toHaveText(
+    money(commitments.cushionCents),
+  );
+  await expect(commitmentsCard).toContainText(
+    `${money(commitments.availableCents)} available · ${money(commitments.dueCents)} due by ${short(commitments.windowEnd)}`,
+  );
+  await expect(commitmentsCard.locator('.commitments-bills li')).toHaveCount(
+    Math.min(3, commitments.bills.length),
+  );
 
   const pace = await get<Pace>('/api/plaid/insights/pace');
   const paceCard = page.getByRole('region', { name: 'Spending pace' });
   await expect(paceCard.locator('.insight-headline')).toHaveText(money(pace.spentCents));
-  await expect(paceCard).toContainText(`Day ${String(pace.dayOfMonth)} of ${String(pace.daysInMonth)}`);
+  await expect(paceCard).toContainText(
+    `Day ${String(pace.dayOfMonth)} of ${String(pace.daysInMonth)}`,
+  );
 
   const accounts = page.getByRole('region', { name: 'Accounts' });
   await expect(accounts.getByRole('link', { name: 'View all 15 →' })).toBeVisible();
@@ -66,13 +79,18 @@ test('the demo owner sees all five views with the service\'s figures', async ({ 
 test('switching the range ends on the last range chosen', async ({ page }) => {
   const get = await openDashboard(page);
   const ranges = page.getByRole('group', { name: 'History range' });
-  for (const label of ['3M', '1Y', 'All', '1Y']) await ranges.getByRole('button', { name: label, exact: true }).click();
+  for (const label of ['3M', '1Y', 'All', '1Y'])
+    await ranges.getByRole('button', { name: label, exact: true }).click();
   await expect(ranges.getByRole('button', { name: '1Y' })).toHaveAttribute('aria-pressed', 'true');
   const year = await get<History>('/api/plaid/balances/history?range=1y');
-  await expect(page.locator('[data-tour="net-worth"] .chart-axis span').first()).toHaveText(short(year.points[0]?.date ?? ''));
+  await expect(page.locator('[data-tour="net-worth"] .chart-axis span').first()).toHaveText(
+    short(year.points[0]?.date ?? ''),
+  );
   await ranges.getByRole('button', { name: '1M' }).click();
   const month = await get<History>('/api/plaid/balances/history?range=1m');
-  await expect(page.locator('[data-tour="net-worth"] .chart-axis span').first()).toHaveText(short(month.points[0]?.date ?? ''));
+  await expect(page.locator('[data-tour="net-worth"] .chart-axis span').first()).toHaveText(
+    short(month.points[0]?.date ?? ''),
+  );
 });
 
 test('a recent-activity search with no match says so and keeps the field', async ({ page }) => {

@@ -11,7 +11,9 @@ const toast = (page: Page, message: string) => page.locator('.toast', { hasText:
 async function openRecurring(page: Page) {
   const token = await signInToken(serviceUrl(), 'demo@fenmor.local');
   await openClient(page, serviceUrl(), '/recurring', { token });
-  await expect(page.getByRole('heading', { name: 'Recurring', level: 1 })).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByRole('heading', { name: 'Recurring', level: 1 })).toBeVisible({
+    timeout: 30_000,
+  });
   await expect(page.getByRole('region', { name: 'Next 30 days' })).toBeVisible();
 }
 
@@ -31,7 +33,10 @@ test('a stream marked cancelling, then cancelled', async ({ page }) => {
   const index = page.getByRole('region', { name: 'Streams' });
   await index.getByRole('searchbox', { name: 'Search recurring streams' }).fill('NET');
   await expect(index.getByRole('button', { name: /Netflix/ })).toHaveCount(3);
-  await index.getByRole('button', { name: /Netflix/ }).first().click();
+  await index
+    .getByRole('button', { name: /Netflix/ })
+    .first()
+    .click();
   const detail = page.locator('.recurring-detail');
   await expect(detail.getByRole('heading', { name: 'Netflix' })).toBeVisible();
 
@@ -49,11 +54,13 @@ test('a stream marked cancelling, then cancelled', async ({ page }) => {
   await expect(index).toContainText('No stream matches “nothing like it”.');
 });
 
-test('a planned payment lowers the forecast\'s lowest balance', async ({ page }) => {
+test("a planned payment lowers the forecast's lowest balance", async ({ page }) => {
   await openRecurring(page);
   const forecast = page.getByRole('region', { name: 'Next 30 days' });
   await forecast.getByRole('combobox', { name: 'Forecast account' }).click();
-  await page.getByRole('option', { name: 'First Platypus Bank · Everyday Checking ···0000' }).click();
+  await page
+    .getByRole('option', { name: 'First Platypus Bank · Everyday Checking ···0000' })
+    .click();
   const balance = forecast.locator('.forecast-balance');
   const before = (await balance.textContent()) ?? '';
 
@@ -68,7 +75,10 @@ test('a planned payment lowers the forecast\'s lowest balance', async ({ page })
   await expect(forecast.getByRole('button', { name: 'Edit Car repair' })).toContainText('Planned');
 
   await forecast.getByRole('button', { name: 'Edit Car repair' }).click();
-  await page.getByRole('dialog', { name: 'Car repair' }).getByRole('button', { name: 'Remove' }).click();
+  await page
+    .getByRole('dialog', { name: 'Car repair' })
+    .getByRole('button', { name: 'Remove' })
+    .click();
   await expect(toast(page, 'Forecast entry removed')).toBeVisible();
   await expect(balance).toHaveText(before);
 });

@@ -7,7 +7,9 @@ import { useCallback, useEffect, useState } from 'react';
 export function useWidth(initial: number) {
   const [element, setElement] = useState<HTMLElement | null>(null);
   const [width, setWidth] = useState(initial);
-  const ref = useCallback((node: HTMLElement | null) => { setElement(node); }, []);
+  const ref = useCallback((node: HTMLElement | null) => {
+    setElement(node);
+  }, []);
   useEffect(() => {
     if (!element || typeof ResizeObserver === 'undefined') return;
     const observer = new ResizeObserver((entries) => {

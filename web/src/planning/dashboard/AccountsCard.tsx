@@ -1,14 +1,26 @@
 import { useRef, useState } from 'react';
 import { Link } from 'react-router';
 import { formatMoney, sinceSync } from '../../app/format';
-import { institutionStatus, signedValue, splitAccounts, totalOf, type PlaidItem } from '../../money/accounts';
+import {
+  institutionStatus,
+  signedValue,
+  splitAccounts,
+  totalOf,
+  type PlaidItem,
+} from '../../money/accounts';
 import { StatusMarker } from '../../money/accounts/StatusMarker';
 
 const TOOLTIP_DELAY_MS = 120;
 const plural = (n: number, word: string) => `${String(n)} ${word}${n === 1 ? '' : 's'}`;
 
 /** Linked institutions with their status, account count and signed total. */
-export function AccountsCard({ items, accountCount }: { items: PlaidItem[]; accountCount: number }) {
+export function AccountsCard({
+  items,
+  accountCount,
+}: {
+  items: PlaidItem[];
+  accountCount: number;
+}) {
   return (
     <section className="planning-card insight-card" aria-labelledby="accounts-card-title">
       <div className="insight-top">
@@ -47,10 +59,14 @@ function AccountsCardRow({ item }: { item: PlaidItem }) {
         to="/accounts"
         aria-describedby={open ? tooltipId : undefined}
         onMouseEnter={() => {
-          timer.current = setTimeout(() => { setOpen(true); }, TOOLTIP_DELAY_MS);
+          timer.current = setTimeout(() => {
+            setOpen(true);
+          }, TOOLTIP_DELAY_MS);
         }}
         onMouseLeave={close}
-        onFocus={() => { setOpen(true); }}
+        onFocus={() => {
+          setOpen(true);
+        }}
         onBlur={close}
         onKeyDown={(event) => {
           if (event.key === 'Escape') close();
@@ -89,7 +105,9 @@ function AccountsCardRow({ item }: { item: PlaidItem }) {
                 </div>
               ),
           )}
-          <div className="muted">{item.lastSyncedAt ? `Synced ${sinceSync(item.lastSyncedAt)}` : 'Never synced'}</div>
+          <div className="muted">
+            {item.lastSyncedAt ? `Synced ${sinceSync(item.lastSyncedAt)}` : 'Never synced'}
+          </div>
         </div>
       )}
     </li>

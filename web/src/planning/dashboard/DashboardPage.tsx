@@ -118,7 +118,10 @@ export default function DashboardPage() {
   const commitments = useInsight<Commitments>(loadCommitments);
   const pace = useInsight<Pace>(loadPace);
 
-  const summary = useMemo(() => netWorthSummary(items ?? [], manualError === null ? groups : []), [items, groups, manualError]);
+  const summary = useMemo(
+    () => netWorthSummary(items ?? [], manualError === null ? groups : []),
+    [items, groups, manualError],
+  );
 
   if (failure !== null) return <p className="dashboard-failure negative">error: {failure}</p>;
 

@@ -21,11 +21,27 @@ import type { CashFlow, Commitments, Pace } from './types';
 /** An insight card's three states. */
 export type Loaded<T> = { state: 'loading' } | { state: 'failed' } | { state: 'shown'; value: T };
 
-export function InsightCard<T>({ title, label, height, loaded, children }: { title: string; label: string; height: number; loaded: Loaded<T>; children: (value: T) => React.ReactNode }) {
+export function InsightCard<T>({
+  title,
+  label,
+  height,
+  loaded,
+  children,
+}: {
+  title: string;
+  label: string;
+  height: number;
+  loaded: Loaded<T>;
+  children: (value: T) => React.ReactNode;
+}) {
   return (
     <section className="planning-card insight-card" aria-label={title}>
       {loaded.state === 'loading' && <div className="placeholder" style={{ height }} />}
-      {loaded.state === 'failed' && <p role="alert" className="negative">Couldn't load {label}</p>}
+      {loaded.state === 'failed' && (
+        <p role="alert" className="negative">
+          Couldn't load {label}
+        </p>
+      )}
       {loaded.state === 'shown' && children(loaded.value)}
     </section>
   );
@@ -43,14 +59,21 @@ export function CashFlowView({ cashFlow }: { cashFlow: CashFlow }) {
   return (
     <>
       <h2 className="planning-card-title">Cash flow</h2>
-      {month && <p className={month.netCents < 0 ? 'insight-headline negative' : 'insight-headline positive'}>{formatMoney(month.netCents)}</p>}
+      {month && (
+        <p
+          className={month.netCents < 0 ? 'insight-headline negative' : 'insight-headline positive'}
+        >
+          {formatMoney(month.netCents)}
+        </p>
+      )}
       {!active ? (
         <p className="muted">No activity yet</p>
       ) : (
         <>
           {month && (
             <p className="muted insight-subline">
-              {monthShort(month.month)} · in {formatMoney(month.inCents)} · out {formatMoney(month.outCents)}
+              {monthShort(month.month)} · in {formatMoney(month.inCents)} · out{' '}
+              {formatMoney(month.outCents)}
               {kept !== null && ` · ${String(kept)}% kept`}
             </p>
           )}
@@ -68,15 +91,42 @@ export function CashFlowView({ cashFlow }: { cashFlow: CashFlow }) {
               viewBox={`0 0 ${String(width)} ${String(CASH_FLOW_HEIGHT)}`}
               onMouseMove={(event) => {
                 const box = event.currentTarget.getBoundingClientRect();
-                setHover(nearest(bars.map((bar) => bar.centre), event.clientX - box.left));
+                setHover(
+                  nearest(
+                    bars.map((bar) => bar.centre),
+                    event.clientX - box.left,
+                  ),
+                );
               }}
-              onMouseLeave={() => { setHover(null); }}
+              onMouseLeave={() => {
+                setHover(null);
+              }}
             >
-              {hover !== null && bars[hover] && <rect className="cashflow-slot" x={bars[hover].slotX} y={0} width={bars[hover].slotWidth} height={CASH_FLOW_HEIGHT} />}
+              {hover !== null && bars[hover] && (
+                <rect
+                  className="cashflow-slot"
+                  x={bars[hover].slotX}
+                  y={0}
+                  width={bars[hover].slotWidth}
+                  height={CASH_FLOW_HEIGHT}
+                />
+              )}
               {bars.map((bar, i) => (
                 <g key={months[i]?.month ?? i} opacity={months[i]?.partial ? 0.7 : 1}>
-                  <rect className="cashflow-in" x={bar.barX} y={bar.inY} width={bar.barWidth} height={bar.inHeight} />
-                  <rect className="cashflow-out" x={bar.barX} y={bar.outY} width={bar.barWidth} height={bar.outHeight} />
+                  <rect
+                    className="cashflow-in"
+                    x={bar.barX}
+                    y={bar.inY}
+                    width={bar.barWidth}
+                    height={bar.inHeight}
+                  />
+                  <rect
+                    className="cashflow-out"
+                    x={bar.barX}
+                    y={bar.outY}
+                    width={bar.barWidth}
+                    height={bar.outHeight}
+                  />
                   <circle className="cashflow-net" cx={bar.centre} cy={bar.netY} r={2.2} />
                 </g>
               ))}
@@ -84,7 +134,11 @@ export function CashFlowView({ cashFlow }: { cashFlow: CashFlow }) {
             </svg>
             <div className="cashflow-axis">
               {cashFlowAxis(months).map((label) => (
-                <span key={`${label.label}@${String(label.at)}`} className={`axis-${label.align}`} style={{ left: `${String(label.at * 100)}%` }}>
+                <span
+                  key={`${label.label}@${String(label.at)}`}
+                  className={`axis-${label.align}`}
+                  style={{ left: `${String(label.at * 100)}%` }}
+                >
                   {label.label}
                 </span>
               ))}
@@ -111,28 +165,45 @@ export function CommitmentsView({ commitments: c }: { commitments: Commitments }
   return (
     <>
       <div className="insight-top">
-        <h2 className="planning-card-title">{hasBills ? 'Cushion after bills' : 'Available cash'}</h2>
+        <h2 className="planning-card-title">
+          {hasBills ? 'Cushion after bills' : 'Available cash'}
+        </h2>
         <Link to="/recurring">14 days →</Link>
       </div>
-      <p className={headline < 0 ? 'insight-headline negative' : 'insight-headline'}>{formatMoney(headline)}</p>
+      <p className={headline < 0 ? 'insight-headline negative' : 'insight-headline'}>
+        {formatMoney(headline)}
+      </p>
       <p className="muted insight-subline">
         {hasBills
           ? `${formatMoney(c.availableCents)} available · ${formatMoney(c.dueCents)} due by ${shortDate(c.windowEnd)}`
           : 'No recurring bills due in the next 14 days'}
       </p>
       <div className="gauge" aria-hidden="true">
-        {hasBills && <span className={`gauge-committed tone-${gauge.tone}`} style={{ width: `${String(gauge.committedWidth)}%` }} />}
+        {hasBills && (
+          <span
+            className={`gauge-committed tone-${gauge.tone}`}
+            style={{ width: `${String(gauge.committedWidth)}%` }}
+          />
+        )}
         <span className="gauge-free" />
       </div>
       {hasBills && (
         <div className="gauge-labels">
-          {gauge.percent === null ? <span className="negative">No available cash</span> : <span>Committed {gauge.percent}%</span>}
+          {gauge.percent === null ? (
+            <span className="negative">No available cash</span>
+          ) : (
+            <span>Committed {gauge.percent}%</span>
+          )}
           <span>Free</span>
         </div>
       )}
       {c.lowest && (
         <Link to="/recurring" className="commitments-lowest">
-          Lowest in 30 days <span className={c.lowest.balanceCents < 0 ? 'negative' : undefined}>{formatMoney(c.lowest.balanceCents)}</span> · {shortDate(c.lowest.date)}
+          Lowest in 30 days{' '}
+          <span className={c.lowest.balanceCents < 0 ? 'negative' : undefined}>
+            {formatMoney(c.lowest.balanceCents)}
+          </span>{' '}
+          · {shortDate(c.lowest.date)}
         </Link>
       )}
       {hasBills && (
@@ -155,19 +226,29 @@ export function PaceView({ pace }: { pace: Pace }) {
   const bar = paceBar(pace);
   const delta = paceDelta(pace.spentCents, pace.typicalToDateCents);
   const monthName = MONTH_NAMES[Number(pace.month.slice(5, 7)) - 1] ?? '';
-  const usual = pace.typicalMonthCents !== null ? ` of a usual ${formatMoney(pace.typicalMonthCents)}` : '';
+  const usual =
+    pace.typicalMonthCents !== null ? ` of a usual ${formatMoney(pace.typicalMonthCents)}` : '';
   return (
     <>
       <h2 className="planning-card-title">{monthName} pace</h2>
       <p className="insight-headline">{formatMoney(pace.spentCents)}</p>
       <p className="muted insight-subline">
         Day {pace.dayOfMonth} of {pace.daysInMonth}
-        {pace.typicalToDateCents !== null && ` · typical by now ${formatMoney(pace.typicalToDateCents)}`}
+        {pace.typicalToDateCents !== null &&
+          ` · typical by now ${formatMoney(pace.typicalToDateCents)}`}
       </p>
       <div className="pace-bar" aria-hidden="true">
-        <span className={bar.over ? 'pace-fill tone-negative' : 'pace-fill tone-accent'} style={{ width: `${String(Math.min(1, bar.fill) * 100)}%` }} />
-        {bar.tick !== null && <span className="pace-tick" style={{ left: `${String(Math.min(1, bar.tick) * 100)}%` }} />}
-        <span className="pace-marker" style={{ left: `${String(Math.min(1, bar.marker) * 100)}%` }} />
+        <span
+          className={bar.over ? 'pace-fill tone-negative' : 'pace-fill tone-accent'}
+          style={{ width: `${String(Math.min(1, bar.fill) * 100)}%` }}
+        />
+        {bar.tick !== null && (
+          <span className="pace-tick" style={{ left: `${String(Math.min(1, bar.tick) * 100)}%` }} />
+        )}
+        <span
+          className="pace-marker"
+          style={{ left: `${String(Math.min(1, bar.marker) * 100)}%` }}
+        />
       </div>
       <div className="pace-labels muted">
         <span>$0</span>

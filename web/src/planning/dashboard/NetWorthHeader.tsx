@@ -1,7 +1,15 @@
 import { useState } from 'react';
 import { formatMoney, shortDate } from '../../app/format';
 import { useWidth } from '../useWidth';
-import { changeArrow, HISTORY_HEIGHT, HISTORY_WIDTH, historyAxis, historyChart, labelAnchor, RANGES } from './geometry';
+import {
+  changeArrow,
+  HISTORY_HEIGHT,
+  HISTORY_WIDTH,
+  historyAxis,
+  historyChart,
+  labelAnchor,
+  RANGES,
+} from './geometry';
 import { nearest } from '../chart';
 import type { HistoryPoint, HistoryRange } from './types';
 
@@ -18,14 +26,26 @@ export interface NetWorthHeaderProps {
 }
 
 /** Net worth, its change over the range and its chart; also the sign-in page's sample preview. */
-export function NetWorthHeader({ net, assets, debts, points, trackingSince, range, onRange, today }: NetWorthHeaderProps) {
+export function NetWorthHeader({
+  net,
+  assets,
+  debts,
+  points,
+  trackingSince,
+  range,
+  onRange,
+  today,
+}: NetWorthHeaderProps) {
   const [hover, setHover] = useState<number | null>(null);
   const [chartRef, width] = useWidth(HISTORY_WIDTH);
   const hovered = hover !== null && points ? points[hover] : undefined;
   const headline = hovered ? hovered.netCents : net;
   const shownAssets = hovered ? hovered.assetCents : assets;
   const shownDebts = hovered ? hovered.debtCents : debts;
-  const split = shownDebts !== 0 ? ` · ${formatMoney(shownAssets)} assets · ${formatMoney(shownDebts)} debts` : '';
+  const split =
+    shownDebts !== 0
+      ? ` · ${formatMoney(shownAssets)} assets · ${formatMoney(shownDebts)} debts`
+      : '';
   const charted = points !== null && points.length >= 2;
   const chart = charted ? historyChart(points, width) : null;
   const first = points?.[0];
@@ -58,7 +78,9 @@ export function NetWorthHeader({ net, assets, debts, points, trackingSince, rang
           ))}
         </div>
       </div>
-      <p className={headline < 0 ? 'networth-amount negative' : 'networth-amount'}>{formatMoney(headline)}</p>
+      <p className={headline < 0 ? 'networth-amount negative' : 'networth-amount'}>
+        {formatMoney(headline)}
+      </p>
       {points === null ? (
         <>
           <div className="networth-subline placeholder" />
@@ -66,7 +88,9 @@ export function NetWorthHeader({ net, assets, debts, points, trackingSince, rang
         </>
       ) : points.length < 2 || !first ? (
         <p className="networth-subline muted">
-          {trackingSince !== null ? `Tracking since ${shortDate(trackingSince)}` : 'Tracking starts on the next sync'}
+          {trackingSince !== null
+            ? `Tracking since ${shortDate(trackingSince)}`
+            : 'Tracking starts on the next sync'}
           {split}
         </p>
       ) : (
@@ -90,20 +114,42 @@ export function NetWorthHeader({ net, assets, debts, points, trackingSince, rang
               const box = event.currentTarget.getBoundingClientRect();
               setHover(nearest(chart.xs, event.clientX - box.left));
             }}
-            onMouseLeave={() => { setHover(null); }}
+            onMouseLeave={() => {
+              setHover(null);
+            }}
           >
-            <line className="chart-reference" x1={0} x2={width} y1={chart.referenceY} y2={chart.referenceY} />
+            <line
+              className="chart-reference"
+              x1={0}
+              x2={width}
+              y1={chart.referenceY}
+              y2={chart.referenceY}
+            />
             <path className="chart-line" d={chart.path} />
             <circle className="chart-dot" cx={chart.xs.at(-1)} cy={chart.ys.at(-1)} r={4} />
             {hover !== null && hovered && (
               <>
-                <line className="chart-hover-guide" x1={chart.xs[hover]} x2={chart.xs[hover]} y1={0} y2={HISTORY_HEIGHT} />
-                <circle className="chart-hover-dot" cx={chart.xs[hover]} cy={chart.ys[hover]} r={3.5} />
+                <line
+                  className="chart-hover-guide"
+                  x1={chart.xs[hover]}
+                  x2={chart.xs[hover]}
+                  y1={0}
+                  y2={HISTORY_HEIGHT}
+                />
+                <circle
+                  className="chart-hover-dot"
+                  cx={chart.xs[hover]}
+                  cy={chart.ys[hover]}
+                  r={3.5}
+                />
               </>
             )}
           </svg>
           {hovered && hoverX !== undefined && (
-            <span className={`networth-hover-label anchor-${labelAnchor(hoverX, width)}`} style={{ left: hoverX }}>
+            <span
+              className={`networth-hover-label anchor-${labelAnchor(hoverX, width)}`}
+              style={{ left: hoverX }}
+            >
               {shortDate(hovered.date)} · {formatMoney(hovered.netCents)}
             </span>
           )}

@@ -25,7 +25,13 @@ export function RecentActivity({ rows, search, onSearch }: RecentActivityProps) 
   const shown = rows?.slice(0, RECENT_ROWS) ?? [];
   const trimmed = search.trim();
   return (
-    <section ref={ref} className="planning-card recent" aria-labelledby="recent-title" data-tour="activity" style={{ minHeight }}>
+    <section
+      ref={ref}
+      className="planning-card recent"
+      aria-labelledby="recent-title"
+      data-tour="activity"
+      style={{ minHeight }}
+    >
       <div className="insight-top">
         <h2 id="recent-title" className="planning-card-title">
           Recent Activity
@@ -35,12 +41,25 @@ export function RecentActivity({ rows, search, onSearch }: RecentActivityProps) 
             <span className="muted">
               {shown.length} {shown.length === 1 ? 'transaction' : 'transactions'}
             </span>
-            <input className="input" type="search" placeholder="Search" aria-label="Search recent activity" value={search} onChange={(e) => { onSearch(e.target.value); }} />
+            <input
+              className="input"
+              type="search"
+              placeholder="Search"
+              aria-label="Search recent activity"
+              value={search}
+              onChange={(e) => {
+                onSearch(e.target.value);
+              }}
+            />
           </div>
         )}
       </div>
-      {rows !== null && rows.length === 0 && trimmed !== '' && <p className="muted">No transactions match “{trimmed}”.</p>}
-      {rows !== null && rows.length === 0 && search === '' && <p className="muted">No transactions yet.</p>}
+      {rows !== null && rows.length === 0 && trimmed !== '' && (
+        <p className="muted">No transactions match “{trimmed}”.</p>
+      )}
+      {rows !== null && rows.length === 0 && search === '' && (
+        <p className="muted">No transactions yet.</p>
+      )}
       {shown.length > 0 && (
         <ul className="txn-rows recent-list">
           {shown.map((transaction) => (

@@ -23,5 +23,9 @@ export function loadPace(): Promise<Pace> {
 /** Recent activity: the ledger's first page, searched by the trimmed text when there is one. */
 export function loadRecent(search: string): Promise<TransactionList> {
   const text = search.trim();
-  return apiRequest<TransactionList>(text === '' ? '/api/plaid/transactions' : `/api/plaid/transactions?search=${encodeURIComponent(text)}`);
+  return apiRequest<TransactionList>(
+    text === ''
+      ? '/api/plaid/transactions'
+      : `/api/plaid/transactions?search=${encodeURIComponent(text)}`,
+  );
 }

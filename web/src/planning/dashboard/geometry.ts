@@ -24,13 +24,20 @@ export interface HistoryChart {
   referenceY: number;
 }
 
-export function historyChart(points: readonly Pick<HistoryPoint, 'netCents'>[], width: number): HistoryChart {
+export function historyChart(
+  points: readonly Pick<HistoryPoint, 'netCents'>[],
+  width: number,
+): HistoryChart {
   const values = points.map((point) => point.netCents);
   const min = Math.min(...values);
   const span = Math.max(...values) - min;
   const n = points.length;
   const xs = values.map((_, i) => (n === 1 ? width : (i / (n - 1)) * width));
-  const ys = values.map((v) => (span === 0 ? HISTORY_HEIGHT / 2 : HISTORY_PADDING + (1 - (v - min) / span) * (HISTORY_HEIGHT - 2 * HISTORY_PADDING)));
+  const ys = values.map((v) =>
+    span === 0
+      ? HISTORY_HEIGHT / 2
+      : HISTORY_PADDING + (1 - (v - min) / span) * (HISTORY_HEIGHT - 2 * HISTORY_PADDING),
+  );
   return {
     xs,
     ys,
@@ -47,7 +54,10 @@ export function labelAnchor(x: number, width: number): 'end' | 'start' | 'middle
 }
 
 /** Axis labels: first, middle (with three or more points) and last ("Today" when it is today). */
-export function historyAxis(points: readonly Pick<HistoryPoint, 'date'>[], today: string): string[] {
+export function historyAxis(
+  points: readonly Pick<HistoryPoint, 'date'>[],
+  today: string,
+): string[] {
   const first = points[0];
   const last = points[points.length - 1];
   if (!first || !last) return [];
@@ -67,14 +77,24 @@ export const PREVIEW_POINTS = 401;
 /** The sign-in page's sample history: 401 daily points up to the preview's today. */
 export function samplePoints(): HistoryPoint[] {
   return Array.from({ length: PREVIEW_POINTS }, (_, t) => {
-    const netCents = 3_200_000 + 4_000 * t + Math.round(45_000 * Math.sin(t / 13) + 12_000 * Math.sin(t / 5));
+    const netCents =
+      3_200_000 + 4_000 * t + Math.round(45_000 * Math.sin(t / 13) + 12_000 * Math.sin(t / 5));
     const debtCents = -Math.round(900_000 - 750 * t);
-    return { date: addDays(PREVIEW_TODAY, t - (PREVIEW_POINTS - 1)), netCents, debtCents, assetCents: netCents - debtCents };
+    return {
+      date: addDays(PREVIEW_TODAY, t - (PREVIEW_POINTS - 1)),
+      netCents,
+      debtCents,
+      assetCents: netCents - debtCents,
+    };
   });
 }
 
 /** The points dated on or after today minus the range's days ("all": every point). */
-export function pointsInRange<T extends Pick<HistoryPoint, 'date'>>(points: readonly T[], range: HistoryRange, today: string): T[] {
+export function pointsInRange<T extends Pick<HistoryPoint, 'date'>>(
+  points: readonly T[],
+  range: HistoryRange,
+  today: string,
+): T[] {
   const days = RANGES.find((r) => r.key === range)?.days ?? null;
   if (days === null) return [...points];
   const from = addDays(today, -days);
@@ -87,7 +107,8 @@ export const CASH_FLOW_HEIGHT = 120;
 export const CASH_FLOW_WIDTH = 560;
 export const BAR_GAP = 0.4;
 
-export const monthShort = (month: string) => (MONTH_NAMES[Number(month.slice(5, 7)) - 1] ?? '').slice(0, 3);
+export const monthShort = (month: string) =>
+  (MONTH_NAMES[Number(month.slice(5, 7)) - 1] ?? '').slice(0, 3);
 
 export function hasActivity(months: readonly CashFlowMonth[]): boolean {
   return months.some((month) => month.inCents !== 0 || month.outCents !== 0);
@@ -118,7 +139,10 @@ export interface CashFlowBar {
   centre: number;
 }
 
-export function cashFlowBars(months: readonly CashFlowMonth[], width: number): { bars: CashFlowBar[]; baseline: number } {
+export function cashFlowBars(
+  months: readonly CashFlowMonth[],
+  width: number,
+): { bars: CashFlowBar[]; baseline: number } {
   const half = CASH_FLOW_HEIGHT / 2;
   const scale = Math.max(1, ...months.flatMap((month) => [month.inCents, month.outCents]));
   const slotWidth = width / Math.max(1, months.length);
@@ -144,12 +168,20 @@ export function cashFlowBars(months: readonly CashFlowMonth[], width: number): {
 }
 
 /** Month labels: every third and the last; first flush left, last flush right. */
-export function cashFlowAxis(months: readonly CashFlowMonth[]): Array<{ label: string; at: number; align: 'start' | 'middle' | 'end' }> {
+export function cashFlowAxis(
+  months: readonly CashFlowMonth[],
+): Array<{ label: string; at: number; align: 'start' | 'middle' | 'end' }> {
   const count = months.length;
   return months.flatMap((month, i) => {
     if (i % 3 !== 0 && i !== count - 1) return [];
     const align = i === 0 ? 'start' : i === count - 1 ? 'end' : 'middle';
-    return [{ label: monthShort(month.month), at: align === 'start' ? 0 : align === 'end' ? 1 : (i + 0.5) / count, align }];
+    return [
+      {
+        label: monthShort(month.month),
+        at: align === 'start' ? 0 : align === 'end' ? 1 : (i + 0.5) / count,
+        align,
+      },
+    ];
   });
 }
 
@@ -163,7 +195,11 @@ export interface Gauge {
   tone: 'negative' | 'accent' | 'positive';
 }
 
-export function commitmentsGauge(availableCents: number, dueCents: number, hasBills: boolean): Gauge {
+export function commitmentsGauge(
+  availableCents: number,
+  dueCents: number,
+  hasBills: boolean,
+): Gauge {
   if (!hasBills) return { percent: null, committedWidth: 0, tone: 'positive' };
   const percent = availableCents > 0 ? Math.round((dueCents / availableCents) * 100) : null;
   return {
@@ -184,7 +220,12 @@ export interface PaceBar {
   marker: number;
 }
 
-export function paceBar(p: { spentCents: number; projectedCents: number; typicalToDateCents: number | null; typicalMonthCents: number | null }): PaceBar {
+export function paceBar(p: {
+  spentCents: number;
+  projectedCents: number;
+  typicalToDateCents: number | null;
+  typicalMonthCents: number | null;
+}): PaceBar {
   const scale = Math.max(p.typicalMonthCents ?? 0, p.projectedCents, p.spentCents, 1);
   const tick = p.typicalToDateCents === null ? null : p.typicalToDateCents / scale;
   return {

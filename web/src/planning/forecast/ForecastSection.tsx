@@ -7,7 +7,17 @@ import type { RecurringStream } from '../recurring/types';
 import { longDate } from '../recurring/wording';
 import { useWidth } from '../useWidth';
 import { EntryDialog } from './EntryDialog';
-import { accountLabel, accountOptions, ALL_ACCOUNTS_ID, balanceChart, CHART_HEIGHT, eventKind, eventsLine, FORECAST_DAYS, stripTicks } from './rules';
+import {
+  accountLabel,
+  accountOptions,
+  ALL_ACCOUNTS_ID,
+  balanceChart,
+  CHART_HEIGHT,
+  eventKind,
+  eventsLine,
+  FORECAST_DAYS,
+  stripTicks,
+} from './rules';
 import { nearest } from '../chart';
 import type { Forecast, ForecastEvent } from './types';
 
@@ -23,7 +33,14 @@ interface ForecastSectionProps {
 const KIND_LABEL = { predicted: null, adjusted: 'Adjusted', planned: 'Planned' } as const;
 
 /** The next thirty days of one cash account, or of all of them together. */
-export function ForecastSection({ forecast, streams, today, selectedId, onSelect, reloadForecast }: ForecastSectionProps) {
+export function ForecastSection({
+  forecast,
+  streams,
+  today,
+  selectedId,
+  onSelect,
+  reloadForecast,
+}: ForecastSectionProps) {
   const [chosen, setChosen] = useState<string | null>(null);
   const [hover, setHover] = useState<number | null>(null);
   const [editing, setEditing] = useState<ForecastEvent | null>(null);
@@ -53,10 +70,18 @@ export function ForecastSection({ forecast, streams, today, selectedId, onSelect
       {account !== null && (
         <div className="forecast-top">
           <div className="forecast-headline">
-            <p className="forecast-caption muted">{hover !== null && focus ? shortDate(focus.date) : 'Lowest balance ahead'}</p>
+            <p className="forecast-caption muted">
+              {hover !== null && focus ? shortDate(focus.date) : 'Lowest balance ahead'}
+            </p>
             {focus ? (
               <>
-                <p className={focus.balanceCents < 0 ? 'forecast-balance negative' : 'forecast-balance'}>{formatMoney(focus.balanceCents)}</p>
+                <p
+                  className={
+                    focus.balanceCents < 0 ? 'forecast-balance negative' : 'forecast-balance'
+                  }
+                >
+                  {formatMoney(focus.balanceCents)}
+                </p>
                 <p className="muted forecast-line">
                   {hover !== null ? 'Estimated balance' : `On ${longDate(focus.date)}`}
                   {eventsLine(events, focus.date) !== '' && ` · ${eventsLine(events, focus.date)}`}
@@ -71,7 +96,10 @@ export function ForecastSection({ forecast, streams, today, selectedId, onSelect
               <Select
                 label="Forecast account"
                 value={account.id}
-                options={options.map((option) => ({ value: option.id, label: accountLabel(option) }))}
+                options={options.map((option) => ({
+                  value: option.id,
+                  label: accountLabel(option),
+                }))}
                 onChange={(id) => {
                   setChosen(id);
                   setHover(null);
@@ -85,11 +113,21 @@ export function ForecastSection({ forecast, streams, today, selectedId, onSelect
       )}
 
       <div className="forecast-strip" aria-label="Forecast events">
-        {ticks.length === 0 && <span className="muted forecast-strip-empty">Nothing predicted in the next {FORECAST_DAYS} days</span>}
+        {ticks.length === 0 && (
+          <span className="muted forecast-strip-empty">
+            Nothing predicted in the next {FORECAST_DAYS} days
+          </span>
+        )}
         {ticks.map((tick) => {
           const severity = severityOf(tick.event.streamId);
           const tone =
-            severity === 'alert' ? 'alert' : severity === 'warn' || tick.event.manual ? 'warn' : tick.event.amountCents > 0 ? 'inflow' : 'plain';
+            severity === 'alert'
+              ? 'alert'
+              : severity === 'warn' || tick.event.manual
+                ? 'warn'
+                : tick.event.amountCents > 0
+                  ? 'inflow'
+                  : 'plain';
           const style = { left: `calc(${String(tick.offset * 100)}% + ${String(tick.shift)}px)` };
           const amount = formatMoney(tick.event.amountCents);
           return (
@@ -98,11 +136,23 @@ export function ForecastSection({ forecast, streams, today, selectedId, onSelect
                 type="button"
                 className={`forecast-tick tick-${tone}`}
                 aria-label={`${tick.event.label} · ${amount} · ${tick.event.date}`}
-                aria-current={tick.event.streamId !== null && tick.event.streamId === selectedId ? 'true' : undefined}
-                onMouseEnter={() => { setStripHover(tick.event.id); }}
-                onMouseLeave={() => { setStripHover(null); }}
-                onFocus={() => { setStripHover(tick.event.id); }}
-                onBlur={() => { setStripHover(null); }}
+                aria-current={
+                  tick.event.streamId !== null && tick.event.streamId === selectedId
+                    ? 'true'
+                    : undefined
+                }
+                onMouseEnter={() => {
+                  setStripHover(tick.event.id);
+                }}
+                onMouseLeave={() => {
+                  setStripHover(null);
+                }}
+                onFocus={() => {
+                  setStripHover(tick.event.id);
+                }}
+                onBlur={() => {
+                  setStripHover(null);
+                }}
                 onClick={() => {
                   if (tick.event.streamId !== null) onSelect(tick.event.streamId);
                   else openEvent(tick.event);
@@ -133,18 +183,40 @@ export function ForecastSection({ forecast, streams, today, selectedId, onSelect
               const box = event.currentTarget.getBoundingClientRect();
               setHover(nearest(chart.xs, event.clientX - box.left));
             }}
-            onMouseLeave={() => { setHover(null); }}
+            onMouseLeave={() => {
+              setHover(null);
+            }}
           >
             {[0.25, 0.5, 0.75].map((at) => (
-              <line key={at} className="chart-guide" x1={at * width} x2={at * width} y1={0} y2={CHART_HEIGHT} />
+              <line
+                key={at}
+                className="chart-guide"
+                x1={at * width}
+                x2={at * width}
+                y1={0}
+                y2={CHART_HEIGHT}
+              />
             ))}
-            {chart.zeroY !== null && <line className="chart-zero" x1={0} x2={width} y1={chart.zeroY} y2={chart.zeroY} />}
+            {chart.zeroY !== null && (
+              <line className="chart-zero" x1={0} x2={width} y1={chart.zeroY} y2={chart.zeroY} />
+            )}
             <path className="chart-line" d={chart.path} />
             <circle className="chart-dot" cx={chart.xs.at(-1)} cy={chart.ys.at(-1)} r={4} />
             {hover !== null && (
               <>
-                <line className="chart-hover-guide" x1={chart.xs[hover]} x2={chart.xs[hover]} y1={0} y2={CHART_HEIGHT} />
-                <circle className="chart-hover-dot" cx={chart.xs[hover]} cy={chart.ys[hover]} r={3.5} />
+                <line
+                  className="chart-hover-guide"
+                  x1={chart.xs[hover]}
+                  x2={chart.xs[hover]}
+                  y1={0}
+                  y2={CHART_HEIGHT}
+                />
+                <circle
+                  className="chart-hover-dot"
+                  cx={chart.xs[hover]}
+                  cy={chart.ys[hover]}
+                  r={3.5}
+                />
               </>
             )}
           </svg>
@@ -163,7 +235,11 @@ export function ForecastSection({ forecast, streams, today, selectedId, onSelect
             <ul className="forecast-event-list">
               {events.map((event) => {
                 const kind = eventKind(event);
-                const label = real ? (kind === 'predicted' ? `Adjust ${event.label}` : `Edit ${event.label}`) : `Show ${event.label}`;
+                const label = real
+                  ? kind === 'predicted'
+                    ? `Adjust ${event.label}`
+                    : `Edit ${event.label}`
+                  : `Show ${event.label}`;
                 return (
                   <li key={event.id}>
                     <button
@@ -179,7 +255,15 @@ export function ForecastSection({ forecast, streams, today, selectedId, onSelect
                       <span className="forecast-event-date muted">{shortDate(event.date)}</span>
                       <span className="forecast-event-label">{event.label}</span>
                       {KIND_LABEL[kind] && <span className="badge">{KIND_LABEL[kind]}</span>}
-                      <span className={event.amountCents > 0 ? 'forecast-event-amount positive' : 'forecast-event-amount'}>{formatMoney(event.amountCents)}</span>
+                      <span
+                        className={
+                          event.amountCents > 0
+                            ? 'forecast-event-amount positive'
+                            : 'forecast-event-amount'
+                        }
+                      >
+                        {formatMoney(event.amountCents)}
+                      </span>
                     </button>
                   </li>
                 );
@@ -191,15 +275,27 @@ export function ForecastSection({ forecast, streams, today, selectedId, onSelect
               <Button
                 kind="secondary"
                 data-writes=""
-                onClick={() => { setEditing({ id: crypto.randomUUID(), streamId: null, label: '', date: addDays(today, 1), amountCents: 0, manual: true }); }
-                }
+                onClick={() => {
+                  setEditing({
+                    id: crypto.randomUUID(),
+                    streamId: null,
+                    label: '',
+                    date: addDays(today, 1),
+                    amountCents: 0,
+                    manual: true,
+                  });
+                }}
               >
                 Plan a payment or deposit
               </Button>
             ) : (
               <span className="muted">Pick an account to plan a payment or deposit</span>
             )}
-            {account.undatedSources > 0 && <span className="muted">{account.undatedSources} without a next date not counted</span>}
+            {account.undatedSources > 0 && (
+              <span className="muted">
+                {account.undatedSources} without a next date not counted
+              </span>
+            )}
           </div>
         </div>
       )}
@@ -210,7 +306,9 @@ export function ForecastSection({ forecast, streams, today, selectedId, onSelect
           event={editing}
           saved={savedIds.has(editing.id)}
           today={today}
-          onClose={() => { setEditing(null); }}
+          onClose={() => {
+            setEditing(null);
+          }}
           onChanged={() => {
             setEditing(null);
             void reloadForecast();

@@ -1,10 +1,30 @@
 import { describe, expect, it } from 'vitest';
-import { accountLabel, accountOptions, allAccounts, balanceChart, canSaveEntry, eventKind, eventsLine, stripTicks } from './rules';
+import {
+  accountLabel,
+  accountOptions,
+  allAccounts,
+  balanceChart,
+  canSaveEntry,
+  eventKind,
+  eventsLine,
+  stripTicks,
+} from './rules';
 import type { AccountForecast, ForecastEvent } from './types';
 
 const TODAY = '2026-06-20';
-const event = (id: string, date: string, amountCents = -100, manual = false): ForecastEvent => ({ id, streamId: null, label: id, date, amountCents, manual });
-const account = (id: string, balances: number[], events: ForecastEvent[] = []): AccountForecast => ({
+const event = (id: string, date: string, amountCents = -100, manual = false): ForecastEvent => ({
+  id,
+  streamId: null,
+  label: id,
+  date,
+  amountCents,
+  manual,
+});
+const account = (
+  id: string,
+  balances: number[],
+  events: ForecastEvent[] = [],
+): AccountForecast => ({
   id,
   institutionName: 'Bank',
   name: id,
@@ -21,7 +41,10 @@ describe('accounts', () => {
   });
 
   it('sums two accounts first, with its lowest day from the summed balances', () => {
-    const [sum] = accountOptions([account('a', [100, 50, 80], [event('x', '2026-06-21', -5)]), account('b', [10, 70, -40], [event('y', '2026-06-21', -9)])]);
+    const [sum] = accountOptions([
+      account('a', [100, 50, 80], [event('x', '2026-06-21', -5)]),
+      account('b', [10, 70, -40], [event('y', '2026-06-21', -9)]),
+    ]);
     expect(sum).toMatchObject({ id: 'all', name: 'All cash accounts', undatedSources: 2 });
     expect(sum?.points.map((point) => point.balanceCents)).toEqual([110, 120, 40]);
     expect(sum?.lowest).toEqual({ date: '2026-06-22', balanceCents: 40 });
@@ -29,7 +52,9 @@ describe('accounts', () => {
   });
 
   it('labels accounts with institution, name and mask', () => {
-    expect(accountLabel({ id: 'a', institutionName: 'Bank', name: 'Checking', mask: '0000' })).toBe('Bank · Checking ···0000');
+    expect(accountLabel({ id: 'a', institutionName: 'Bank', name: 'Checking', mask: '0000' })).toBe(
+      'Bank · Checking ···0000',
+    );
     expect(accountLabel(allAccounts([]))).toBe('All cash accounts');
   });
 });
@@ -71,7 +96,8 @@ describe('stripTicks', () => {
 });
 
 describe('balanceChart', () => {
-  const points = (balances: number[]) => balances.map((balanceCents, i) => ({ date: String(i), balanceCents }));
+  const points = (balances: number[]) =>
+    balances.map((balanceCents, i) => ({ date: String(i), balanceCents }));
   it('always holds zero and draws no zero line above it', () => {
     const chart = balanceChart(points([100, 50, 0]), 300);
     expect(chart.xs).toEqual([0, 150, 300]);

@@ -12,7 +12,8 @@ export const ALL_ACCOUNTS_NAME = 'All cash accounts';
 /** The first point with the smallest balance, or null. */
 export function lowestOf(points: readonly ForecastPoint[]): ForecastPoint | null {
   let lowest: ForecastPoint | null = null;
-  for (const point of points) if (lowest === null || point.balanceCents < lowest.balanceCents) lowest = point;
+  for (const point of points)
+    if (lowest === null || point.balanceCents < lowest.balanceCents) lowest = point;
   return lowest;
 }
 
@@ -20,12 +21,18 @@ export function lowestOf(points: readonly ForecastPoint[]): ForecastPoint | null
 export function allAccounts(accounts: readonly AccountForecast[]): AccountForecast {
   const sums = new Map<string, number>();
   for (const account of accounts) {
-    for (const point of account.points) sums.set(point.date, (sums.get(point.date) ?? 0) + point.balanceCents);
+    for (const point of account.points)
+      sums.set(point.date, (sums.get(point.date) ?? 0) + point.balanceCents);
   }
-  const points = [...sums.entries()].sort((a, b) => a[0].localeCompare(b[0])).map(([date, balanceCents]) => ({ date, balanceCents }));
+  const points = [...sums.entries()]
+    .sort((a, b) => a[0].localeCompare(b[0]))
+    .map(([date, balanceCents]) => ({ date, balanceCents }));
   const events = accounts
     .flatMap((account) => account.events)
-    .sort((a, b) => a.date.localeCompare(b.date) || a.amountCents - b.amountCents || a.id.localeCompare(b.id));
+    .sort(
+      (a, b) =>
+        a.date.localeCompare(b.date) || a.amountCents - b.amountCents || a.id.localeCompare(b.id),
+    );
   return {
     id: ALL_ACCOUNTS_ID,
     institutionName: null,
@@ -43,7 +50,9 @@ export function accountOptions(accounts: readonly AccountForecast[]): AccountFor
   return accounts.length >= 2 ? [allAccounts(accounts), ...accounts] : [...accounts];
 }
 
-export function accountLabel(account: Pick<AccountForecast, 'id' | 'institutionName' | 'name' | 'mask'>): string {
+export function accountLabel(
+  account: Pick<AccountForecast, 'id' | 'institutionName' | 'name' | 'mask'>,
+): string {
   if (account.id === ALL_ACCOUNTS_ID) return ALL_ACCOUNTS_NAME;
   const name = account.mask ? `${account.name} ···${account.mask}` : account.name;
   return `${account.institutionName ?? ''} · ${name}`;
@@ -59,7 +68,9 @@ export function eventKind(event: Pick<ForecastEvent, 'id' | 'manual'>): EventKin
   return ADJUSTED_ID.test(event.id) ? 'adjusted' : 'planned';
 }
 
-const dayNumber = (day: string) => Date.UTC(Number(day.slice(0, 4)), Number(day.slice(5, 7)) - 1, Number(day.slice(8, 10))) / 86_400_000;
+const dayNumber = (day: string) =>
+  Date.UTC(Number(day.slice(0, 4)), Number(day.slice(5, 7)) - 1, Number(day.slice(8, 10))) /
+  86_400_000;
 
 export interface StripTick {
   event: ForecastEvent;
@@ -104,7 +115,8 @@ export function balanceChart(points: readonly ForecastPoint[], width: number): B
   const low = Math.min(0, ...balances);
   const high = Math.max(0, ...balances);
   const inner = CHART_HEIGHT - 2 * CHART_PADDING;
-  const yOf = (b: number) => (high === low ? CHART_HEIGHT / 2 : CHART_PADDING + (1 - (b - low) / (high - low)) * inner);
+  const yOf = (b: number) =>
+    high === low ? CHART_HEIGHT / 2 : CHART_PADDING + (1 - (b - low) / (high - low)) * inner;
   const n = points.length;
   const xs = points.map((_, i) => (n > 1 ? (i / (n - 1)) * width : 0));
   const ys = balances.map(yOf);
@@ -125,12 +137,21 @@ export function entryDays(today: string): { min: string; max: string } {
 export function canSaveEntry(name: string, date: string, amount: string, today: string): boolean {
   const { min, max } = entryDays(today);
   const cents = Math.round(Number(amount) * 100);
-  return name.trim() !== '' && date >= min && date <= max && amount.trim() !== '' && Number.isFinite(cents) && cents > 0;
+  return (
+    name.trim() !== '' &&
+    date >= min &&
+    date <= max &&
+    amount.trim() !== '' &&
+    Number.isFinite(cents) &&
+    cents > 0
+  );
 }
 
 /** Labels of the events on one date: three, then "+n". */
 export function eventsLine(events: readonly ForecastEvent[], date: string): string {
   const labels = events.filter((event) => event.date === date).map((event) => event.label);
   if (labels.length === 0) return '';
-  return labels.slice(0, 3).join(', ') + (labels.length > 3 ? ` +${String(labels.length - 3)}` : '');
+  return (
+    labels.slice(0, 3).join(', ') + (labels.length > 3 ? ` +${String(labels.length - 3)}` : '')
+  );
 }

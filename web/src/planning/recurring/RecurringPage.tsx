@@ -32,15 +32,18 @@ export default function RecurringPage() {
   const [refreshing, setRefreshing] = useState(false);
   const shown = useRef(true);
 
-  const load = useCallback(async () => {
-    const [streams, projection] = await Promise.allSettled([loadRecurring(), loadForecast()]);
-    if (!shown.current) return;
-    if (streams.status === 'fulfilled') setList(streams.value);
-    if (projection.status === 'fulfilled') setForecast(projection.value);
-    const failure = [streams, projection].find((result) => result.status === 'rejected');
-    setError(failure ? errorMessage(failure.reason) : null);
-    setLoading(false);
-  }, []);
+  const load = useCallback(
+    (): Promise<void> =>
+      Promise.allSettled([loadRecurring(), loadForecast()]).then(([streams, projection]) => {
+        if (!shown.current) return;
+        if (streams.status === 'fulfilled') setList(streams.value);
+        if (projection.status === 'fulfilled') setForecast(projection.value);
+        const failure = [streams, projection].find((result) => result.status === 'rejected');
+        setError(failure ? errorMessage(failure.reason) : null);
+        setLoading(false);
+      }),
+    [],
+  );
 
   const reloadForecast = useCallback(async () => {
     try {
@@ -68,7 +71,10 @@ export default function RecurringPage() {
       <header className="recurring-header">
         <div>
           <h1 className="recurring-title">Recurring</h1>
-          <p className="muted">Every charge and deposit that repeats, what it costs a month, and the ones worth a second look.</p>
+          <p className="muted">
+            Every charge and deposit that repeats, what it costs a month, and the ones worth a
+            second look.
+          </p>
         </div>
         <div data-writes="">
           <Button
@@ -106,7 +112,9 @@ export default function RecurringPage() {
         </div>
         <div>
           <dt>Net</dt>
-          <dd className={totals.netMonthlyCents < 0 ? 'negative' : undefined}>{formatMoney(totals.netMonthlyCents)} / mo</dd>
+          <dd className={totals.netMonthlyCents < 0 ? 'negative' : undefined}>
+            {formatMoney(totals.netMonthlyCents)} / mo
+          </dd>
         </div>
         {totals.alertCount > 0 && (
           <div>
@@ -121,7 +129,10 @@ export default function RecurringPage() {
       ) : streams.length === 0 ? (
         <div className="recurring-empty">
           <h2>Nothing recurring yet</h2>
-          <p className="muted">Plaid needs a few repeats of a charge before it calls it a stream. Sync an account and check back.</p>
+          <p className="muted">
+            Plaid needs a few repeats of a charge before it calls it a stream. Sync an account and
+            check back.
+          </p>
         </div>
       ) : (
         <>
@@ -136,9 +147,16 @@ export default function RecurringPage() {
           <div className="recurring-body">
             <StreamIndex streams={streams} selectedId={selectedId} onSelect={setSelectedId} />
             {selected ? (
-              <StreamDetail stream={selected} streams={streams} onSelect={setSelectedId} reload={load} />
+              <StreamDetail
+                stream={selected}
+                streams={streams}
+                onSelect={setSelectedId}
+                reload={load}
+              />
             ) : (
-              <p className="recurring-placeholder muted">Pick a stream to see its history and what it is doing.</p>
+              <p className="recurring-placeholder muted">
+                Pick a stream to see its history and what it is doing.
+              </p>
             )}
           </div>
         </>

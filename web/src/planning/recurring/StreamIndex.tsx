@@ -25,15 +25,27 @@ export function StreamIndex({ streams, selectedId, onSelect }: StreamIndexProps)
         placeholder="Search streams"
         aria-label="Search recurring streams"
         value={search}
-        onChange={(event) => { setSearch(event.target.value); }}
+        onChange={(event) => {
+          setSearch(event.target.value);
+        }}
       />
       {(gone > 0 || showGone) && (
         <label className="recurring-show-gone">
-          <input type="checkbox" checked={showGone} onChange={(event) => { setShowGone(event.target.checked); }} />
+          <input
+            type="checkbox"
+            checked={showGone}
+            onChange={(event) => {
+              setShowGone(event.target.checked);
+            }}
+          />
           {showGoneLabel(gone)}
         </label>
       )}
-      {empty && <p className="muted recurring-index-empty">{search.trim() !== '' ? noMatch(search) : 'No recurring streams yet.'}</p>}
+      {empty && (
+        <p className="muted recurring-index-empty">
+          {search.trim() !== '' ? noMatch(search) : 'No recurring streams yet.'}
+        </p>
+      )}
       {(
         [
           ['Going out', groups.outgoing],
@@ -49,7 +61,11 @@ export function StreamIndex({ streams, selectedId, onSelect }: StreamIndexProps)
               <ul className="recurring-rows">
                 {list.map((stream) => (
                   <li key={stream.id}>
-                    <StreamRow stream={stream} current={stream.id === selectedId} onSelect={onSelect} />
+                    <StreamRow
+                      stream={stream}
+                      current={stream.id === selectedId}
+                      onSelect={onSelect}
+                    />
                   </li>
                 ))}
               </ul>
@@ -60,7 +76,15 @@ export function StreamIndex({ streams, selectedId, onSelect }: StreamIndexProps)
   );
 }
 
-function StreamRow({ stream, current, onSelect }: { stream: RecurringStream; current: boolean; onSelect: (id: string) => void }) {
+function StreamRow({
+  stream,
+  current,
+  onSelect,
+}: {
+  stream: RecurringStream;
+  current: boolean;
+  onSelect: (id: string) => void;
+}) {
   const severity = topSeverity(stream);
   const boxRef = useRef<HTMLSpanElement>(null);
   const textRef = useRef<HTMLSpanElement>(null);
@@ -70,15 +94,23 @@ function StreamRow({ stream, current, onSelect }: { stream: RecurringStream; cur
     const text = textRef.current;
     if (box && text) setOverflow(Math.max(0, text.scrollWidth - box.clientWidth));
   }, [stream.label]);
-  const style = { '--marquee-shift': `-${String(overflow)}px`, '--marquee-ms': `${String(marqueeMs(overflow))}ms` } as CSSProperties;
+  const style = {
+    '--marquee-shift': `-${String(overflow)}px`,
+    '--marquee-ms': `${String(marqueeMs(overflow))}ms`,
+  } as CSSProperties;
   return (
     <button
       type="button"
       className="recurring-row"
       aria-current={current ? 'true' : undefined}
-      onClick={() => { onSelect(stream.id); }}
+      onClick={() => {
+        onSelect(stream.id);
+      }}
     >
-      <span className={severity ? `severity-dot severity-${severity}` : 'severity-dot'} aria-hidden="true" />
+      <span
+        className={severity ? `severity-dot severity-${severity}` : 'severity-dot'}
+        aria-hidden="true"
+      />
       <span ref={boxRef} className="recurring-row-label">
         <span ref={textRef} className={overflow > 0 ? 'marquee' : undefined} style={style}>
           {stream.label}

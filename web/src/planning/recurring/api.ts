@@ -1,12 +1,16 @@
 // The recurring page's calls to the service.
 
 import { apiRequest, jsonRequest } from '../../api';
-import type { LifecycleChange, RecurringList } from './types';
+import type { LifecycleChange, RecurringList, RecurringStreamDetail } from './types';
 
 const stream = (id: string) => `/api/plaid/recurring/${encodeURIComponent(id)}`;
 
 export function loadRecurring(): Promise<RecurringList> {
   return apiRequest<RecurringList>('/api/plaid/recurring');
+}
+
+export function loadStream(id: string): Promise<RecurringStreamDetail> {
+  return apiRequest<RecurringStreamDetail>(stream(id));
 }
 
 export async function refreshRecurring(): Promise<void> {

@@ -28,17 +28,24 @@ function stream(over: Partial<RecurringStream> = {}): RecurringStream {
     chargeCount: 0,
     plaidStatus: 'MATURE',
     plaidActive: true,
-    charges: [],
     ...over,
   };
 }
-const flag = (key: string, severity: StreamFlag['severity'], dismissed = false): StreamFlag => ({ key, severity, dismissed });
+const flag = (key: string, severity: StreamFlag['severity'], dismissed = false): StreamFlag => ({
+  key,
+  severity,
+  dismissed,
+});
 
 describe('severity and gone', () => {
   it.each([
     ['no flags', [], null],
     ['the most severe active flag', [flag('new_stream', 'info'), flag('zombie', 'alert')], 'alert'],
-    ['dismissed flags do not count', [flag('zombie', 'alert', true), flag('price_increased', 'warn')], 'warn'],
+    [
+      'dismissed flags do not count',
+      [flag('zombie', 'alert', true), flag('price_increased', 'warn')],
+      'warn',
+    ],
   ] as const)('%s', (_name, flags, severity) => {
     expect(topSeverity({ flags: [...flags] })).toBe(severity);
   });
@@ -47,15 +54,27 @@ describe('severity and gone', () => {
     ['an active stream', stream(), false],
     ['an active stream with a missing charge', stream({ missingSince: '2026-06-01' }), true],
     ['a cancelled stream', stream({ lifecycle: 'CANCELLED' }), true],
-    ['a cancelled stream still charging', stream({ lifecycle: 'CANCELLED', flags: [flag('zombie', 'alert')] }), false],
-    ['a cancelled stream whose alert was dismissed', stream({ lifecycle: 'CANCELLED', flags: [flag('zombie', 'alert', true)] }), true],
+    [
+      'a cancelled stream still charging',
+      stream({ lifecycle: 'CANCELLED', flags: [flag('zombie', 'alert')] }),
+      false,
+    ],
+    [
+      'a cancelled stream whose alert was dismissed',
+      stream({ lifecycle: 'CANCELLED', flags: [flag('zombie', 'alert', true)] }),
+      true,
+    ],
   ])('%s', (_name, s, gone) => {
     expect(isGone(s)).toBe(gone);
   });
 });
 
 describe('indexOf', () => {
-  const zombie = stream({ label: 'Zed Gym', lifecycle: 'CANCELLED', flags: [flag('zombie', 'alert')] });
+  const zombie = stream({
+    label: 'Zed Gym',
+    lifecycle: 'CANCELLED',
+    flags: [flag('zombie', 'alert')],
+  });
   const cancelled = stream({ label: 'Old Paper', lifecycle: 'CANCELLED' });
   const netflix = stream({ label: 'Netflix' });
   const hulu = stream({ label: 'Hulu', flags: [flag('price_increased', 'warn')] });
@@ -66,7 +85,12 @@ describe('indexOf', () => {
     const groups = indexOf(all, '', false);
     expect(groups.outgoing.map((s) => s.label)).toEqual(['Zed Gym', 'Hulu', 'Netflix']);
     expect(groups.incoming.map((s) => s.label)).toEqual(['Acme Payroll']);
-    expect(indexOf(all, '', true).outgoing.map((s) => s.label)).toEqual(['Zed Gym', 'Hulu', 'Netflix', 'Old Paper']);
+    expect(indexOf(all, '', true).outgoing.map((s) => s.label)).toEqual([
+      'Zed Gym',
+      'Hulu',
+      'Netflix',
+      'Old Paper',
+    ]);
   });
 
   it.each([
@@ -101,12 +125,8 @@ describe('timelineOf', () => {
 
   it('labels only a charge whose size differs from the one before', () => {
     const timeline = timelineOf(
-      stream({
-        firstDate: '2026-01-01',
-        lastDate: '2026-03-01',
-        predictedNextDate: '2026-04-01',
-        charges: [charge('2026-03-01', -1599), charge('2026-01-01', -1499), charge('2026-02-01', -1499)],
-      }),
+      stream({ firstDate: '2026-01-01', lastDate: '2026-03-01', predictedNextDate: '2026-04-01' }),
+      [charge('2026-03-01', -1599), charge('2026-01-01', -1499), charge('2026-02-01', -1499)],
     );
     expect(timeline.end).toBe('2026-04-01');
     expect(timeline.marks.map((mark) => mark.changed)).toEqual([false, false, true]);
@@ -115,7 +135,10 @@ describe('timelineOf', () => {
   });
 
   it('puts every charge at the start when the span is empty', () => {
-    const timeline = timelineOf(stream({ firstDate: '2026-01-01', lastDate: '2026-01-01', predictedNextDate: null, charges: [charge('2026-01-01', -5)] }));
+    const timeline = timelineOf(
+      stream({ firstDate: '2026-01-01', lastDate: '2026-01-01', predictedNextDate: null }),
+      [charge('2026-01-01', -5)],
+    );
     expect(timeline.marks.map((mark) => mark.at)).toEqual([0]);
   });
 });

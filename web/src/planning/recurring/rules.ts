@@ -26,8 +26,13 @@ export function severityRank(stream: Pick<RecurringStream, 'flags'>): number {
  * Gone: missing an expected charge, or cancelled without an alert (a cancelled stream that still
  * charges stays in view).
  */
-export function isGone(stream: Pick<RecurringStream, 'flags' | 'missingSince' | 'lifecycle'>): boolean {
-  return stream.missingSince !== null || (stream.lifecycle === 'CANCELLED' && topSeverity(stream) !== 'alert');
+export function isGone(
+  stream: Pick<RecurringStream, 'flags' | 'missingSince' | 'lifecycle'>,
+): boolean {
+  return (
+    stream.missingSince !== null ||
+    (stream.lifecycle === 'CANCELLED' && topSeverity(stream) !== 'alert')
+  );
 }
 
 export interface StreamGroups {
@@ -39,7 +44,11 @@ export interface StreamGroups {
  * The index: gone streams only with `showGone`, then those whose label holds the trimmed search
  * text (any case), ordered by severity rank and label, grouped by direction.
  */
-export function indexOf(streams: readonly RecurringStream[], search: string, showGone: boolean): StreamGroups {
+export function indexOf(
+  streams: readonly RecurringStream[],
+  search: string,
+  showGone: boolean,
+): StreamGroups {
   const needle = search.trim().toLowerCase();
   const kept = streams
     .filter((stream) => showGone || !isGone(stream))
@@ -54,8 +63,13 @@ export function indexOf(streams: readonly RecurringStream[], search: string, sho
 export const goneCount = (streams: readonly RecurringStream[]) => streams.filter(isGone).length;
 
 /** Other streams of the same merchant. */
-export function siblingsOf(stream: RecurringStream, streams: readonly RecurringStream[]): RecurringStream[] {
-  return streams.filter((other) => other.id !== stream.id && other.merchantKey === stream.merchantKey);
+export function siblingsOf(
+  stream: RecurringStream,
+  streams: readonly RecurringStream[],
+): RecurringStream[] {
+  return streams.filter(
+    (other) => other.id !== stream.id && other.merchantKey === stream.merchantKey,
+  );
 }
 
 export interface TimelineMark {
@@ -72,23 +86,32 @@ export interface Timeline {
   marks: TimelineMark[];
 }
 
-const dayNumber = (day: string) => Date.UTC(Number(day.slice(0, 4)), Number(day.slice(5, 7)) - 1, Number(day.slice(8, 10))) / 86_400_000;
+const dayNumber = (day: string) =>
+  Date.UTC(Number(day.slice(0, 4)), Number(day.slice(5, 7)) - 1, Number(day.slice(8, 10))) /
+  86_400_000;
 
 /**
  * Charges in date order on a line from the first charge to the later of the next date and the last
  * charge; all at the start when that span is not positive.
  */
-export function timelineOf(stream: Pick<RecurringStream, 'charges' | 'firstDate' | 'lastDate' | 'predictedNextDate'>): Timeline {
+export function timelineOf(
+  stream: Pick<RecurringStream, 'firstDate' | 'lastDate' | 'predictedNextDate'>,
+  history: readonly StreamCharge[],
+): Timeline {
   const start = stream.firstDate;
-  const end = stream.predictedNextDate !== null && stream.predictedNextDate > stream.lastDate ? stream.predictedNextDate : stream.lastDate;
+  const end =
+    stream.predictedNextDate !== null && stream.predictedNextDate > stream.lastDate
+      ? stream.predictedNextDate
+      : stream.lastDate;
   const span = dayNumber(end) - dayNumber(start);
-  const charges = [...stream.charges].sort((a, b) => a.date.localeCompare(b.date));
+  const charges = [...history].sort((a, b) => a.date.localeCompare(b.date));
   const marks = charges.map((charge, index) => {
     const before = index > 0 ? charges[index - 1] : undefined;
     return {
       charge,
       at: span > 0 ? (dayNumber(charge.date) - dayNumber(start)) / span : 0,
-      changed: before !== undefined && Math.abs(charge.amountCents) !== Math.abs(before.amountCents),
+      changed:
+        before !== undefined && Math.abs(charge.amountCents) !== Math.abs(before.amountCents),
     };
   });
   return { start, end, marks };

@@ -46,6 +46,10 @@ export interface RecurringStream {
   chargeCount: number;
   plaidStatus: string;
   plaidActive: boolean;
+}
+
+/** One stream with its history, oldest first: loaded when the detail panel shows it. */
+export interface RecurringStreamDetail extends RecurringStream {
   charges: StreamCharge[];
 }
 

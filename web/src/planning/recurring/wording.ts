@@ -23,9 +23,18 @@ const FLAG_TEXT: Record<string, string> = {
 /** A flag's text; a key without one is shown as it is. */
 export const flagText = (key: string) => FLAG_TEXT[key] ?? key;
 
-export const LIFECYCLE_LABEL: Record<Lifecycle, string> = { ACTIVE: 'Active', CANCELLING: 'Cancelling', CANCELLED: 'Cancelled' };
+export const LIFECYCLE_LABEL: Record<Lifecycle, string> = {
+  ACTIVE: 'Active',
+  CANCELLING: 'Cancelling',
+  CANCELLED: 'Cancelled',
+};
 
-const LONG_DATE = new Intl.DateTimeFormat('en-US', { month: 'short', day: 'numeric', year: 'numeric', timeZone: 'UTC' });
+const LONG_DATE = new Intl.DateTimeFormat('en-US', {
+  month: 'short',
+  day: 'numeric',
+  year: 'numeric',
+  timeZone: 'UTC',
+});
 
 /** "Sep 12, 2026" from "2026-09-12", without time-zone shifts. */
 export function longDate(day: string): string {
