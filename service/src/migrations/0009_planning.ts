@@ -77,6 +77,12 @@ export const planning: Migration = {
       ) WITHOUT ROWID;
       -- The household's records by day, with the balance, so the net-worth history reads the index alone.
       CREATE INDEX daily_balances_household ON daily_balances (household_id, date, account_id, balance_cents);
+
+      -- Stream detection groups a household's transactions by merchant, account and direction and
+      -- reads only what this index holds, not the rows themselves.
+      CREATE INDEX transactions_streams ON transactions (
+        household_id, merchant_key, account_id, date, amount_cents, hidden, pair_id, split_count, category, plaid_category_detailed
+      ) WHERE merchant_key IS NOT NULL;
     `);
   },
 };

@@ -107,16 +107,25 @@ function detectionInputs(db: Db, householdId: string, today: string): DetectionI
     db.function('merchant_key_of', { deterministic: true }, (label: unknown) => (typeof label === 'string' ? merchantKeyOf(label) : null));
     withKeyFunction.add(db);
   }
+  // Transactions with a merchant key are grouped from the detection index alone; the few without
+  // one (manual entries) by the key of their label.
+  const dense = `count(*) >= 2 AND julianday(max(t.date)) - julianday(min(t.date)) >= ${MIN_DAYS_PER_INTERVAL} * (count(*) - 1)`;
   const groups = db
     .prepare(
-      `SELECT t.account_id AS accountId, ${GROUP_KEY_SQL} AS merchantKey, t.amount_cents < 0 AS outflow
-         FROM transactions t JOIN accounts a ON a.id = t.account_id
-        WHERE ${ELIGIBLE_SQL}
+      `SELECT t.account_id AS accountId, t.merchant_key AS merchantKey, t.amount_cents < 0 AS outflow
+         FROM transactions t INDEXED BY transactions_streams
+        WHERE t.household_id = ? AND t.merchant_key IS NOT NULL AND t.hidden = 0 AND t.date <= ? AND ${NOT_TRANSFER_SQL}
+          AND t.account_id IN (SELECT a.id FROM accounts a WHERE a.household_id = ? AND ${STREAM_ACCOUNTS_SQL})
+        GROUP BY t.merchant_key, t.account_id, outflow
+       HAVING ${dense}
+       UNION ALL
+       SELECT t.account_id, ${GROUP_KEY_SQL} AS merchantKey, t.amount_cents < 0 AS outflow
+         FROM transactions t INDEXED BY transactions_merchant JOIN accounts a ON a.id = t.account_id
+        WHERE t.merchant_key IS NULL AND ${ELIGIBLE_SQL}
         GROUP BY 1, 2, 3
-       HAVING merchantKey IS NOT NULL AND count(*) >= 2
-          AND julianday(max(t.date)) - julianday(min(t.date)) >= ${MIN_DAYS_PER_INTERVAL} * (count(*) - 1)`,
+       HAVING merchantKey IS NOT NULL AND ${dense}`,
     )
-    .all(householdId, today) as Array<{ accountId: string; merchantKey: string; outflow: number }>;
+    .all(householdId, today, householdId, householdId, today) as Array<{ accountId: string; merchantKey: string; outflow: number }>;
   if (groups.length === 0) return [];
   const wanted = new Set(groups.map((group) => `${group.accountId}\u0000${group.merchantKey}\u0000${group.outflow}`));
   const rows = db
