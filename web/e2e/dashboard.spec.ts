@@ -1,4 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
+import { expectAccessible } from './support/a11y';
 import { signInToken } from './support/auth';
 import { openClient } from './support/client';
 import { serviceForEachTest } from './support/service';
@@ -74,6 +75,7 @@ test("the demo owner sees all five views with the service's figures", async ({ p
   const recent = page.getByRole('region', { name: 'Recent Activity' });
   await expect(recent.locator('.txn-row')).toHaveCount(15);
   await expect(recent).toContainText('15 transactions');
+  await expectAccessible(page, 'dashboard');
 });
 
 test('switching the range ends on the last range chosen', async ({ page }) => {
@@ -119,4 +121,5 @@ test('the sign-in page shows the sample net-worth preview', async ({ page }) => 
   await expect(preview.locator('.chart-axis span').first()).toHaveText('Aug 8');
   // The preview's own today is its last day.
   await expect(preview.locator('.chart-axis span').last()).toHaveText('Today');
+  await expectAccessible(page, 'sign-in with the net-worth preview');
 });

@@ -1,4 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
+import { expectAccessible } from './support/a11y';
 import { signInToken } from './support/auth';
 import { openClient } from './support/client';
 import { serviceForEachTest } from './support/service';
@@ -27,6 +28,25 @@ async function setStatus(page: Page, status: string, date: string | null) {
   await expect(toast(page, `Marked as ${status.toLowerCase()}`)).toBeVisible();
   await expect(dialog).toBeHidden();
 }
+
+test('the recurring page, a stream and its cancellation dialog meet the accessibility bar', async ({
+  page,
+}) => {
+  await openRecurring(page);
+  await page
+    .getByRole('region', { name: 'Streams' })
+    .getByRole('button', { name: /Hulu/ })
+    .first()
+    .click();
+  const detail = page.locator('.recurring-detail');
+  await expect(detail.getByRole('heading', { name: 'Hulu' })).toBeVisible();
+  await expect(detail.locator('.recurring-charge').first()).toBeVisible();
+  await expect(detail.getByRole('heading', { name: 'Flags' })).toBeVisible();
+  await expectAccessible(page, 'recurring, a stream shown');
+  await page.getByRole('button', { name: 'Cancellation' }).click();
+  await expect(page.getByRole('dialog')).toBeVisible();
+  await expectAccessible(page, 'recurring, the cancellation dialog');
+});
 
 test('a stream marked cancelling, then cancelled', async ({ page }) => {
   await openRecurring(page);
