@@ -131,19 +131,28 @@ async function main(): Promise<void> {
       console.log(`database: ${ROWS} transactions over ${YEARS} years built in ${((performance.now() - built) / 1000).toFixed(1)} s`);
     }
 
+    // Baseline of the same run: one pass over the household's visible rows (their amounts summed).
     const db = openDatabase(dbPath);
+    const pass = db.prepare('SELECT sum(amount_cents) FROM transactions WHERE household_id = ? AND hidden = 0');
     const detections: number[] = [];
+    const passes: number[] = [];
     let streams = 0;
     for (let i = 0; i < DETECTIONS; i++) {
-      const start = performance.now();
+      let start = performance.now();
+      pass.get(householdId);
+      passes.push(performance.now() - start);
+      start = performance.now();
       streams = detectHouseholdStreams(db, householdId, Date.now(), localDay(Date.now()));
       detections.push(performance.now() - start);
     }
     db.close();
     detections.sort((a, b) => a - b);
+    passes.sort((a, b) => a - b);
     const detectP50 = percentile(detections, 50);
+    const passP50 = percentile(passes, 50);
     console.log(
-      `stream detection over all ${ROWS} transactions: ${streams} streams, median ${detectP50.toFixed(0)} ms of ${DETECTIONS} runs ` +
+      `stream detection over all ${ROWS} transactions: ${streams} streams, median ${detectP50.toFixed(0)} ms of ${DETECTIONS} runs, ` +
+        `${(detectP50 / passP50).toFixed(1)} × one pass over the rows (${passP50.toFixed(0)} ms) ` +
         `(target < ${DETECT_TARGET_MS} ms: ${detectP50 < DETECT_TARGET_MS ? 'met' : 'MISSED'})`,
     );
 
