@@ -18,6 +18,10 @@ export interface CashFlowMonth {
 }
 
 const monthOf = (day: string) => day.slice(0, 7);
+
+/** The ledger's transfer rule over its month totals. */
+const MONTH_TOTALS_NOT_TRANSFER_SQL = `NOT (paired = 1 OR (split = 0 AND (category IN (${quoted(TRANSFER_CATEGORIES)})
+  OR (category = '${LOAN_PAYMENTS}' AND detailed IN (${quoted(TRANSFER_LOAN_PAYMENTS)})))))`;
 const firstOfMonth = (day: string) => `${monthOf(day)}-01`;
 
 /**
@@ -32,8 +36,7 @@ export function cashFlow(db: Db, householdId: string, today: string): { months: 
       `SELECT month, SUM(in_cents) AS inCents, SUM(in_cents - cents) AS outCents
          FROM ledger_month_totals
         WHERE household_id = ? AND month >= ? AND month < ?
-          AND NOT (paired = 1 OR (split = 0 AND (category IN (${quoted(TRANSFER_CATEGORIES)})
-                   OR (category = '${LOAN_PAYMENTS}' AND detailed IN (${quoted(TRANSFER_LOAN_PAYMENTS)})))))
+          AND ${MONTH_TOTALS_NOT_TRANSFER_SQL}
         GROUP BY month`,
     )
     .all(householdId, monthOf(from), monthOf(today)) as Array<{ month: string; inCents: number; outCents: number }>;
@@ -115,9 +118,11 @@ export function medianCents(values: readonly number[]): number | null {
 /**
  * The pace of this month's spending from spending by day (`spendingByDay`: day → cents). The
  * three months before this one give, when they had any spending, their total and their spending
- * up to today's day of the month; the typical figures are the medians of those.
+ * up to today's day of the month; the typical figures are the medians of those. With
+ * `monthTotals` (month → cents) those months' totals come from it, and `spendingByDay` needs only
+ * the days up to today's day of each month.
  */
-export function paceOf(spendingByDay: ReadonlyMap<string, number>, today: string): Pace {
+export function paceOf(spendingByDay: ReadonlyMap<string, number>, today: string, monthTotals?: ReadonlyMap<string, number>): Pace {
   const day = dayOfMonth(today);
   const daysInMonth = lastDayOfMonth(today);
   const month = monthOf(today);
@@ -131,9 +136,17 @@ export function paceOf(spendingByDay: ReadonlyMap<string, number>, today: string
       continue;
     }
     const entry = totals.get(key) ?? { toDate: 0, total: 0 };
-    entry.total += cents;
+    if (!monthTotals) entry.total += cents;
     if (dayOfMonth(date) <= day) entry.toDate += cents;
     totals.set(key, entry);
+  }
+  if (monthTotals) {
+    for (const [key, total] of monthTotals) {
+      if (key >= month) continue;
+      const entry = totals.get(key) ?? { toDate: 0, total: 0 };
+      entry.total = total;
+      totals.set(key, entry);
+    }
   }
   const kept = [1, 2, 3]
     .map((back) => totals.get(monthOf(addMonths(firstOfMonth(today), -back))))
@@ -150,14 +163,32 @@ export function paceOf(spendingByDay: ReadonlyMap<string, number>, today: string
   };
 }
 
-/** Spending of each day from the first of three months ago through today (the ledger's spending rule). */
+/**
+ * Spending (the ledger's spending rule) of the three months before this one from the ledger's
+ * month totals, and by day only up to today's day of each month, from the first of three months
+ * ago through today: the day filter reads the date in the index, before any row.
+ */
 export function pace(db: Db, householdId: string, today: string): Pace {
+  const from = addMonths(firstOfMonth(today), -3);
   const rows = db
     .prepare(
       `SELECT t.date, SUM(-t.amount_cents) AS cents FROM transactions t
-        WHERE t.household_id = ? AND t.hidden = 0 AND t.date >= ? AND t.date <= ? AND t.amount_cents < 0 AND ${NOT_TRANSFER_SQL}
+        WHERE t.household_id = ? AND t.hidden = 0 AND t.date >= ? AND t.date <= ? AND CAST(substr(t.date, 9, 2) AS INTEGER) <= ?
+          AND t.amount_cents < 0 AND ${NOT_TRANSFER_SQL}
         GROUP BY t.date`,
     )
-    .all(householdId, addMonths(firstOfMonth(today), -3), today) as Array<{ date: string; cents: number }>;
-  return paceOf(new Map(rows.map((row) => [row.date, row.cents])), today);
+    .all(householdId, from, today, dayOfMonth(today)) as Array<{ date: string; cents: number }>;
+  const months = db
+    .prepare(
+      `SELECT month, SUM(in_cents - cents) AS cents
+         FROM ledger_month_totals
+        WHERE household_id = ? AND month >= ? AND month < ? AND ${MONTH_TOTALS_NOT_TRANSFER_SQL}
+        GROUP BY month`,
+    )
+    .all(householdId, monthOf(from), monthOf(today)) as Array<{ month: string; cents: number }>;
+  return paceOf(
+    new Map(rows.map((row) => [row.date, row.cents])),
+    today,
+    new Map(months.map((row) => [row.month, row.cents])),
+  );
 }

@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { addDays, localDay } from '../../src/days.js';
+import { paceOf } from '../../src/planning/insights.js';
 import { addMonths, detectStreams } from '../../src/planning/rule.js';
 import { detectHouseholdStreams, NOT_TRANSFER_SQL } from '../../src/planning/streams.js';
 import { DEMO_HOUSEHOLD_NAME } from '../../src/seed.js';
@@ -299,5 +300,14 @@ describe('the dashboard figures', () => {
     expect(pace).toMatchObject({ month: today.slice(0, 7), dayOfMonth: 20, daysInMonth: 30 });
     expect(pace.projectedCents).toBe(Math.floor((pace.spentCents / 20) * 30 + 0.5));
     expect(pace.typicalMonthCents).toBeGreaterThan(0);
+    // The ledger's month totals give what every day of the transactions gives.
+    const byDay = service.app.db
+      .prepare(
+        `SELECT t.date, SUM(-t.amount_cents) AS cents FROM transactions t
+          WHERE t.household_id = ? AND t.hidden = 0 AND t.date >= ? AND t.date <= ? AND t.amount_cents < 0 AND ${NOT_TRANSFER_SQL}
+          GROUP BY t.date`,
+      )
+      .all(householdId, addMonths(`${today.slice(0, 8)}01`, -3), today) as Array<{ date: string; cents: number }>;
+    expect(pace).toEqual(paceOf(new Map(byDay.map((row) => [row.date, row.cents])), today));
   });
 });

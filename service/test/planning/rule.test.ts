@@ -134,6 +134,13 @@ describe('paceOf', () => {
   ])('%s', (_name, byDay, expected) => {
     expect(paceOf(byDay, TODAY)).toMatchObject({ month: '2026-06', dayOfMonth: 20, daysInMonth: 30, ...expected });
   });
+
+  it('gives the same pace from month totals and the days up to today\'s day of each month', () => {
+    const byDay = days([['2026-03-05', 100], ['2026-03-25', 900], ['2026-04-20', 300], ['2026-04-21', 100], ['2026-05-31', 1000], ['2026-06-01', 200]]);
+    const totals = new Map([['2026-03', 1000], ['2026-04', 400], ['2026-05', 1000]]);
+    const upToDay = new Map([...byDay].filter(([date]) => Number(date.slice(8)) <= 20));
+    expect(paceOf(upToDay, TODAY, totals)).toEqual(paceOf(byDay, TODAY));
+  });
 });
 
 describe('accountForecast', () => {
