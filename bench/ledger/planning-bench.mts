@@ -165,8 +165,14 @@ async function main(): Promise<void> {
       });
       const token = signIn.headers.get('set-auth-token');
       if (!token) throw new Error(`Sign-in answered ${signIn.status}.`);
+      // One stream's history: the stream with the most charges.
+      const list = (await (await fetch(`${service.url}/api/plaid/recurring`, { headers: { authorization: `Bearer ${token}` } })).json()) as {
+        streams: Array<{ id: string; chargeCount: number }>;
+      };
+      const longest = list.streams.reduce((best, stream) => (stream.chargeCount > best.chargeCount ? stream : best));
       const paths = [
         '/api/plaid/recurring',
+        `/api/plaid/recurring/${longest.id}`,
         '/api/plaid/forecast',
         '/api/plaid/balances/history?range=1m',
         '/api/plaid/balances/history?range=1y',
