@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Ledger benchmark of the local finance service: 100,000 transactions in one household, the
-# ledger's page requests timed over HTTP against GET /api/health in the same run.
+# ledger's page requests timed over HTTP against GET /api/health in the same run; then the
+# planning reads and stream detection (planning-bench.mts).
 # Environment: ROWS (transactions, default 100000), REQUESTS (timed requests per case, default
 # 200), KEEP_DB (a path: keep the built database there).
 set -euo pipefail
@@ -11,4 +12,6 @@ if [[ ! -x $tsx ]]; then
     echo "bench/ledger: run 'npm ci' in service/ first (needs $tsx)" >&2
     exit 2
 fi
-exec "$tsx" "$here/ledger-bench.mts" "$@"
+"$tsx" "$here/ledger-bench.mts" "$@"
+# Recurring streams, forecast, net-worth history and insights over the same number of rows.
+exec "$tsx" "$here/planning-bench.mts" "$@"

@@ -6,6 +6,7 @@ import { accountTemplate, type AccountTemplate } from './sample-institutions.js'
 import { addItemAccounts, createItem, type ItemStatus } from '../money/accounts/linked-institutions.js';
 import { createManualAccount, linkSecuredDebt } from '../money/accounts/manual-accounts.js';
 import { createRule } from '../money/categories/merchant-rules.js';
+import { seedDemoPlanning } from '../planning/demo.js';
 import { DEMO_SEED_PREFIX, seededRandom } from './transaction-generator.js';
 import { pairTransfers } from '../money/ledger/transfers.js';
 
@@ -180,6 +181,7 @@ export function seedDemoMoney(db: Db, householdId: string, ownerId: string | nul
   seedWallet(db, householdId, wallet, today, new Date(now - 200 * DAY_MS).toISOString());
   seedLedger(db, householdId, now);
   pairTransfers(db, householdId);
+  seedDemoPlanning(db, householdId, now);
 }
 
 /**

@@ -10,6 +10,7 @@ import linkPage from '../demo/link-page-routes.js';
 import link from '../money/link/routes.js';
 import manual from '../money/accounts/manual-routes.js';
 import outbox from '../demo/outbox-routes.js';
+import planning from '../planning/routes.js';
 import webClient from './web-client-routes.js';
 
 /**
@@ -28,5 +29,6 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   categories,
   linkPage,
   outbox,
+  planning,
   webClient,
 ];

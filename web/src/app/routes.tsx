@@ -27,14 +27,14 @@ function SettingsRoute() {
 const AccountsPage = lazy(() => import('../money/accounts/AccountsPage'));
 const TransactionsPage = lazy(() => import('../money/transactions/TransactionsPage'));
 const RulesPage = lazy(() => import('../money/categories/RulesPage'));
+const DashboardPage = lazy(() => import('../planning/dashboard/DashboardPage'));
+const RecurringPage = lazy(() => import('../planning/recurring/RecurringPage'));
 
 /** Feature screens mount here as they are built; until then the frame's main area stays empty. */
 const featurePaths = [
-  '/',
   '/budgets',
   '/savings',
   '/debts',
-  '/recurring',
   '/reports',
   '/notifications',
 ];
@@ -89,6 +89,22 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
               element: (
                 <Suspense fallback={null}>
                   <TransactionsPage />
+                </Suspense>
+              ),
+            },
+            {
+              path: '/',
+              element: (
+                <Suspense fallback={null}>
+                  <DashboardPage />
+                </Suspense>
+              ),
+            },
+            {
+              path: '/recurring',
+              element: (
+                <Suspense fallback={null}>
+                  <RecurringPage />
                 </Suspense>
               ),
             },

@@ -4,6 +4,7 @@ import { AuthError, authPost } from '../api';
 import { ProductName } from '../app/ProductMark';
 import { Button } from '../app/ui/Button';
 import { Field } from '../app/ui/Field';
+import { NetWorthPreview } from '../planning/dashboard/NetWorthPreview';
 import { FormError } from './AuthCard';
 import { PasswordInput } from './PasswordInput';
 import { ResendButton } from './ResendButton';
@@ -142,11 +143,7 @@ function StoryPanel() {
         <span>what matters.</span>
       </h2>
       <p className="login-story-line">See your money clearly. Plan what comes next.</p>
-      {/*
-        The net-worth preview goes here: the dashboard's net-worth header drawn from sample data
-        (accessible name "Net worth preview with sample data"). It arrives with the dashboard;
-        until then the panel shows the texts alone.
-      */}
+      <NetWorthPreview />
     </aside>
   );
 }

@@ -1,6 +1,8 @@
 import type { FastifyPluginAsync } from 'fastify';
 import { requireHousehold, requireWriter } from '../../household/access.js';
 import { assertSyncable, deleteItem, itemAccounts, listItems, requireItem } from './linked-institutions.js';
+import { localDay } from '../../platform/days.js';
+import { redetectIfDetected } from '../../planning/streams.js';
 import { resyncItem, syncItem } from './sync.js';
 
 const itemParams = {
@@ -21,6 +23,7 @@ const accounts: FastifyPluginAsync = async (app) => {
     const item = requireItem(app.db, householdId, request.params.id);
     assertSyncable(item);
     syncItem(app.db, item, itemAccounts(app.db, item.id), app.now());
+    redetectIfDetected(app.db, householdId, app.now(), localDay(app.now()));
     return {};
   });
 
@@ -29,6 +32,7 @@ const accounts: FastifyPluginAsync = async (app) => {
     const item = requireItem(app.db, householdId, request.params.id);
     assertSyncable(item);
     resyncItem(app.db, item, itemAccounts(app.db, item.id), app.now());
+    redetectIfDetected(app.db, householdId, app.now(), localDay(app.now()));
     return {};
   });
 

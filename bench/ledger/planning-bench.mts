@@ -1,0 +1,206 @@
+// Planning benchmark: the demo household with ROWS transactions (100,000 by default) over five
+// years, every bank and card account with its monthly bills and pay, the rest everyday purchases.
+// Times stream detection over the whole history in-process, then REQUESTS requests of each
+// planning read endpoint over HTTP against GET /api/health in the same run.
+// Targets: detection under 500 ms, every read under 20 ms at the median.
+// PLANNING_DB (a path): build the database there once and reuse it on later runs, so the
+// planning part alone can be run again (`tsx bench/ledger/planning-bench.mts`).
+import { randomUUID } from 'node:crypto';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { openDatabase } from '../../service/src/platform/db.js';
+import { addDays, localDay } from '../../service/src/platform/days.js';
+import { recordBalanceHistory } from '../../service/src/planning/balances.js';
+import { addMonths } from '../../service/src/planning/rule.js';
+import { detectHouseholdStreams } from '../../service/src/planning/streams.js';
+import { DEMO_HOUSEHOLD_NAME, seedDemoData } from '../../service/src/demo/seed.js';
+import { merchantKeyOf, seededRandom } from '../../service/src/demo/transaction-generator.js';
+import { startService } from '../../service/test/support/helpers.js';
+
+const ROWS = Number(process.env.ROWS ?? 100_000);
+const REQUESTS = Number(process.env.REQUESTS ?? 200);
+const DETECTIONS = 7;
+const WARMUP = 10;
+const YEARS = 5;
+const TARGET_MS = 20;
+const DETECT_TARGET_MS = 500;
+const PASSWORD = 'bench-password-1234';
+
+const bills: Array<[string, number, number, string]> = [
+  ['Maple Street Property Mgmt', 1, -195000, 'RENT_AND_UTILITIES'],
+  ['Acme Corp Payroll', 1, 285000, 'INCOME'],
+  ['Acme Corp Payroll', 15, 285000, 'INCOME'],
+  ['Netflix', 5, -1549, 'ENTERTAINMENT'],
+  ['City Power & Light', 8, -9800, 'RENT_AND_UTILITIES'],
+  ['Comcast Xfinity', 12, -7999, 'RENT_AND_UTILITIES'],
+  ['Spotify', 17, -1199, 'ENTERTAINMENT'],
+  ['Verizon Wireless', 20, -8900, 'RENT_AND_UTILITIES'],
+];
+const shops: Array<[string, number, number, string]> = [
+  ['Whole Foods Market', 3200, 16500, 'FOOD_AND_DRINK'],
+  ["Trader Joe's", 2800, 11000, 'FOOD_AND_DRINK'],
+  ['Blue Bottle Coffee', 450, 1150, 'FOOD_AND_DRINK'],
+  ['Chipotle', 1100, 2900, 'FOOD_AND_DRINK'],
+  ['Amazon', 899, 12999, 'GENERAL_MERCHANDISE'],
+  ['Target', 1500, 9800, 'GENERAL_MERCHANDISE'],
+  ['Costco', 4500, 24000, 'GENERAL_MERCHANDISE'],
+  ['Shell', 3200, 6800, 'TRANSPORTATION'],
+  ['Uber', 900, 4200, 'TRANSPORTATION'],
+];
+
+async function buildDatabase(path: string): Promise<string> {
+  const db = openDatabase(path);
+  await seedDemoData(db, { password: PASSWORD, totpSecret: 'JBSWY3DPEHPK3PXP', backupCodes: [], inviteCode: 'BENCH-CODE' });
+  const householdId = db.prepare('SELECT id FROM households WHERE name = ?').pluck().get(DEMO_HOUSEHOLD_NAME) as string;
+  const accounts = db
+    .prepare(`SELECT id FROM accounts WHERE household_id = ? AND type IN ('depository', 'credit') AND item_id IS NOT NULL ORDER BY created_at`)
+    .pluck()
+    .all(householdId) as string[];
+  const random = seededRandom('bench/planning');
+  const today = localDay(Date.now());
+  const first = addDays(today, -YEARS * 365);
+  const insert = db.prepare(
+    `INSERT INTO transactions (id, household_id, account_id, origin, date, amount_cents, name, merchant_name, merchant_key,
+                               plaid_category, pending, created_at)
+     VALUES (?, ?, ?, 'PLAID', ?, ?, ?, ?, ?, ?, 0, ?)`,
+  );
+  const at = new Date().toISOString();
+  db.transaction(() => {
+    db.prepare('DELETE FROM transactions WHERE household_id = ?').run(householdId);
+    db.prepare('DELETE FROM daily_balances WHERE household_id = ?').run(householdId);
+    let rows = 0;
+    const add = (account: string, date: string, cents: number, merchant: string, category: string) => {
+      insert.run(randomUUID(), householdId, account, date, cents, merchant.toUpperCase(), merchant, merchantKeyOf(merchant), category, at);
+      rows++;
+    };
+    for (const account of accounts) {
+      for (let month = 0; month < YEARS * 12; month++) {
+        for (const [merchant, day, cents, category] of bills) {
+          const date = addMonths(`${first.slice(0, 8)}01`, month, day);
+          if (date <= today) add(account, date, cents, merchant, category);
+        }
+      }
+    }
+    for (let i = rows; i < ROWS; i++) {
+      const [merchant, min, max, category] = shops[Math.floor(random() * shops.length)]!;
+      const date = addDays(today, -Math.floor(random() * YEARS * 365));
+      add(accounts[Math.floor(random() * accounts.length)]!, date, -(min + Math.floor(random() * (max - min))), merchant, category);
+    }
+    recordBalanceHistory(db, householdId, today, 365);
+  })();
+  db.pragma('optimize');
+  db.close();
+  return householdId;
+}
+
+function percentile(sorted: number[], p: number): number {
+  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
+}
+
+async function measure(url: string, token: string | null): Promise<{ p50: number; p95: number }> {
+  const headers: Record<string, string> = token ? { authorization: `Bearer ${token}` } : {};
+  const times: number[] = [];
+  for (let i = 0; i < WARMUP + REQUESTS; i++) {
+    const start = performance.now();
+    const res = await fetch(url, { headers });
+    const body = await res.text();
+    const elapsed = performance.now() - start;
+    if (res.status !== 200) throw new Error(`${url} answered ${res.status}: ${body}`);
+    if (i >= WARMUP) times.push(elapsed);
+  }
+  times.sort((a, b) => a - b);
+  return { p50: percentile(times, 50), p95: percentile(times, 95) };
+}
+
+async function main(): Promise<void> {
+  const kept = process.env.PLANNING_DB;
+  const dir = kept ? null : mkdtempSync(join(tmpdir(), 'fenmor-planning-bench-'));
+  const dbPath = kept ?? join(dir!, 'service.sqlite');
+  try {
+    let householdId: string;
+    if (kept && existsSync(kept)) {
+      const db = openDatabase(kept);
+      householdId = db.prepare('SELECT id FROM households WHERE name = ?').pluck().get(DEMO_HOUSEHOLD_NAME) as string;
+      const rows = db.prepare('SELECT count(*) FROM transactions WHERE household_id = ?').pluck().get(householdId) as number;
+      db.close();
+      console.log(`database: ${rows} transactions, reused from ${kept}`);
+    } else {
+      const built = performance.now();
+      householdId = await buildDatabase(dbPath);
+      console.log(`database: ${ROWS} transactions over ${YEARS} years built in ${((performance.now() - built) / 1000).toFixed(1)} s`);
+    }
+
+    // Baseline of the same run: one pass over the household's visible rows (their amounts summed).
+    const db = openDatabase(dbPath);
+    const pass = db.prepare('SELECT sum(amount_cents) FROM transactions WHERE household_id = ? AND hidden = 0');
+    const detections: number[] = [];
+    const passes: number[] = [];
+    let streams = 0;
+    for (let i = 0; i < DETECTIONS; i++) {
+      let start = performance.now();
+      pass.get(householdId);
+      passes.push(performance.now() - start);
+      start = performance.now();
+      streams = detectHouseholdStreams(db, householdId, Date.now(), localDay(Date.now()));
+      detections.push(performance.now() - start);
+    }
+    db.close();
+    detections.sort((a, b) => a - b);
+    passes.sort((a, b) => a - b);
+    const detectP50 = percentile(detections, 50);
+    const passP50 = percentile(passes, 50);
+    console.log(
+      `stream detection over all ${ROWS} transactions: ${streams} streams, median ${detectP50.toFixed(0)} ms of ${DETECTIONS} runs, ` +
+        `${(detectP50 / passP50).toFixed(1)} × one pass over the rows (${passP50.toFixed(0)} ms) ` +
+        `(target < ${DETECT_TARGET_MS} ms: ${detectP50 < DETECT_TARGET_MS ? 'met' : 'MISSED'})`,
+    );
+
+    const service = await startService({ env: { FENMOR_DB: dbPath, FENMOR_DEMO_PASSWORD: PASSWORD } });
+    try {
+      const signIn = await fetch(`${service.url}/api/auth/sign-in/email`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify({ email: 'demo@fenmor.local', password: PASSWORD }),
+      });
+      const token = signIn.headers.get('set-auth-token');
+      if (!token) throw new Error(`Sign-in answered ${signIn.status}.`);
+      // One stream's history: the stream with the most charges.
+      const list = (await (await fetch(`${service.url}/api/plaid/recurring`, { headers: { authorization: `Bearer ${token}` } })).json()) as {
+        streams: Array<{ id: string; chargeCount: number }>;
+      };
+      const longest = list.streams.reduce((best, stream) => (stream.chargeCount > best.chargeCount ? stream : best));
+      const paths = [
+        '/api/plaid/recurring',
+        `/api/plaid/recurring/${longest.id}`,
+        '/api/plaid/forecast',
+        '/api/plaid/balances/history?range=1m',
+        '/api/plaid/balances/history?range=1y',
+        '/api/plaid/balances/history?range=all',
+        '/api/plaid/insights/cash-flow',
+        '/api/plaid/insights/commitments',
+        '/api/plaid/insights/pace',
+      ];
+      const health = await measure(`${service.url}/api/health`, null);
+      const rows: string[][] = [['request', 'p50 ms', 'p95 ms', 'p50 / health', `p50 < ${TARGET_MS} ms`]];
+      rows.push(['GET /api/health (baseline)', health.p50.toFixed(2), health.p95.toFixed(2), '1.0', '']);
+      let missed = 0;
+      for (const path of paths) {
+        const result = await measure(service.url + path, token);
+        const met = result.p50 < TARGET_MS;
+        if (!met) missed++;
+        rows.push([`GET ${path}`, result.p50.toFixed(2), result.p95.toFixed(2), (result.p50 / health.p50).toFixed(1), met ? 'met' : 'MISSED']);
+      }
+      const widths = rows[0]!.map((_, column) => Math.max(...rows.map((row) => row[column]!.length)));
+      console.log(`\n${REQUESTS} requests per line (after ${WARMUP} unmeasured), one at a time, over HTTP on 127.0.0.1\n`);
+      for (const row of rows) console.log(row.map((cell, column) => (column === 0 ? cell.padEnd(widths[column]!) : cell.padStart(widths[column]!))).join('  '));
+      console.log(`\ntarget (read p50 < ${TARGET_MS} ms): ${missed === 0 ? 'met by every request' : `MISSED by ${missed}`}`);
+    } finally {
+      await service.close();
+    }
+  } finally {
+    if (dir) rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+await main();

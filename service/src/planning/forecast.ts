@@ -1,0 +1,231 @@
+/**
+ * The thirty-day cash forecast: for each linked bank account, the balance day by day from today's
+ * balance and the expected charges and deposits of its streams, with the user's planned entries
+ * and adjusted occurrences.
+ */
+import type { Db } from '../platform/db.js';
+import { addDays } from '../platform/days.js';
+import { HttpError } from '../platform/errors.js';
+import { byText, expectedDates, type Frequency, type Lifecycle, type Direction } from './rule.js';
+
+export const FORECAST_DAYS = 30;
+
+export interface ForecastEvent {
+  id: string;
+  streamId: string | null;
+  label: string;
+  date: string;
+  amountCents: number;
+  manual: boolean;
+}
+
+export interface BalancePoint {
+  date: string;
+  balanceCents: number;
+}
+
+export interface AccountForecast {
+  id: string;
+  institutionName: string;
+  name: string;
+  mask: string | null;
+  points: BalancePoint[];
+  events: ForecastEvent[];
+  lowest: BalancePoint | null;
+  undatedSources: number;
+}
+
+export interface Forecast {
+  today: string;
+  end: string;
+  accounts: AccountForecast[];
+}
+
+export interface ForecastStream {
+  id: string;
+  label: string;
+  direction: Direction;
+  frequency: Frequency;
+  averageCents: number;
+  predictedNextDate: string | null;
+  missingSince: string | null;
+  lifecycle: Lifecycle;
+  cancelEffective: string | null;
+  chargeDates: string[];
+}
+
+export interface ForecastEntry {
+  id: string;
+  label: string;
+  date: string;
+  amountCents: number;
+}
+
+/** An adjusted occurrence's id: "<source id>:<YYYY-MM-DD>". */
+const ADJUSTED_ID = /^([^:]+):(\d{4}-\d{2}-\d{2})$/;
+
+/**
+ * One account's forecast. Each running stream (not missing, not cancelled) gives an event on
+ * every expected date from today through the end; a cancelling stream stops on its cancellation
+ * date; a stream without a next date is counted in `undatedSources`. A saved entry whose id names
+ * a predicted occurrence replaces it; other entries are added as they are. The balance of a day
+ * is today's balance plus every event up to and including that day.
+ */
+export function accountForecast(
+  account: { id: string; institutionName: string; name: string; mask: string | null; balanceCents: number | null },
+  streams: readonly ForecastStream[],
+  entries: readonly ForecastEntry[],
+  today: string,
+): AccountForecast {
+  const end = addDays(today, FORECAST_DAYS);
+  const events = new Map<string, ForecastEvent>();
+  let undated = 0;
+  for (const stream of streams) {
+    if (stream.lifecycle === 'CANCELLED') continue;
+    if (stream.predictedNextDate === null) {
+      undated++;
+      continue;
+    }
+    for (const date of expectedDates(stream, end)) {
+      if (date < today) continue;
+      if (stream.lifecycle === 'CANCELLING' && stream.cancelEffective !== null && stream.cancelEffective <= date) break;
+      const id = `${stream.id}:${date}`;
+      const sign = stream.direction === 'OUTFLOW' ? -1 : 1;
+      events.set(id, { id, streamId: stream.id, label: stream.label, date, amountCents: sign * stream.averageCents, manual: false });
+    }
+  }
+  const streamIds = new Set(streams.map((stream) => stream.id));
+  for (const entry of entries) {
+    if (entry.date < today || entry.date > end) continue;
+    const source = ADJUSTED_ID.exec(entry.id)?.[1] ?? null;
+    events.set(entry.id, {
+      id: entry.id,
+      label: entry.label,
+      date: entry.date,
+      amountCents: entry.amountCents,
+      streamId: source !== null && streamIds.has(source) ? source : null,
+      manual: true,
+    });
+  }
+  const ordered = [...events.values()].sort((a, b) => byText(a.date, b.date) || a.amountCents - b.amountCents || byText(a.id, b.id));
+
+  const points: BalancePoint[] = [];
+  let lowest: BalancePoint | null = null;
+  if (account.balanceCents !== null) {
+    let balance = account.balanceCents;
+    let next = 0;
+    for (let date = today; date <= end; date = addDays(date, 1)) {
+      while (next < ordered.length && ordered[next]!.date <= date) balance += ordered[next++]!.amountCents;
+      const point = { date, balanceCents: balance };
+      points.push(point);
+      if (lowest === null || balance < lowest.balanceCents) lowest = point;
+    }
+  }
+  return {
+    id: account.id,
+    institutionName: account.institutionName,
+    name: account.name,
+    mask: account.mask,
+    points,
+    events: ordered,
+    lowest,
+    undatedSources: undated,
+  };
+}
+
+/** The lowest balance of all accounts together over the forecast's days (first such day). */
+export function lowestOfAll(accounts: readonly AccountForecast[]): BalancePoint | null {
+  const sums = new Map<string, number>();
+  for (const account of accounts) {
+    for (const point of account.points) sums.set(point.date, (sums.get(point.date) ?? 0) + point.balanceCents);
+  }
+  let lowest: BalancePoint | null = null;
+  for (const [date, balanceCents] of [...sums.entries()].sort((a, b) => byText(a[0], b[0]))) {
+    if (lowest === null || balanceCents < lowest.balanceCents) lowest = { date, balanceCents };
+  }
+  return lowest;
+}
+
+interface CashAccountRow {
+  id: string;
+  institutionName: string;
+  name: string;
+  mask: string | null;
+  balanceCents: number | null;
+}
+
+/** The household's linked bank accounts (checking, savings, CDs), in the order they were added. */
+export function cashAccounts(db: Db, householdId: string): CashAccountRow[] {
+  return db
+    .prepare(
+      `SELECT a.id, i.institution_name AS institutionName, a.name, a.mask, a.current_cents AS balanceCents
+         FROM accounts a JOIN plaid_items i ON i.id = a.item_id
+        WHERE a.household_id = ? AND a.type = 'depository'
+        ORDER BY i.created_at, a.created_at, a.id`,
+    )
+    .all(householdId) as CashAccountRow[];
+}
+
+export function buildForecast(db: Db, householdId: string, today: string): Forecast {
+  const streams = db
+    .prepare(
+      `SELECT s.account_id AS accountId, s.id, s.label, s.direction, s.frequency, s.average_cents AS averageCents,
+              s.predicted_next_date AS predictedNextDate, s.missing_since AS missingSince, s.lifecycle,
+              s.cancel_effective AS cancelEffective,
+              -- Only a twice-a-month stream needs its charge dates (for its two days of the month).
+              CASE WHEN s.frequency = 'SEMI_MONTHLY' THEN
+                (SELECT json_group_array(t.date) FROM recurring_stream_charges c JOIN transactions t ON t.id = c.transaction_id
+                  WHERE c.stream_id = s.id)
+              ELSE '[]' END AS chargeDates
+         FROM recurring_streams s WHERE s.household_id = ?`,
+    )
+    .all(householdId) as Array<Omit<ForecastStream, 'chargeDates'> & { accountId: string; chargeDates: string }>;
+  const entries = db
+    .prepare('SELECT account_id AS accountId, id, label, date, amount_cents AS amountCents FROM forecast_entries WHERE household_id = ?')
+    .all(householdId) as Array<ForecastEntry & { accountId: string }>;
+  const accounts = cashAccounts(db, householdId).map((account) =>
+    accountForecast(
+      account,
+      streams
+        .filter((stream) => stream.accountId === account.id)
+        .map((stream) => ({ ...stream, chargeDates: JSON.parse(stream.chargeDates) as string[] })),
+      entries.filter((entry) => entry.accountId === account.id),
+      today,
+    ),
+  );
+  return { today, end: addDays(today, FORECAST_DAYS), accounts };
+}
+
+function requireCashAccount(db: Db, householdId: string, accountId: string): void {
+  if (!cashAccounts(db, householdId).some((account) => account.id === accountId)) {
+    throw new HttpError(404, 'No such cash account.');
+  }
+}
+
+export interface EntryBody {
+  label: string;
+  date: string;
+  amountCents: number;
+}
+
+/** Saves a planned entry or an adjusted occurrence on one of the household's cash accounts. */
+export function saveEntry(db: Db, householdId: string, accountId: string, id: string, body: EntryBody, today: string, now: number): void {
+  requireCashAccount(db, householdId, accountId);
+  const label = body.label.trim();
+  if (label === '') throw new HttpError(400, 'Give the entry a name.');
+  if (body.amountCents === 0) throw new HttpError(400, 'The amount must not be zero.');
+  if (body.date <= today || body.date > addDays(today, FORECAST_DAYS) || addDays(body.date, 0) !== body.date) {
+    throw new HttpError(400, `Pick a day from tomorrow to ${FORECAST_DAYS} days ahead.`);
+  }
+  db.prepare(
+    `INSERT INTO forecast_entries (account_id, id, household_id, label, date, amount_cents, created_at)
+     VALUES (?, ?, ?, ?, ?, ?, ?)
+     ON CONFLICT (account_id, id) DO UPDATE SET label = excluded.label, date = excluded.date, amount_cents = excluded.amount_cents`,
+  ).run(accountId, id, householdId, label, body.date, body.amountCents, new Date(now).toISOString());
+}
+
+export function removeEntry(db: Db, householdId: string, accountId: string, id: string): void {
+  requireCashAccount(db, householdId, accountId);
+  const removed = db.prepare('DELETE FROM forecast_entries WHERE account_id = ? AND id = ? AND household_id = ?').run(accountId, id, householdId);
+  if (removed.changes === 0) throw new HttpError(404, 'No such forecast entry.');
+}

@@ -1,0 +1,194 @@
+/**
+ * The dashboard's figures: cash flow by month, the commitments of the next two weeks and the
+ * month's spending pace. Spending and transfers follow the ledger's rules (money-rules.ts).
+ */
+import type { Db } from '../platform/db.js';
+import { dayOfMonth, lastDayOfMonth } from '../platform/days.js';
+import { buildForecast, lowestOfAll, type BalancePoint } from './forecast.js';
+import { addMonths, billsOf, median, type Bill, type BillSource } from './rule.js';
+import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../money/ledger/money-rules.js';
+import { NOT_TRANSFER_SQL, quoted } from './streams.js';
+
+export interface CashFlowMonth {
+  month: string;
+  inCents: number;
+  outCents: number;
+  netCents: number;
+  partial: boolean;
+}
+
+const monthOf = (day: string) => day.slice(0, 7);
+
+/** The ledger's transfer rule over its month totals. */
+const MONTH_TOTALS_NOT_TRANSFER_SQL = `NOT (paired = 1 OR (split = 0 AND (category IN (${quoted(TRANSFER_CATEGORIES)})
+  OR (category = '${LOAN_PAYMENTS}' AND detailed IN (${quoted(TRANSFER_LOAN_PAYMENTS)})))))`;
+const firstOfMonth = (day: string) => `${monthOf(day)}-01`;
+
+/**
+ * The month holding today and the eleven before it, oldest first: money in and out of every
+ * visible transaction dated up to today that is not a transfer. Whole months come from the
+ * ledger's month totals; the month holding today from its transactions up to today.
+ */
+export function cashFlow(db: Db, householdId: string, today: string): { months: CashFlowMonth[]; today: string } {
+  const from = addMonths(firstOfMonth(today), -11);
+  const past = db
+    .prepare(
+      `SELECT month, SUM(in_cents) AS inCents, SUM(in_cents - cents) AS outCents
+         FROM ledger_month_totals
+        WHERE household_id = ? AND month >= ? AND month < ?
+          AND ${MONTH_TOTALS_NOT_TRANSFER_SQL}
+        GROUP BY month`,
+    )
+    .all(householdId, monthOf(from), monthOf(today)) as Array<{ month: string; inCents: number; outCents: number }>;
+  const current = db
+    .prepare(
+      `SELECT substr(t.date, 1, 7) AS month,
+              SUM(CASE WHEN t.amount_cents >= 0 THEN t.amount_cents ELSE 0 END) AS inCents,
+              SUM(CASE WHEN t.amount_cents < 0 THEN -t.amount_cents ELSE 0 END) AS outCents
+         FROM transactions t
+        WHERE t.household_id = ? AND t.hidden = 0 AND t.date >= ? AND t.date <= ? AND ${NOT_TRANSFER_SQL}
+        GROUP BY month`,
+    )
+    .all(householdId, firstOfMonth(today), today) as Array<{ month: string; inCents: number; outCents: number }>;
+  const byMonth = new Map([...past, ...current].map((row) => [row.month, row]));
+  const months: CashFlowMonth[] = [];
+  for (let index = 0; index < 12; index++) {
+    const month = monthOf(addMonths(from, index));
+    const row = byMonth.get(month);
+    const inCents = row?.inCents ?? 0;
+    const outCents = row?.outCents ?? 0;
+    months.push({ month, inCents, outCents, netCents: inCents - outCents, partial: month === monthOf(today) });
+  }
+  return { months, today };
+}
+
+export interface Commitments {
+  availableCents: number;
+  dueCents: number;
+  cushionCents: number;
+  bills: Bill[];
+  windowEnd: string;
+  today: string;
+  lowest: BalancePoint | null;
+}
+
+/**
+ * Cash available in bank accounts (available balance, else current), the bills of the outgoing
+ * streams due within 14 days, what is left after them, and the lowest balance of the forecast.
+ */
+export function commitments(db: Db, householdId: string, today: string): Commitments {
+  const availableCents = db
+    .prepare(
+      `SELECT COALESCE(SUM(COALESCE(available_cents, current_cents, 0)), 0) FROM accounts
+        WHERE household_id = ? AND item_id IS NOT NULL AND type = 'depository'`,
+    )
+    .pluck()
+    .get(householdId) as number;
+  const streams = db
+    .prepare(
+      `SELECT id, label, direction, frequency, average_cents AS averageCents, predicted_next_date AS predictedNextDate,
+              missing_since AS missingSince, lifecycle, cancel_effective AS cancelEffective
+         FROM recurring_streams WHERE household_id = ?`,
+    )
+    .all(householdId) as BillSource[];
+  const { bills, windowEnd } = billsOf(streams, today);
+  const dueCents = bills.reduce((sum, bill) => sum + bill.cents, 0);
+  const lowest = lowestOfAll(buildForecast(db, householdId, today).accounts);
+  return { availableCents, dueCents, cushionCents: availableCents - dueCents, bills, windowEnd, today, lowest };
+}
+
+export interface Pace {
+  month: string;
+  dayOfMonth: number;
+  daysInMonth: number;
+  spentCents: number;
+  typicalToDateCents: number | null;
+  typicalMonthCents: number | null;
+  projectedCents: number;
+  today: string;
+}
+
+const roundHalfUp = (value: number) => Math.floor(value + 0.5);
+
+/** The median of whole cents: an even count takes the rounded mean of the two middle values. */
+export function medianCents(values: readonly number[]): number | null {
+  return values.length === 0 ? null : roundHalfUp(median(values));
+}
+
+/**
+ * The pace of this month's spending from spending by day (`spendingByDay`: day → cents). The
+ * three months before this one give, when they had any spending, their total and their spending
+ * up to today's day of the month; the typical figures are the medians of those. With
+ * `monthTotals` (month → cents) those months' totals come from it, and `spendingByDay` needs only
+ * the days up to today's day of each month.
+ */
+export function paceOf(spendingByDay: ReadonlyMap<string, number>, today: string, monthTotals?: ReadonlyMap<string, number>): Pace {
+  const day = dayOfMonth(today);
+  const daysInMonth = lastDayOfMonth(today);
+  const month = monthOf(today);
+  let spentCents = 0;
+  const totals = new Map<string, { toDate: number; total: number }>();
+  for (const [date, cents] of spendingByDay) {
+    if (date > today) continue;
+    const key = monthOf(date);
+    if (key === month) {
+      spentCents += cents;
+      continue;
+    }
+    const entry = totals.get(key) ?? { toDate: 0, total: 0 };
+    if (!monthTotals) entry.total += cents;
+    if (dayOfMonth(date) <= day) entry.toDate += cents;
+    totals.set(key, entry);
+  }
+  if (monthTotals) {
+    for (const [key, total] of monthTotals) {
+      if (key >= month) continue;
+      const entry = totals.get(key) ?? { toDate: 0, total: 0 };
+      entry.total = total;
+      totals.set(key, entry);
+    }
+  }
+  const kept = [1, 2, 3]
+    .map((back) => totals.get(monthOf(addMonths(firstOfMonth(today), -back))))
+    .filter((entry): entry is { toDate: number; total: number } => entry !== undefined && entry.total !== 0);
+  return {
+    month,
+    dayOfMonth: day,
+    daysInMonth,
+    spentCents,
+    typicalToDateCents: medianCents(kept.map((entry) => entry.toDate)),
+    typicalMonthCents: medianCents(kept.map((entry) => entry.total)),
+    projectedCents: roundHalfUp((spentCents / day) * daysInMonth),
+    today,
+  };
+}
+
+/**
+ * Spending (the ledger's spending rule) of the three months before this one from the ledger's
+ * month totals, and by day only up to today's day of each month, from the first of three months
+ * ago through today: the day filter reads the date in the index, before any row.
+ */
+export function pace(db: Db, householdId: string, today: string): Pace {
+  const from = addMonths(firstOfMonth(today), -3);
+  const rows = db
+    .prepare(
+      `SELECT t.date, SUM(-t.amount_cents) AS cents FROM transactions t
+        WHERE t.household_id = ? AND t.hidden = 0 AND t.date >= ? AND t.date <= ? AND CAST(substr(t.date, 9, 2) AS INTEGER) <= ?
+          AND t.amount_cents < 0 AND ${NOT_TRANSFER_SQL}
+        GROUP BY t.date`,
+    )
+    .all(householdId, from, today, dayOfMonth(today)) as Array<{ date: string; cents: number }>;
+  const months = db
+    .prepare(
+      `SELECT month, SUM(in_cents - cents) AS cents
+         FROM ledger_month_totals
+        WHERE household_id = ? AND month >= ? AND month < ? AND ${MONTH_TOTALS_NOT_TRANSFER_SQL}
+        GROUP BY month`,
+    )
+    .all(householdId, monthOf(from), monthOf(today)) as Array<{ month: string; cents: number }>;
+  return paceOf(
+    new Map(rows.map((row) => [row.date, row.cents])),
+    today,
+    new Map(months.map((row) => [row.month, row.cents])),
+  );
+}

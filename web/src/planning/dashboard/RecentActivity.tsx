@@ -1,0 +1,72 @@
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import type { Transaction } from '../../money/transactions';
+import { TransactionRow } from '../../money/transactions/TransactionRow';
+
+export const RECENT_ROWS = 15;
+
+interface RecentActivityProps {
+  rows: Transaction[] | null;
+  search: string;
+  onSearch: (text: string) => void;
+}
+
+/** The latest transactions with a search that keeps the block's height while it is used. */
+export function RecentActivity({ rows, search, onSearch }: RecentActivityProps) {
+  const ref = useRef<HTMLElement>(null);
+  const [minHeight, setMinHeight] = useState<number | undefined>(undefined);
+  const searching = search !== '';
+  const heightBefore = useRef(0);
+  useLayoutEffect(() => {
+    if (!searching && ref.current) heightBefore.current = ref.current.offsetHeight;
+  });
+  useEffect(() => {
+    setMinHeight(searching ? heightBefore.current : undefined);
+  }, [searching]);
+  const shown = rows?.slice(0, RECENT_ROWS) ?? [];
+  const trimmed = search.trim();
+  return (
+    <section
+      ref={ref}
+      className="planning-card recent"
+      aria-labelledby="recent-title"
+      data-tour="activity"
+      style={{ minHeight }}
+    >
+      <div className="insight-top">
+        <h2 id="recent-title" className="planning-card-title">
+          Recent Activity
+        </h2>
+        {rows !== null && (rows.length > 0 || search !== '') && (
+          <div className="recent-tools">
+            <span className="muted">
+              {shown.length} {shown.length === 1 ? 'transaction' : 'transactions'}
+            </span>
+            <input
+              className="input"
+              type="search"
+              placeholder="Search"
+              aria-label="Search recent activity"
+              value={search}
+              onChange={(e) => {
+                onSearch(e.target.value);
+              }}
+            />
+          </div>
+        )}
+      </div>
+      {rows !== null && rows.length === 0 && trimmed !== '' && (
+        <p className="muted">No transactions match “{trimmed}”.</p>
+      )}
+      {rows !== null && rows.length === 0 && search === '' && (
+        <p className="muted">No transactions yet.</p>
+      )}
+      {shown.length > 0 && (
+        <ul className="txn-rows recent-list">
+          {shown.map((transaction) => (
+            <TransactionRow key={transaction.id} transaction={transaction} />
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
