@@ -30,7 +30,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer serve_ptr) {
 void register_app_scheme(WebKitWebContext* context, ServeAsset serve) {
     std::string scheme(config::app_scheme);
     webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, new ServeAsset(std::move(serve)),
-                                           [](gpointer p) { delete static_cast<ServeAsset*>(p); });
+                                           delete_as<ServeAsset>);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

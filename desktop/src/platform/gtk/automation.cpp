@@ -44,9 +44,9 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 void allow_automation(WebKitWebContext* context, Platform& platform) {
     webkit_web_context_set_automation_allowed(context, TRUE);
-    g_signal_connect_data(context, "automation-started", G_CALLBACK(on_automation_started),
-                          new Automation{&platform},
-                          [](gpointer p, GClosure*) { delete static_cast<Automation*>(p); }, GConnectFlags{});
+    g_signal_connect_data(
+        context, "automation-started", G_CALLBACK(on_automation_started), new Automation{&platform},
+        [](gpointer p, GClosure*) { delete_as<Automation>(p); }, GConnectFlags{});
 }
 
 void add_test_api_origin(WebKitUserContentManager* content) {

@@ -62,17 +62,16 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
 void add_bridge(WebKitUserContentManager* content, const std::string& origin) {
     std::string pattern = origin + "/*";
     const gchar* allowed[] = {pattern.c_str(), nullptr};
-    GPtr<WebKitUserScript, webkit_user_script_unref> script(
-        webkit_user_script_new(bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, origin.empty() ? nullptr : allowed,
-                               nullptr));
+    GPtr<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
+        bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        origin.empty() ? nullptr : allowed, nullptr));
     webkit_user_content_manager_add_script(content, script.get());
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "fenmor", nullptr);
 }
 
-void connect_bridge(WebKitWebView* view, const std::string& origin, const BridgeMessage* on_message) {
+void connect_bridge(WebKitWebView* view, const std::string& origin, BridgeMessage* on_message) {
     g_object_set_data_full(G_OBJECT(view), origin_key, g_strdup(origin.c_str()), g_free);
-    g_object_set_data(G_OBJECT(view), handler_key, const_cast<BridgeMessage*>(on_message));
+    g_object_set_data(G_OBJECT(view), handler_key, on_message);
     g_signal_connect(webkit_web_view_get_user_content_manager(view), "script-message-with-reply-received::fenmor",
                      G_CALLBACK(on_script_message), view);
 }

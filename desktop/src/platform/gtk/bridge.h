@@ -19,6 +19,6 @@ void add_bridge(WebKitUserContentManager* content, const std::string& origin);
 // Passes the `fenmor` messages of `view` to `on_message`, which must outlive
 // the view. A message from a document of another origin than `origin` (when
 // not empty) is answered with an error and goes nowhere.
-void connect_bridge(WebKitWebView* view, const std::string& origin, const BridgeMessage* on_message);
+void connect_bridge(WebKitWebView* view, const std::string& origin, BridgeMessage* on_message);
 
 }  // namespace fenmor::gtk

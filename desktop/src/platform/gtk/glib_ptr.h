@@ -36,6 +36,13 @@ GObjectPtr<T> add_ref(T* object) {
     return GObjectPtr<T>(static_cast<T*>(g_object_ref(object)));
 }
 
+// A GDestroyNotify for a C++ object handed to GLib with `new`: the GObject
+// or source it is attached to deletes it.
+template <typename T>
+void delete_as(gpointer object) {
+    delete static_cast<T*>(object);
+}
+
 // The error a GLib call may set through out().
 class GErrorPtr {
 public:

@@ -180,7 +180,7 @@ public:
                 (*static_cast<std::function<void()>*>(p))();
                 return G_SOURCE_REMOVE;
             },
-            boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+            boxed, delete_as<std::function<void()>>);
     }
 
     Result<int> run(const WindowSpec& main, PlatformHooks hooks) override {

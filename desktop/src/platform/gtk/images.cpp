@@ -31,7 +31,7 @@ Result<Image> decode_png(std::string_view bytes) {
 GObjectPtr<GdkPixbuf> to_pixbuf(const Image& image) {
     GPtr<GBytes, g_bytes_unref> bytes(g_bytes_new(image.rgba.data(), image.rgba.size()));
     return GObjectPtr<GdkPixbuf>(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
-                                                          image.height, image.width * 4));
+                                                           image.height, image.width * 4));
 }
 
 }  // namespace fenmor::gtk

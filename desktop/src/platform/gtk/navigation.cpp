@@ -1,5 +1,7 @@
 #include "navigation.h"
 
+#include "glib_ptr.h"
+
 namespace fenmor::gtk {
 
 namespace {
@@ -11,7 +13,8 @@ struct NavigationPolicy {
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer policy_ptr) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         return FALSE;
     }
     const auto& policy = *static_cast<const NavigationPolicy*>(policy_ptr);
@@ -34,8 +37,7 @@ void connect_navigation(WebKitWebView* view, std::function<bool(const std::strin
                         std::function<void(const std::string& url)> popup) {
     // Owned by the view, so it lives as long as the signal can fire.
     auto* policy = new NavigationPolicy{std::move(allow), std::move(popup)};
-    g_object_set_data_full(G_OBJECT(view), "fenmor-navigation-policy", policy,
-                           [](gpointer p) { delete static_cast<NavigationPolicy*>(p); });
+    g_object_set_data_full(G_OBJECT(view), "fenmor-navigation-policy", policy, delete_as<NavigationPolicy>);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), policy);
 }
 

@@ -39,9 +39,8 @@ Result<CredentialMatch> SecretServiceStore::read(std::string_view service, std::
     std::string s(service), a(account);
     // A lookup alone answers one of several matches silently: count them first.
     GErrorPtr search_error;
-    ObjectList matches(secret_password_search_sync(credential_schema(), SECRET_SEARCH_ALL, nullptr,
-                                                   search_error.out(), "service", s.c_str(), "account", a.c_str(),
-                                                   nullptr));
+    ObjectList matches(secret_password_search_sync(credential_schema(), SECRET_SEARCH_ALL, nullptr, search_error.out(),
+                                                   "service", s.c_str(), "account", a.c_str(), nullptr));
     if (search_error) return make_error(search_error.message());
     const std::size_t count = g_list_length(matches.get());
     matches.reset();
@@ -59,8 +58,8 @@ Result<void> SecretServiceStore::write(std::string_view service, std::string_vie
     if (secret.find('\0') != std::string_view::npos) return make_error("the secret contains a NUL character");
     std::string s(service), a(account), value(secret);
     GErrorPtr error;
-    secret_password_store_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, "Fenmor session", value.c_str(),
-                               nullptr, error.out(), "service", s.c_str(), "account", a.c_str(), nullptr);
+    secret_password_store_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, "Fenmor session", value.c_str(), nullptr,
+                               error.out(), "service", s.c_str(), "account", a.c_str(), nullptr);
     std::fill(value.begin(), value.end(), '\0');
     if (error) return make_error(error.message());
     return {};
