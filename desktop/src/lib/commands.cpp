@@ -66,17 +66,20 @@ void CommandTable::add(std::string name, Handler handler) {
 }
 
 void CommandTable::add_sync(std::string name, SyncHandler handler) {
-    add(std::move(name), [h = std::move(handler)](const Json& args, const Reply& reply) { reply(h(args)); });
+    add(std::move(name), [h = std::move(handler)](const CallContext& caller, const Json& args, const Reply& reply) {
+        reply(h(caller, args));
+    });
 }
 
 bool CommandTable::contains(std::string_view name) const {
     return handlers_.find(name) != handlers_.end();
 }
 
-bool CommandTable::dispatch(std::string_view name, const Json& args, const Reply& reply) const {
+bool CommandTable::dispatch(std::string_view name, const CallContext& caller, const Json& args,
+                            const Reply& reply) const {
     auto it = handlers_.find(name);
     if (it == handlers_.end()) return false;
-    it->second(args, reply);
+    it->second(caller, args, reply);
     return true;
 }
 

@@ -49,10 +49,10 @@ void EventHub::unlisten(const std::string& window, const std::string& event, std
 void EventHub::emit(const std::string& event, const Json& payload, const std::optional<std::string>& to) {
     // Text that is not valid UTF-8 is sent with replacement characters: a
     // payload never makes serialisation throw out of a toolkit callback.
-    Pending pending{event, payload.dump(-1, ' ', false, Json::error_handler_t::replace), to};
+    Outgoing outgoing{event, payload.dump(-1, ' ', false, Json::error_handler_t::replace), to};
     for (auto& [window, page] : pages_) {
         if (to && *to != window) continue;
-        if (page.ready) deliver(window, page, pending);
+        if (page.ready) deliver(window, page, outgoing);
     }
 }
 
@@ -63,17 +63,17 @@ std::size_t EventHub::subscriber_count(const std::string& window, const std::str
                          [&](const Subscription& s) { return s.event == event; });
 }
 
-void EventHub::deliver(const std::string& window, Page& page, const Pending& pending) {
+void EventHub::deliver(const std::string& window, Page& page, const Outgoing& outgoing) {
     std::string ids;
     for (const Subscription& s : page.subscriptions) {
-        if (s.event != pending.event) continue;
-        if (pending.to && s.target && *s.target != *pending.to) continue;
+        if (s.event != outgoing.event) continue;
+        if (outgoing.to && s.target && *s.target != *outgoing.to) continue;
         ids += (ids.empty() ? "" : ",") + std::to_string(s.id);
     }
     if (ids.empty()) return;  // a page that has not subscribed ignores the event
     deliver_(window, "window.__FENMOR__&&window.__FENMOR__.__dispatch({\"event\":" +
-                         Json(pending.event).dump(-1, ' ', false, Json::error_handler_t::replace) +
-                         ",\"ids\":[" + ids + "],\"payload\":" + pending.payload_json + "})");
+                         Json(outgoing.event).dump(-1, ' ', false, Json::error_handler_t::replace) +
+                         ",\"ids\":[" + ids + "],\"payload\":" + outgoing.payload_json + "})");
 }
 
 }  // namespace fenmor

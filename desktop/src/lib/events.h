@@ -49,7 +49,8 @@ private:
         std::string event;
         std::optional<std::string> target;
     };
-    struct Pending {
+    // An event on its way, its payload serialised once for every page.
+    struct Outgoing {
         std::string event;
         std::string payload_json;
         std::optional<std::string> to;
@@ -59,7 +60,7 @@ private:
         std::vector<Subscription> subscriptions;
     };
 
-    void deliver(const std::string& window, Page& page, const Pending& pending);
+    void deliver(const std::string& window, Page& page, const Outgoing& outgoing);
 
     Deliver deliver_;
     std::map<std::string, Page> pages_;

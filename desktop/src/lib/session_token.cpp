@@ -33,7 +33,7 @@ void add_session_token_commands(CommandTable& table, CredentialStore& store) {
     using config::credential_account;
     using config::credential_service;
 
-    table.add_sync("read_session_token", [&store](const Json&) -> CommandResult {
+    table.add_sync("read_session_token", [&store](const CallContext&, const Json&) -> CommandResult {
         auto found = store.read(credential_service, credential_account);
         if (!found) return make_error(found.error());
         if (found->count > 1) {
@@ -44,7 +44,7 @@ void add_session_token_commands(CommandTable& table, CredentialStore& store) {
         return out;
     });
 
-    table.add_sync("write_session_token", [&store](const Json& args) -> CommandResult {
+    table.add_sync("write_session_token", [&store](const CallContext&, const Json& args) -> CommandResult {
         auto token = string_arg(args, "token", "write_session_token");
         if (!token) return make_error(token.error());
         auto written = store.write(credential_service, credential_account, *token);
@@ -54,7 +54,7 @@ void add_session_token_commands(CommandTable& table, CredentialStore& store) {
         return Json(nullptr);
     });
 
-    table.add_sync("clear_session_token", [&store](const Json&) -> CommandResult {
+    table.add_sync("clear_session_token", [&store](const CallContext&, const Json&) -> CommandResult {
         auto removed = store.remove(credential_service, credential_account);
         if (!removed) return make_error(removed.error());
         return Json(nullptr);

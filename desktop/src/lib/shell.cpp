@@ -63,7 +63,7 @@ int Shell::run() {
         return 1;
     };
 
-    // 1. Single instance first: a second copy hands over before anything else.
+    // Single instance first: a second copy hands over before anything else.
     switch (platform_.claim_single_instance()) {
         case InstanceRole::primary: break;
         case InstanceRole::handed_over: return 0;
@@ -72,22 +72,19 @@ int Shell::run() {
             return 1;
     }
 
-    // 2. Deep links: the start URL, if the program was opened with one.
+    // Deep links: the start URL, if the program was opened with one.
     std::vector<std::string> schemes(config::deep_link_schemes.begin(), config::deep_link_schemes.end());
     platform_.configure_deep_links(schemes);
     if (auto url = deep_link_from_args(platform_.arguments(), config::deep_link_schemes)) {
         current_urls_ = std::vector<std::string>{*url};
     }
 
-    // 3.-7. The URL opener, notifications and the built-in operations are
-    // answered by install_builtins; process control is granted to no page;
-    // the pending-update slot starts empty.
+    // The built-in operations (events, window controls, deep links, the URL
+    // opener, notifications) and the shell's own commands.
     install_builtins();
-
-    // 8. The shell's own commands.
     install_commands();
 
-    // 9.-10. Setup hook and the platform callbacks.
+    // What the platform calls back into.
     PlatformHooks hooks;
     hooks.setup = [this] { return setup(); };
     hooks.second_instance = [this](const std::vector<std::string>& args, const std::string&) { second_instance(args); };
@@ -101,7 +98,8 @@ int Shell::run() {
     hooks.window_destroyed = [this](const std::string& window) { events_.remove_window(window); };
     hooks.serve = [this](std::string_view path) { return serve(path); };
 
-    // 11. The application context is checked on its own thread with a large stack.
+    // The entry page is decompressed once on a thread with a large stack: a
+    // table that cannot give it stops start-up here.
     Result<void> context;
     auto started = platform_.run_on_thread(config::context_thread_stack, [&] {
         const Asset* entry = find_asset(assets_, "/index.html");
@@ -114,7 +112,7 @@ int Shell::run() {
     if (!started) return fatal(started.error());
     if (!context) return fatal(context.error());
 
-    // 12. Build the application and run the event loop.
+    // The main window, then the event loop until the application ends.
     events_.add_window(std::string(config::main_label));
     auto status = platform_.run(main_window_spec(), std::move(hooks));
     if (!status) return fatal(status.error());
@@ -217,21 +215,21 @@ void Shell::handle_message(const std::string& window, const std::string& message
     const std::string name = parsed["cmd"].get<std::string>();
     static const Json no_args = Json::object();
     const Json& args = parsed.contains("args") ? parsed["args"] : no_args;
+    const CallContext caller{window};
     // Own commands and built-in operations live in separate tables: neither is
     // reachable under the other's names.
-    if (commands_.dispatch(name, args, reply)) return;
-    // Built-in operations act on the window whose page called them.
-    Json builtin_args = args.is_object() ? args : Json::object();
-    builtin_args["__window"] = window;
-    if (builtins_.dispatch(name, builtin_args, reply)) return;
+    if (commands_.dispatch(name, caller, args, reply)) return;
+    // Built-in operations read their arguments as a record: anything else counts as none.
+    if (builtins_.dispatch(name, caller, args.is_object() ? args : no_args, reply)) return;
     reply(make_error("command " + name + " not found"));
 }
 
 void Shell::install_commands() {
     add_session_token_commands(commands_, platform_.credentials());
 
-    commands_.add_sync("set_theme_icon", [this](const Json& args) { return set_theme_icon(args); });
-    commands_.add("open_link_window", [this](const Json& args, const Reply& reply) {
+    commands_.add_sync("set_theme_icon",
+                       [this](const CallContext&, const Json& args) { return set_theme_icon(args); });
+    commands_.add("open_link_window", [this](const CallContext&, const Json& args, const Reply& reply) {
         auto url = string_arg(args, "url", "open_link_window");
         if (!url) {
             reply(make_error(url.error()));
@@ -239,55 +237,57 @@ void Shell::install_commands() {
         }
         link_window_.open(*url, reply);
     });
-    commands_.add_sync("close_link_window", [this](const Json&) -> CommandResult {
+    commands_.add_sync("close_link_window", [this](const CallContext&, const Json&) -> CommandResult {
         link_window_.close();
         return null_result();
     });
-    commands_.add_sync("pending_update", [this](const Json&) -> CommandResult {
+    commands_.add_sync("pending_update", [this](const CallContext&, const Json&) -> CommandResult {
         auto version = pending_.version();
         return version ? Json(*version) : Json(nullptr);
     });
-    commands_.add_sync("install_update", [this](const Json&) -> CommandResult {
+    commands_.add_sync("install_update", [this](const CallContext&, const Json&) -> CommandResult {
         if (!pending_.version()) return make_error("no update is ready");
         return make_error("installing updates is not available in this build");
     });
 }
 
 void Shell::install_builtins() {
+    // Window operations act on the window whose page called them.
     auto on_window = [this](std::string name, std::function<CommandResult(PlatformWindow&, const Json&)> op) {
-        builtins_.add_sync(std::move(name), [this, op = std::move(op)](const Json& args) -> CommandResult {
-            PlatformWindow* w = platform_.window(args.value("__window", std::string()));
+        builtins_.add_sync(std::move(name), [this, op = std::move(op)](const CallContext& caller,
+                                                                      const Json& args) -> CommandResult {
+            PlatformWindow* w = platform_.window(caller.window);
             if (w == nullptr) return make_error("window not found");
             return op(*w, args);
         });
     };
 
-    builtins_.add_sync("bridge.ready", [this](const Json& args) -> CommandResult {
-        events_.page_ready(args.value("__window", std::string()));
+    builtins_.add_sync("bridge.ready", [this](const CallContext& caller, const Json&) -> CommandResult {
+        events_.page_ready(caller.window);
         return null_result();
     });
-    builtins_.add_sync("event.listen", [this](const Json& args) -> CommandResult {
+    builtins_.add_sync("event.listen", [this](const CallContext& caller, const Json& args) -> CommandResult {
         auto event = string_arg(args, "event", "event.listen");
         if (!event) return make_error(event.error());
         auto target = optional_string_arg(args, "target", "event.listen");
         if (!target) return make_error(target.error());
-        return Json(events_.listen(args.value("__window", std::string()), *event, *target));
+        return Json(events_.listen(caller.window, *event, *target));
     });
-    builtins_.add_sync("event.unlisten", [this](const Json& args) -> CommandResult {
+    builtins_.add_sync("event.unlisten", [this](const CallContext& caller, const Json& args) -> CommandResult {
         auto event = string_arg(args, "event", "event.unlisten");
         if (!event) return make_error(event.error());
         auto id = id_arg(args, "id", "event.unlisten");
         if (!id) return make_error(id.error());
-        events_.unlisten(args.value("__window", std::string()), *event, *id);
+        events_.unlisten(caller.window, *event, *id);
         return null_result();
     });
-    builtins_.add_sync("event.emit", [this](const Json& args) -> CommandResult {
+    builtins_.add_sync("event.emit", [this](const CallContext&, const Json& args) -> CommandResult {
         auto event = string_arg(args, "event", "event.emit");
         if (!event) return make_error(event.error());
         events_.emit(*event, args.value("payload", Json(nullptr)));
         return null_result();
     });
-    builtins_.add_sync("event.emit_to", [this](const Json& args) -> CommandResult {
+    builtins_.add_sync("event.emit_to", [this](const CallContext&, const Json& args) -> CommandResult {
         auto target = string_arg(args, "target", "event.emit_to");
         if (!target) return make_error(target.error());
         auto event = string_arg(args, "event", "event.emit_to");
@@ -329,11 +329,11 @@ void Shell::install_builtins() {
         return null_result();
     });
 
-    builtins_.add_sync("deep_link.get_current", [this](const Json&) -> CommandResult {
+    builtins_.add_sync("deep_link.get_current", [this](const CallContext&, const Json&) -> CommandResult {
         return current_urls_ ? Json(*current_urls_) : Json(nullptr);
     });
 
-    builtins_.add_sync("opener.open_url", [this](const Json& args) -> CommandResult {
+    builtins_.add_sync("opener.open_url", [this](const CallContext&, const Json& args) -> CommandResult {
         auto url = string_arg(args, "url", "opener.open_url");
         if (!url) return make_error(url.error());
         auto with = optional_string_arg(args, "with", "opener.open_url");
@@ -346,7 +346,7 @@ void Shell::install_builtins() {
         return null_result();
     });
 
-    builtins_.add_sync("notification.is_permission_granted", [this](const Json&) -> CommandResult {
+    builtins_.add_sync("notification.is_permission_granted", [this](const CallContext&, const Json&) -> CommandResult {
         return Json(platform_.notification_permission_granted());
     });
 }

@@ -263,6 +263,23 @@ TEST(Builtins, WindowControlsActOnTheCallingWindow) {
               std::string::npos);
 }
 
+// The calling window comes from the shell, never from the page's arguments.
+TEST(Builtins, ThePagesArgumentsDoNotChooseTheWindow) {
+    Started s;
+    WindowSpec other;
+    other.label = "plaid-link";
+    ASSERT_TRUE(s.platform.create_window(other).ok());
+    s.shell.events().add_window("plaid-link");
+    auto& main = s.platform.fake("main");
+    main.calls.clear();
+    s.ok(R"({"cmd":"window.minimize","args":{"__window":"plaid-link","window":"plaid-link"}})");
+    s.ok(R"({"cmd":"event.listen","args":{"event":"menu","__window":"plaid-link"}})");
+    EXPECT_EQ(main.calls, std::vector<std::string>{"minimize"});
+    EXPECT_TRUE(s.platform.fake("plaid-link").calls.empty());
+    EXPECT_EQ(s.shell.events().subscriber_count("main", "menu"), 1u);
+    EXPECT_EQ(s.shell.events().subscriber_count("plaid-link", "menu"), 0u);
+}
+
 TEST(MainWindow, ShowsOnlyTheAppAndHandsWebAddressesToTheOpener) {
     Started s;
     const WindowSpec& spec = s.platform.main_spec;

@@ -118,7 +118,7 @@ TEST_F(CredentialManager, SessionTokenCommandsRoundTrip) {
     add_session_token_commands(table, store);
     auto call = [&](std::string_view name, const Json& args) {
         std::optional<CommandResult> out;
-        EXPECT_TRUE(table.dispatch(name, args, [&](CommandResult r) { out = std::move(r); }));
+        EXPECT_TRUE(table.dispatch(name, CallContext{"main"}, args, [&](CommandResult r) { out = std::move(r); }));
         return *out;
     };
     // The commands work on the program's own credential; keep it out of the way.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "commands.h"
+
+namespace fenmor::gtk {
+
+// A message from the bridge in `view`'s page, and how to answer it.
+using BridgeMessage = std::function<void(WebKitWebView* view, const std::string& message, const Reply& reply)>;
+
+// Injects the bridge's script into the top frame of documents of `origin`
+// (every document when empty) and registers the `fenmor` message handler.
+void add_bridge(WebKitUserContentManager* content, const std::string& origin);
+
+// Passes the `fenmor` messages of `view` to `on_message`, which must outlive
+// the view. A message from a document of another origin than `origin` (when
+// not empty) is answered with an error and goes nowhere.
+void connect_bridge(WebKitWebView* view, const std::string& origin, BridgeMessage* on_message);
+
+}  // namespace fenmor::gtk
