@@ -147,9 +147,31 @@ export class Session {
   }
 
   async stop() {
-    for (const child of this.children.reverse()) stop(child);
-    await sleep(200);
-    rmSync(this.root, { recursive: true, force: true });
+    const children = this.children.reverse();
+    for (const child of children) stop(child);
+    // Each has 10 s to go after SIGTERM before it is killed.
+    await Promise.all(
+      children.map((child) =>
+        child.exitCode !== null || child.signalCode !== null
+          ? null
+          : new Promise((done) => {
+              const kill = setTimeout(() => {
+                try {
+                  process.kill(child.pid, 'SIGKILL');
+                } catch {
+                  /* already gone */
+                }
+              }, 10000);
+              child.once('exit', () => {
+                clearTimeout(kill);
+                done();
+              });
+            }),
+      ),
+    );
+    // The web engine's own processes (children of the shell) may still be writing their caches
+    // for a moment: removal retries while the folder refills.
+    rmSync(this.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 }
 

@@ -84,7 +84,7 @@ describe('the shell', () => {
         await waitFor(async () => value(await driver.run(hide)) === true, 'the app page loaded');
         // The next frame may still be on its way: look again until it settles.
         let seen;
-        await waitFor(async () => (seen = pixel(await driver.command('GET', '/screenshot'), 20, 20)) === colour, `${theme} background`).catch(() => {});
+        await waitFor(async () => (seen = pixel(await driver.command('GET', '/screenshot'), 20, 20)) === colour, `${theme} background`, 30000).catch(() => {});
         assert.equal(seen, colour, `${theme} theme`);
       });
     }
