@@ -7,6 +7,7 @@ import { shortSearch } from './0005_short_search.js';
 import { searchGrams } from './0006_search_grams.js';
 import { dropSearchGrams } from './0007_drop_search_grams.js';
 import { syncIndexes } from './0008_sync_indexes.js';
+import { accountLiabilities } from './0010_account_liabilities.js';
 
 /**
  * Every schema change, in the order it is applied. Add a new file with the next version
@@ -21,4 +22,5 @@ export const migrations: readonly Migration[] = [
   searchGrams,
   dropSearchGrams,
   syncIndexes,
+  accountLiabilities,
 ];
