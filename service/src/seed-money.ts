@@ -1,6 +1,7 @@
 import { randomUUID } from 'node:crypto';
 import { rememberCategory } from './categories.js';
 import type { Db } from './db.js';
+import { seedDemoLiabilities } from './debts/demo.js';
 import { addDays, eachDay, localDay, weekday } from './days.js';
 import { accountTemplate, type AccountTemplate } from './institutions.js';
 import { addItemAccounts, createItem, type ItemStatus } from './items.js';
@@ -176,6 +177,7 @@ export function seedDemoMoney(db: Db, householdId: string, ownerId: string | nul
   });
   linkSecuredDebt(db, house, accountIds.get('Herringbone Bank/Home Mortgage')!, manualAt(3));
   linkSecuredDebt(db, car, carLoan, manualAt(3));
+  seedDemoLiabilities(db, householdId, today);
 
   seedWallet(db, householdId, wallet, today, new Date(now - 200 * DAY_MS).toISOString());
   seedLedger(db, householdId, now);

@@ -2,6 +2,7 @@ import type { FastifyPluginAsync } from 'fastify';
 import account from './account.js';
 import auth from './auth.js';
 import categories from './categories.js';
+import debts from '../debts/routes.js';
 import health from './health.js';
 import household from './household.js';
 import ledger from './ledger.js';
@@ -23,6 +24,7 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   manual,
   ledger,
   categories,
+  debts,
   link,
   outbox,
 ];
