@@ -27,13 +27,13 @@ function SettingsRoute() {
 const AccountsPage = lazy(() => import('../money/accounts/AccountsPage'));
 const TransactionsPage = lazy(() => import('../money/transactions/TransactionsPage'));
 const RulesPage = lazy(() => import('../money/categories/RulesPage'));
+const DebtsPage = lazy(() => import('../planning/debts/DebtsPage'));
 
 /** Feature screens mount here as they are built; until then the frame's main area stays empty. */
 const featurePaths = [
   '/',
   '/budgets',
   '/savings',
-  '/debts',
   '/recurring',
   '/reports',
   '/notifications',
@@ -89,6 +89,14 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
               element: (
                 <Suspense fallback={null}>
                   <TransactionsPage />
+                </Suspense>
+              ),
+            },
+            {
+              path: '/debts',
+              element: (
+                <Suspense fallback={null}>
+                  <DebtsPage />
                 </Suspense>
               ),
             },

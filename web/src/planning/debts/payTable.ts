@@ -41,7 +41,7 @@ export function clearedIn(month: MonthRecord): Payment[] {
 
 /** The debts named in a caption: the one name, or "<n> debts". */
 const namesOf = (payments: readonly Payment[], debts: ReadonlyMap<string, PayDebt>) =>
-  payments.length === 1 ? (debts.get(payments[0]!.accountId)?.name ?? '') : `${payments.length} debts`;
+  payments.length === 1 ? (debts.get(payments[0]?.accountId ?? '')?.name ?? '') : `${String(payments.length)} debts`;
 
 /** The due day of the debt in `month`, capped at the month's last day: "Sep 12", or "—". */
 function dueIn(month: string, debt: PayDebt | undefined): { text: string; day: number | null } {
@@ -74,9 +74,9 @@ export function payTable(
     if (justCleared.length === 0) return '';
     if (justCleared.length > 1) {
       const sum = justCleared.reduce((total, payment) => total + (debts.get(payment.accountId)?.minimumPaymentCents ?? 0), 0);
-      return ` · ${formatMoney(sum)} a month freed by ${justCleared.length} debts now lands here`;
+      return ` · ${formatMoney(sum)} a month freed by ${String(justCleared.length)} debts now lands here`;
     }
-    const debt = debts.get(justCleared[0]!.accountId);
+    const debt = debts.get(justCleared[0]?.accountId ?? '');
     const withExtra = extraCents > 0;
     return (
       ` · ${debt?.name ?? ''}'s ${formatMoney(debt?.minimumPaymentCents ?? 0)} minimum` +
@@ -137,7 +137,16 @@ export function payTable(
   const byDay = (a: { day: number | null }, b: { day: number | null }) =>
     (a.day ?? Number.POSITIVE_INFINITY) - (b.day ?? Number.POSITIVE_INFINITY);
   live.sort(byDay);
-  const rows = [...live, ...struck].map(({ day: _day, ...row }) => row);
+  const rows: PayRow[] = [...live, ...struck].map((row) => ({
+    accountId: row.accountId,
+    name: row.name,
+    due: row.due,
+    minimumCents: row.minimumCents,
+    extraCents: row.extraCents,
+    payCents: row.payCents,
+    struck: row.struck,
+    caption: row.caption,
+  }));
 
   const minimumCents = rows.reduce((sum, row) => sum + (row.minimumCents ?? 0), 0);
   const extra = rows.reduce((sum, row) => sum + row.extraCents, 0);

@@ -3,6 +3,13 @@ import type { PayoffDebt, PayoffRun } from './payoff';
 import { buildPlan, MAX_MONTHS, monthlyInterest, orderDebts, simulate } from './payoff';
 import type { Strategy } from './types';
 
+
+/** The value, failing the test when it is missing. */
+function found<T>(value: T | undefined | null): T {
+  if (value === undefined || value === null) throw new Error('expected a value');
+  return value;
+}
+
 const TODAY = '2026-09-14';
 
 function debt(accountId: string, fields: Partial<PayoffDebt> = {}): PayoffDebt {
@@ -21,11 +28,11 @@ function debt(accountId: string, fields: Partial<PayoffDebt> = {}): PayoffDebt {
 const visa = debt('visa', { name: 'Visa', balanceCents: 300_000, effectiveAprBps: 2400, minimumPaymentCents: 9_000 });
 const auto = debt('auto', { name: 'Auto', balanceCents: 120_000, effectiveAprBps: 600, minimumPaymentCents: 25_000 });
 
-const lane = (run: PayoffRun, id: string) => run.lanes.find((l) => l.accountId === id)!;
+const lane = (run: PayoffRun, id: string) => found(run.lanes.find((l) => l.accountId === id));
 
 /** Months in which the debt received extra. */
 const extraMonths = (run: PayoffRun, id: string) =>
-  run.months.filter((m) => m.payments.find((p) => p.accountId === id)!.extraCents > 0).map((m) => m.month);
+  run.months.filter((m) => (m.payments.find((p) => p.accountId === id)?.extraCents ?? 0) > 0).map((m) => m.month);
 
 describe('monthlyInterest', () => {
   it.each([
@@ -49,7 +56,7 @@ describe('the worked examples', () => {
     const run = simulate([card], 'AVALANCHE', 0, TODAY, true);
     expect(run.months[0]).toMatchObject({ month: '2026-09', interestCents: 1368, balanceAfterCents: 66_288, paidCents: 3_500 });
     expect(run.months).toHaveLength(26);
-    expect(run.months.at(-1)!.month).toBe('2028-10');
+    expect(run.months.at(-1)?.month).toBe('2028-10');
     expect(lane(run, 'card')).toMatchObject({ reason: 'clears', clearMonth: '2028-10', position: 1, focusFrom: null });
     expect(run.debtFreeMonth).toBe('2028-10');
     expect(run.interestCents).toBe(19_214);
@@ -70,13 +77,13 @@ describe('the worked examples', () => {
       { accountId: 'auto', minimumCents: 25_000, extraCents: 0 },
     ]);
     // Auto's last minimum is short of 25,000: with rollover the rest goes to Visa that month.
-    const january = run.months.find((m) => m.month === '2027-01')!;
-    const autoJanuary = january.payments.find((p) => p.accountId === 'auto')!;
-    const visaJanuary = january.payments.find((p) => p.accountId === 'visa')!;
+    const january = found(run.months.find((m) => m.month === '2027-01'));
+    const autoJanuary = found(january.payments.find((p) => p.accountId === 'auto'));
+    const visaJanuary = found(january.payments.find((p) => p.accountId === 'visa'));
     expect(autoJanuary.minimumCents).toBeLessThan(25_000);
     expect(visaJanuary.extraCents).toBe(10_000 + 25_000 - autoJanuary.minimumCents);
-    const february = run.months.find((m) => m.month === '2027-02')!;
-    expect(february.payments.find((p) => p.accountId === 'visa')!.extraCents).toBe(35_000);
+    const february = found(run.months.find((m) => m.month === '2027-02'));
+    expect(february.payments.find((p) => p.accountId === 'visa')?.extraCents).toBe(35_000);
     expect(run.debtFreeMonth).toBe('2027-07');
   });
 
@@ -140,14 +147,14 @@ describe('simulate: edge cases', () => {
   it('never clears a debt whose minimum is below its interest, and stops after 50 years', () => {
     const run = simulate([debt('slow', { balanceCents: 1_000_000, effectiveAprBps: 2400, minimumPaymentCents: 10_000 })], 'AVALANCHE', 0, TODAY, true);
     expect(run.months).toHaveLength(MAX_MONTHS);
-    expect(run.months.at(-1)!.month).toBe('2076-08');
+    expect(run.months.at(-1)?.month).toBe('2076-08');
     expect(lane(run, 'slow')).toMatchObject({ reason: 'does_not_clear', clearMonth: null, monthlyInterestCents: 20_000 });
     expect(run.debtFreeMonth).toBeNull();
   });
 
   it('leaves a debt without a minimum out of the simulation and out of the debt-free month', () => {
     const run = simulate([debt('known'), debt('unknown', { minimumPaymentCents: null, balanceCents: 10_000_000 })], 'AVALANCHE', 0, TODAY, true);
-    expect(run.months[0]!.payments.map((p) => p.accountId)).toEqual(['known']);
+    expect(run.months[0]?.payments.map((p) => p.accountId)).toEqual(['known']);
     expect(lane(run, 'unknown')).toMatchObject({ reason: 'unknown_minimum', clearMonth: null, monthlyInterestCents: null, position: null });
     expect(run.debtFreeMonth).toBe(lane(run, 'known').clearMonth);
     expect(run.debtFreeMonth).not.toBeNull();
@@ -164,7 +171,7 @@ describe('simulate: edge cases', () => {
     const run = simulate([small, big], 'SNOWBALL', 2_000, TODAY, true);
     expect(lane(run, 'small')).toMatchObject({ position: null, minimumOnly: true, focusFrom: null, clearMonth: '2026-10' });
     expect(extraMonths(run, 'small')).toEqual([]);
-    expect(run.months.map((m) => m.payments.find((p) => p.accountId === 'big')!.extraCents).slice(0, 3)).toEqual([2_000, 2_000, 7_000]);
+    expect(run.months.map((m) => m.payments.find((p) => p.accountId === 'big')?.extraCents).slice(0, 3)).toEqual([2_000, 2_000, 7_000]);
     expect(lane(run, 'big')).toMatchObject({ position: 1, focusFrom: '2026-09', boostFrom: '2026-11' });
   });
 
@@ -173,7 +180,7 @@ describe('simulate: edge cases', () => {
     const open = debt('open', { balanceCents: 20_000, effectiveAprBps: 0, minimumPaymentCents: 5_000 });
     const run = simulate([paid, open], 'AVALANCHE', 0, TODAY, true);
     expect(lane(run, 'paid')).toMatchObject({ reason: 'clears', clearMonth: '2026-09', monthlyInterestCents: 0 });
-    expect(run.months[0]!.payments.find((p) => p.accountId === 'paid')).toEqual({
+    expect(run.months[0]?.payments.find((p) => p.accountId === 'paid')).toEqual({
       accountId: 'paid',
       minimumCents: 0,
       extraCents: 0,
@@ -189,7 +196,7 @@ describe('simulate: edge cases', () => {
   it('keeps freed minimums and unused minimum parts out of the pot without rollover', () => {
     const run = simulate([auto, visa], 'AVALANCHE', 0, TODAY, false);
     expect(run.lanes.every((l) => l.focusFrom === null && l.boostFrom === null)).toBe(true);
-    const february = run.months.find((m) => m.month === '2027-02')!;
+    const february = found(run.months.find((m) => m.month === '2027-02'));
     expect(february.paidCents).toBe(9_000);
     expect(run.debtFreeMonth).toBe(lane(run, 'visa').clearMonth);
   });
@@ -221,7 +228,7 @@ describe('buildPlan', () => {
     expect(figures.comparison.SNOWBALL).toEqual({ debtFreeMonth: snowball.debtFreeMonth, interestCents: snowball.interestCents, totalPaidCents: snowball.paidCents });
     expect(figures.comparison.SNOWBALL.interestCents).toBeGreaterThan(figures.interestCents);
     expect(schedule.baseline).toEqual(minimums.months);
-    expect(schedule.months.at(-1)!.month).toBe('2027-07');
+    expect(schedule.months.at(-1)?.month).toBe('2027-07');
   });
 
   it('takes positions and minimum-only flags from the working plan and treats a negative extra as none', () => {

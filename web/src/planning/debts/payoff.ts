@@ -170,27 +170,35 @@ export function simulate(
 ): PayoffRun {
   const start = monthKey(today);
   const { ordered, focusCount, simulatedCount } = orderDebts(debts, strategy);
-  const n = simulatedCount;
-  const balance = new Array<number>(n);
-  const minimum = new Array<number>(n);
-  const rate = new Array<number | null>(n);
-  const clearMonth = new Array<string | null>(n);
-  const focusFrom = new Array<string | null>(n).fill(null);
-  const boostFrom = new Array<string | null>(n).fill(null);
-  let open = 0;
-  for (let i = 0; i < n; i++) {
-    const debt = ordered[i]!;
-    balance[i] = Math.max(debt.balanceCents, 0);
-    minimum[i] = debt.minimumPaymentCents ?? 0;
-    rate[i] = debt.effectiveAprBps;
-    clearMonth[i] = balance[i] === 0 ? start : null;
-    if (balance[i]! > 0) open++;
+  interface State {
+    debt: PayoffDebt;
+    balance: number;
+    minimum: number;
+    clearMonth: string | null;
+    focusFrom: string | null;
+    boostFrom: string | null;
+    paidMinimum: number;
+    paidExtra: number;
+    charged: number;
   }
+  const states: State[] = ordered.slice(0, simulatedCount).map((debt) => {
+    const balance = Math.max(debt.balanceCents, 0);
+    return {
+      debt,
+      balance,
+      minimum: debt.minimumPaymentCents ?? 0,
+      clearMonth: balance === 0 ? start : null,
+      focusFrom: null,
+      boostFrom: null,
+      paidMinimum: 0,
+      paidExtra: 0,
+      charged: 0,
+    };
+  });
+  const focus = states.slice(0, focusCount);
+  let open = states.filter((state) => state.balance > 0).length;
 
   const months: MonthRecord[] = [];
-  const paidMinimum = new Array<number>(n);
-  const paidExtra = new Array<number>(n);
-  const charged = new Array<number>(n);
   let freed = 0;
   let totalInterest = 0;
   let totalPaid = 0;
@@ -198,88 +206,101 @@ export function simulate(
     const month = addMonths(start, k);
     let pot = extraCents + (rollover ? freed : 0);
     const boost = rollover && freed > 0;
-    paidMinimum.fill(0);
-    paidExtra.fill(0);
-    charged.fill(0);
 
-    for (let i = 0; i < n; i++) {
-      if (balance[i]! <= 0) continue;
-      const interest = monthlyInterest(balance[i]!, rate[i]!);
-      charged[i] = interest;
-      const owed = balance[i]! + interest;
-      const payment = Math.min(minimum[i]!, owed);
-      paidMinimum[i] = payment;
-      balance[i] = owed - payment;
-      if (rollover) pot += minimum[i]! - payment;
-      if (balance[i] === 0) {
-        clearMonth[i] = month;
-        freed += minimum[i]!;
+    for (const state of states) {
+      state.paidMinimum = 0;
+      state.paidExtra = 0;
+      state.charged = 0;
+      if (state.balance <= 0) continue;
+      const interest = monthlyInterest(state.balance, state.debt.effectiveAprBps);
+      state.charged = interest;
+      const owed = state.balance + interest;
+      const payment = Math.min(state.minimum, owed);
+      state.paidMinimum = payment;
+      state.balance = owed - payment;
+      if (rollover) pot += state.minimum - payment;
+      if (state.balance === 0) {
+        state.clearMonth = month;
+        freed += state.minimum;
         open--;
       }
     }
 
-    for (let i = 0; i < focusCount && pot > 0; i++) {
-      if (balance[i]! <= 0) continue;
-      const payment = Math.min(pot, balance[i]!);
+    for (const state of focus) {
+      if (pot <= 0) break;
+      if (state.balance <= 0) continue;
+      const payment = Math.min(pot, state.balance);
       pot -= payment;
-      paidExtra[i] = payment;
-      balance[i] = balance[i]! - payment;
-      focusFrom[i] ??= month;
-      if (boost) boostFrom[i] ??= month;
-      if (balance[i] === 0) {
-        clearMonth[i] = month;
-        freed += minimum[i]!;
+      state.paidExtra = payment;
+      state.balance -= payment;
+      state.focusFrom ??= month;
+      if (boost) state.boostFrom ??= month;
+      if (state.balance === 0) {
+        state.clearMonth = month;
+        freed += state.minimum;
         open--;
       }
     }
 
-    const payments: Payment[] = new Array<Payment>(n);
     let paid = 0;
     let interest = 0;
     let owed = 0;
-    for (let i = 0; i < n; i++) {
-      payments[i] = {
-        accountId: ordered[i]!.accountId,
-        minimumCents: paidMinimum[i]!,
-        extraCents: paidExtra[i]!,
-        interestCents: charged[i]!,
-        balanceAfterCents: balance[i]!,
-        cleared: balance[i] === 0,
+    const payments = states.map((state): Payment => {
+      paid += state.paidMinimum + state.paidExtra;
+      interest += state.charged;
+      owed += state.balance;
+      return {
+        accountId: state.debt.accountId,
+        minimumCents: state.paidMinimum,
+        extraCents: state.paidExtra,
+        interestCents: state.charged,
+        balanceAfterCents: state.balance,
+        cleared: state.balance === 0,
       };
-      paid += paidMinimum[i]! + paidExtra[i]!;
-      interest += charged[i]!;
-      owed += balance[i]!;
-    }
+    });
     totalPaid += paid;
     totalInterest += interest;
     months.push({ month, payments, paidCents: paid, interestCents: interest, balanceAfterCents: owed });
   }
 
   const lanes: Lane[] = ordered.map((debt, i) => {
-    const simulated = i < n;
-    const reason: LaneReason = !simulated ? 'unknown_minimum' : balance[i]! > 0 ? 'does_not_clear' : 'clears';
+    const state = states[i];
+    if (!state) {
+      return {
+        accountId: debt.accountId,
+        position: null,
+        minimumOnly: debt.minimumOnly,
+        focusFrom: null,
+        boostFrom: null,
+        monthlyInterestCents: null,
+        reason: 'unknown_minimum',
+        clearMonth: null,
+      };
+    }
+    const clears = state.balance <= 0;
     return {
       accountId: debt.accountId,
       position: i < focusCount ? i + 1 : null,
       minimumOnly: debt.minimumOnly,
-      focusFrom: simulated ? focusFrom[i]! : null,
-      boostFrom: simulated ? boostFrom[i]! : null,
+      focusFrom: state.focusFrom,
+      boostFrom: state.boostFrom,
       monthlyInterestCents:
-        simulated && debt.effectiveAprBps !== null ? monthlyInterest(Math.max(debt.balanceCents, 0), debt.effectiveAprBps) : null,
-      reason,
-      clearMonth: reason === 'clears' ? clearMonth[i]! : null,
+        debt.effectiveAprBps === null ? null : monthlyInterest(Math.max(debt.balanceCents, 0), debt.effectiveAprBps),
+      reason: clears ? 'clears' : 'does_not_clear',
+      clearMonth: clears ? state.clearMonth : null,
     };
   });
 
-  const first = months[0];
   return {
     lanes,
     interestCents: totalInterest,
     paidCents: totalPaid,
-    debtFreeMonth: debtFreeMonthOf(lanes, n),
-    thisMonth: first
-      ? first.payments.map(({ accountId, minimumCents, extraCents: extra }) => ({ accountId, minimumCents, extraCents: extra }))
-      : [],
+    debtFreeMonth: debtFreeMonthOf(lanes, simulatedCount),
+    thisMonth: (months[0]?.payments ?? []).map(({ accountId, minimumCents, extraCents: extra }) => ({
+      accountId,
+      minimumCents,
+      extraCents: extra,
+    })),
     months,
   };
 }

@@ -16,9 +16,9 @@ export function storedPlanOf(data: DebtsResponse): WorkingPlan {
     strategy: data.plan.strategy,
     extraCents: data.plan.extraCents,
     order: data.debts
-      .filter((debt) => debt.payoffPosition !== null)
-      .sort((a, b) => a.payoffPosition! - b.payoffPosition!)
-      .map((debt) => debt.accountId),
+      .flatMap((debt) => (debt.payoffPosition === null ? [] : [{ id: debt.accountId, position: debt.payoffPosition }]))
+      .sort((a, b) => a.position - b.position)
+      .map((debt) => debt.id),
     minimumOnly: data.debts.filter((debt) => debt.minimumOnly).map((debt) => debt.accountId),
   };
 }

@@ -18,6 +18,13 @@ import {
 import type { WorkingPlan } from './types';
 import { cardDate, rateText, strategyCards } from './wording';
 
+
+/** The value, failing the test when it is missing. */
+function found<T>(value: T | undefined | null): T {
+  if (value === undefined || value === null) throw new Error('expected a value');
+  return value;
+}
+
 const TODAY = '2026-09-14';
 const visa = { accountId: 'visa', name: 'Visa', balanceCents: 300_000, effectiveAprBps: 2400, minimumPaymentCents: 9_000, nextDueDate: '2026-09-22' };
 const auto = { accountId: 'auto', name: 'Auto', balanceCents: 120_000, effectiveAprBps: 600, minimumPaymentCents: 25_000, nextDueDate: '2026-08-31' };
@@ -68,9 +75,10 @@ describe('strategy cards', () => {
     const { figures } = buildPlan([visa, auto], plan({ order: ['visa', 'auto'] }), TODAY);
     const cards = strategyCards(figures);
     expect(cards.map((card) => card.badge?.text.replace(/\$[\d,.]+/, '$x'))).toEqual(['Least interest', '+ $x vs Avalanche', 'Same as Avalanche']);
-    expect(cards[1]!.badge!.tone).toBe('warning');
-    expect(cards[0]!.month).toBe('Jul 2027');
-    expect(cards[0]!.figure).toEqual({ text: expect.stringMatching(/ less$/), tone: 'positive' });
+    expect(cards[1]?.badge?.tone).toBe('warning');
+    expect(cards[0]?.month).toBe('Jul 2027');
+    expect(cards[0]?.figure?.text).toMatch(/ less$/);
+    expect(cards[0]?.figure?.tone).toBe('positive');
   });
 
   it('shows no best strategy when every strategy costs the same', () => {
@@ -132,11 +140,11 @@ describe('timeline geometry', () => {
   it('stacks the first lane on top and runs the baseline to the end', () => {
     const { figures, schedule } = buildPlan([visa, auto], plan(), TODAY);
     const span = timelineSpan(figures, TODAY);
-    const chart = balanceChart(figures.lanes, debts, schedule.months, schedule.baseline, span)!;
+    const chart = found(balanceChart(figures.lanes, debts, schedule.months, schedule.baseline, span));
     expect(chart.total).toBe(420_000);
     expect(chart.bands.map((band) => band.accountId)).toEqual(['visa', 'auto']);
     // The top band starts at the whole total, at the top of the plot.
-    expect(chart.bands[0]!.path.startsWith('M 60 8 ')).toBe(true);
+    expect(chart.bands[0]?.path.startsWith('M 60 8 ')).toBe(true);
     expect(chart.yLabels.map((label) => label.text)).toEqual(['$4.2k', '$2.1k', '$0']);
     expect(chart.markers.map((marker) => marker.label)).toEqual(['Auto · Jan 2027', 'Visa · Jul 2027']);
     expect(chart.markers.map((marker) => [marker.row, marker.leftOfLine])).toEqual([
@@ -162,7 +170,7 @@ describe('pay table and schedule', () => {
   const at = (month: string) => months.findIndex((record) => record.month === month);
   const table = (month: string) => {
     const i = at(month);
-    return payTable(months[i]!, months[i - 1] ?? null, i === 0, figures.lanes, debts, 10_000);
+    return payTable(found(months[i]), months[i - 1] ?? null, i === 0, figures.lanes, debts, 10_000);
   };
 
   it('heads the first month "Pay this month" with the minimum, extra and pay of each debt by due day', () => {
@@ -181,23 +189,23 @@ describe('pay table and schedule', () => {
     expect(january.aside).toBe('First month after Auto cleared');
     const [live, struck] = january.rows;
     expect(struck).toMatchObject({ name: 'Auto', struck: true, due: '—', minimumCents: null, payCents: 0 });
-    expect(struck!.caption!.text).toMatch(/^Cleared Dec 2026 · was \$[\d,.]+$/);
-    expect(live!.caption!.text).toMatch(/^\+ \$[\d,.]+ vs December · Auto's \$250\.00 minimum and the \$100\.00 extra now land here$/);
+    expect(struck?.caption?.text).toMatch(/^Cleared Dec 2026 · was \$[\d,.]+$/);
+    expect(live?.caption?.text).toMatch(/^\+ \$[\d,.]+ vs December · Auto's \$250\.00 minimum and the \$100\.00 extra now land here$/);
     expect(table('2027-02').rows.map((row) => row.name)).toEqual(['Visa']);
   });
 
   it('caps a due day of 31 at the last day of a 30-day month', () => {
-    expect(table('2026-11').rows.find((row) => row.name === 'Auto')!.due).toBe('Nov 30');
+    expect(table('2026-11').rows.find((row) => row.name === 'Auto')?.due).toBe('Nov 30');
   });
 
   it('groups the months by year with what clears and where its minimum rolls', () => {
     const years = scheduleYears(months, figures.lanes, debts, figures.debtFreeMonth);
     expect(years.map((year) => [year.year, year.caption])).toEqual([
       ['2026', 'Sep to Dec · Auto clears Dec 2026 · $250.00 a month rolls to Visa'],
-      ['2027', `Visa clears ${figures.debtFreeMonth === '2027-07' ? 'Jul' : figures.debtFreeMonth!.slice(5)} 2027 · debt-free`],
+      ['2027', `Visa clears ${figures.debtFreeMonth === '2027-07' ? 'Jul' : (figures.debtFreeMonth ?? '').slice(5)} 2027 · debt-free`],
     ]);
-    expect(years.at(-1)!.owedCents).toBe(0);
-    expect(scheduleSummary(months, figures.debtFreeMonth)).toMatch(new RegExp(`^Debt-free \\w{3} 2027 · ${months.length} months · \\$[\\d,.]+ in interest$`));
+    expect(years.at(-1)?.owedCents).toBe(0);
+    expect(scheduleSummary(months, figures.debtFreeMonth)).toMatch(new RegExp(`^Debt-free \\w{3} 2027 · ${String(months.length)} months · \\$[\\d,.]+ in interest$`));
     expect(scheduleSummary(months.slice(0, 1), null)).toMatch(/^Does not clear within 50 years · \$[\d,.]+ in interest$/);
   });
 });

@@ -24,17 +24,15 @@ export function scheduleSummary(months: readonly MonthRecord[], debtFreeMonth: s
   const interest = formatMoney(months.reduce((sum, month) => sum + month.interestCents, 0));
   if (debtFreeMonth === null) return `Does not clear within 50 years · ${interest} in interest`;
   const n = months.length;
-  return `Debt-free ${monthShort(debtFreeMonth)} · ${n} ${n === 1 ? 'month' : 'months'} · ${interest} in interest`;
+  return `Debt-free ${monthShort(debtFreeMonth)} · ${String(n)} ${n === 1 ? 'month' : 'months'} · ${interest} in interest`;
 }
 
 /** The debt whose extra a clearing lane's minimum rolls to: the next positioned lane still owing. */
 function nextOf(lane: Lane, lanes: readonly Lane[]): Lane | undefined {
-  if (lane.position === null) return undefined;
+  const { position, clearMonth } = lane;
+  if (position === null || clearMonth === null) return undefined;
   return lanes.find(
-    (other) =>
-      other.position !== null &&
-      other.position > lane.position! &&
-      (other.clearMonth === null || other.clearMonth > lane.clearMonth!),
+    (other) => other.position !== null && other.position > position && (other.clearMonth === null || other.clearMonth > clearMonth),
   );
 }
 
@@ -56,19 +54,21 @@ export function scheduleYears(
   const clearAtStart = new Set(
     firstMonth?.payments.filter((p) => p.cleared && p.minimumCents + p.extraCents === 0).map((p) => p.accountId) ?? [],
   );
-  const clearing = lanes.filter((lane) => lane.reason === 'clears' && lane.clearMonth !== null).sort((a, b) => (a.clearMonth! < b.clearMonth! ? -1 : a.clearMonth! > b.clearMonth! ? 1 : 0));
+  const clearing = lanes
+    .flatMap((lane) => (lane.reason === 'clears' && lane.clearMonth !== null ? [{ lane, clearMonth: lane.clearMonth }] : []))
+    .sort((a, b) => (a.clearMonth < b.clearMonth ? -1 : a.clearMonth > b.clearMonth ? 1 : 0));
 
   return [...groups.entries()].map(([year, list], index) => {
     const parts: string[] = [];
     if (index === 0) {
-      const from = monthShort(list[0]!.month).slice(0, 3);
-      const to = monthShort(list.at(-1)!.month).slice(0, 3);
+      const from = monthShort(list[0]?.month ?? null).slice(0, 3);
+      const to = monthShort(list.at(-1)?.month ?? null).slice(0, 3);
       parts.push(from === to ? from : `${from} to ${to}`);
     }
-    for (const lane of clearing) {
-      if (lane.clearMonth!.slice(0, 4) !== year) continue;
+    for (const { lane, clearMonth } of clearing) {
+      if (clearMonth.slice(0, 4) !== year) continue;
       const debt = debts.get(lane.accountId);
-      parts.push(`${debt?.name ?? ''} clears ${monthShort(lane.clearMonth)}`);
+      parts.push(`${debt?.name ?? ''} clears ${monthShort(clearMonth)}`);
       const next = nextOf(lane, lanes);
       if (debt?.minimumPaymentCents != null && next && !clearAtStart.has(lane.accountId)) {
         parts.push(`${formatMoney(debt.minimumPaymentCents)} a month rolls to ${debts.get(next.accountId)?.name ?? ''}`);
@@ -80,7 +80,7 @@ export function scheduleYears(
       caption: parts.join(' · '),
       paidCents: list.reduce((sum, month) => sum + month.paidCents, 0),
       interestCents: list.reduce((sum, month) => sum + month.interestCents, 0),
-      owedCents: list.at(-1)!.balanceAfterCents,
+      owedCents: list.at(-1)?.balanceAfterCents ?? 0,
       months: list,
     };
   });

@@ -103,19 +103,21 @@ export interface LaneDebt {
 
 /** "+ $250.00 a month freed by Auto" at the start of a lane's boost segment, or null. */
 export function freedLabel(lane: Lane, lanes: readonly Lane[], debts: ReadonlyMap<string, LaneDebt>, span: Span): { text: string; at: number } | null {
-  if (lane.boostFrom === null) return null;
+  const { boostFrom } = lane;
+  if (boostFrom === null) return null;
   const boost = laneSegments(lane, span).find((segment) => segment.kind === 'boost');
   if (!boost) return null;
   const freedBy = lanes.filter(
     (other) =>
       other.accountId !== lane.accountId &&
       other.clearMonth !== null &&
-      other.clearMonth < lane.boostFrom! &&
+      other.clearMonth < boostFrom &&
       (debts.get(other.accountId)?.minimumPaymentCents ?? null) !== null,
   );
   if (freedBy.length === 0) return null;
-  const sum = freedBy.reduce((total, other) => total + debts.get(other.accountId)!.minimumPaymentCents!, 0);
-  const by = freedBy.length === 1 ? debts.get(freedBy[0]!.accountId)!.name : `${freedBy.length} debts`;
+  const sum = freedBy.reduce((total, other) => total + (debts.get(other.accountId)?.minimumPaymentCents ?? 0), 0);
+  const only = freedBy.length === 1 ? freedBy[0] : undefined;
+  const by = only ? (debts.get(only.accountId)?.name ?? '') : `${String(freedBy.length)} debts`;
   return { text: `+ ${formatMoney(sum)} a month freed by ${by}`, at: boost.from };
 }
 
@@ -150,7 +152,7 @@ export function axisMoney(cents: number): string {
   if (cents === 0) return '$0';
   const dollars = cents / 100;
   if (dollars < 10_000) return `$${(dollars / 1000).toFixed(1)}k`;
-  return `$${Math.round(dollars / 1000)}k`;
+  return `$${String(Math.round(dollars / 1000))}k`;
 }
 
 export interface Band {
@@ -210,14 +212,17 @@ export function balanceChart(
   const bands: Band[] = [];
   let belowStart = 0;
   let below = used.map(() => 0);
+  const point = (px: number, py: number) => `${String(px)} ${String(py)}`;
   for (let i = shown.length - 1; i >= 0; i--) {
-    const top = below.map((value, t) => value + series[i]![t]!);
-    const topStart = belowStart + starts[i]!;
-    const edge = [`M ${CHART.left} ${y(topStart)}`, ...top.map((value, t) => `L ${x(t)} ${y(value)}`)];
-    const bottom = [...below.map((value, t) => `L ${x(t)} ${y(value)}`).reverse(), `L ${CHART.left} ${y(belowStart)}`];
+    const own = series[i] ?? [];
+    const accountId = shown[i]?.accountId ?? '';
+    const top = below.map((value, t) => value + (own[t] ?? 0));
+    const topStart = belowStart + (starts[i] ?? 0);
+    const edge = [`M ${point(CHART.left, y(topStart))}`, ...top.map((value, t) => `L ${point(x(t), y(value))}`)];
+    const bottom = [...below.map((value, t) => `L ${point(x(t), y(value))}`).reverse(), `L ${point(CHART.left, y(belowStart))}`];
     bands.push({
-      accountId: shown[i]!.accountId,
-      name: debts.get(shown[i]!.accountId)?.name ?? '',
+      accountId,
+      name: debts.get(accountId)?.name ?? '',
       path: `${edge.join(' ')} ${bottom.join(' ')} Z`,
       opacity: bandOpacity(i, shown.length),
     });
@@ -227,19 +232,19 @@ export function balanceChart(
   bands.reverse();
 
   let last = total;
-  const baselinePoints = [`M ${CHART.left} ${y(total)}`];
+  const baselinePoints = [`M ${point(CHART.left, y(total))}`];
   for (let t = 0; t < used.length; t++) {
-    if (t < baseline.length) last = baseline[t]!.balanceAfterCents;
-    baselinePoints.push(`L ${x(t)} ${y(last)}`);
+    last = baseline[t]?.balanceAfterCents ?? last;
+    baselinePoints.push(`L ${point(x(t), y(last))}`);
   }
 
   const right = CHART.left + CHART.plotWidth;
   const markers: Marker[] = shown
-    .filter((lane) => lane.clearMonth !== null)
-    .map((lane) => ({
-      accountId: lane.accountId,
-      x: x(Math.max(monthIndex(lane.clearMonth!) - span.origin, 0)),
-      label: `${debts.get(lane.accountId)?.name ?? ''} · ${monthShort(lane.clearMonth)}`,
+    .flatMap((lane) => (lane.clearMonth === null ? [] : [{ accountId: lane.accountId, clearMonth: lane.clearMonth }]))
+    .map(({ accountId, clearMonth }) => ({
+      accountId,
+      x: x(Math.max(monthIndex(clearMonth) - span.origin, 0)),
+      label: `${debts.get(accountId)?.name ?? ''} · ${monthShort(clearMonth)}`,
       row: 0,
       leftOfLine: false,
     }))

@@ -93,7 +93,7 @@ export function summaryFigures(data: DebtsResponse): SummaryFigure[] {
       ? { label: 'Costing', value: DASH }
       : {
           label: 'Costing',
-          value: `${formatMoney(annual.reduce((sum, debt) => sum + debt.annualInterestCents!, 0))} a year`,
+          value: `${formatMoney(annual.reduce((sum, debt) => sum + (debt.annualInterestCents ?? 0), 0))} a year`,
           tone: 'negative',
         },
     { label: 'Average rate', value: rateText(data.weightedAprBps) },
@@ -171,11 +171,9 @@ export function bestStrategy(figures: PlanFigures): Strategy | null {
   const clearing = STRATEGIES.filter((strategy) => figures.comparison[strategy].debtFreeMonth !== null);
   const interests = new Set(clearing.map((strategy) => figures.comparison[strategy].interestCents));
   if (interests.size < 2) return null;
-  let best = clearing[0]!;
-  for (const strategy of clearing) {
-    if (figures.comparison[strategy].interestCents < figures.comparison[best].interestCents) best = strategy;
-  }
-  return best;
+  return clearing.reduce((best, strategy) =>
+    figures.comparison[strategy].interestCents < figures.comparison[best].interestCents ? strategy : best,
+  );
 }
 
 export function strategyCards(figures: PlanFigures): StrategyCardText[] {
