@@ -117,13 +117,13 @@ describe('GET /api/plaid/debts', () => {
     expect(answer).toMatchObject({
       totalCents: 68_420 + 31_240_000 + 920_000,
       weightedAprBps: 614,
-      monthlyMinimumCents: 3_500 + 0 + 206_500 + 27_500,
+      monthlyMinimumCents: 3_500 + 206_500 + 27_500,
       nextDue: { name: 'Platypus Rewards Card', date: '2026-09-23', amountCents: 3_500 },
       plan: { strategy: 'AVALANCHE', extraCents: 0 },
     });
     expect(named(answer, 'Platypus Rewards Card')).toMatchObject({ annualInterestCents: 16_166, paydownPercent: null, editable: true });
     expect(named(answer, 'Home Mortgage').paydownPercent).toBeCloseTo(8.1176, 3);
-    expect(named(answer, 'Paisley Cash Back')).toMatchObject({ balanceCents: 0, annualInterestCents: 0, nextDueDate: null });
+    expect(named(answer, 'Paisley Cash Back')).toMatchObject({ balanceCents: 0, annualInterestCents: 0, nextDueDate: null, minimumPaymentCents: null });
   });
 
   it('marks debts read-only for a view-only member and answers an empty list to a household without debts', async () => {

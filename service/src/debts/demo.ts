@@ -43,10 +43,11 @@ export const DEMO_LIABILITIES: readonly DemoLiability[] = [
   },
   {
     name: 'Paisley Cash Back',
+    // Its institution's access was revoked before a statement came: no minimum is known.
     liability: () => ({
       kind: 'CREDIT',
       interestRateBps: null,
-      minimumPaymentCents: 0,
+      minimumPaymentCents: null,
       nextDueDate: null,
       originationPrincipalCents: null,
       expectedPayoffDate: null,

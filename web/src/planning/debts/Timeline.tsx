@@ -11,7 +11,7 @@ import {
 import { arrayMove, SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
 import { GripVertical } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import type { Lane, PlanFigures, Schedule } from './payoff';
 import type { Debt, Strategy } from './types';
 import {
@@ -126,7 +126,7 @@ function LaneRow({ lane, lanes, debt, debts, span, handle, saving, onToggleMinim
           </button>
         )}
       </div>
-      <div className="debt-lane-track">
+      <div className="debt-lane-track" data-empty={lane.reason === 'unknown_minimum' ? '' : undefined}>
         {laneSegments(lane, span).map((segment) => (
           <span
             key={segment.kind}
@@ -155,10 +155,19 @@ function LanesView({ figures, debts, span, strategy, saving, onReorder, onToggle
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
   );
   const nameOf = (id: string | number) => debts.get(String(id))?.name ?? '';
+  // The row is over itself the moment it is picked up; that says nothing the pick-up did not.
+  const pickedUp = useRef(false);
   const announcements: Announcements = {
-    onDragStart: ({ active }) => `Picked up ${nameOf(active.id)}.`,
-    onDragOver: ({ active, over }) =>
-      over ? `${nameOf(active.id)} is over ${nameOf(over.id)}.` : `${nameOf(active.id)} is not over a debt.`,
+    onDragStart: ({ active }) => {
+      pickedUp.current = true;
+      return `Picked up ${nameOf(active.id)}.`;
+    },
+    onDragOver: ({ active, over }) => {
+      const first = pickedUp.current;
+      pickedUp.current = false;
+      if (first && over?.id === active.id) return undefined;
+      return over ? `${nameOf(active.id)} is over ${nameOf(over.id)}.` : `${nameOf(active.id)} is not over a debt.`;
+    },
     onDragEnd: ({ active, over }) => (over ? `${nameOf(active.id)} dropped at ${nameOf(over.id)}.` : `${nameOf(active.id)} dropped.`),
     onDragCancel: ({ active }) => `Dragging ${nameOf(active.id)} was cancelled.`,
   };
