@@ -303,10 +303,10 @@ export function Timeline(props: TimelineProps) {
     <section className="debt-timeline" aria-label="Payoff timeline">
       <div className="debt-timeline-head">
         <div className="debt-views" role="group" aria-label="Timeline view">
-          <button type="button" className="debt-toggle" aria-pressed={view === 'lanes'} onClick={() => { choose('lanes'); }}>
+          <button type="button" className="debt-toggle" aria-pressed={view === 'lanes'} disabled={props.saving} onClick={() => { choose('lanes'); }}>
             Lanes
           </button>
-          <button type="button" className="debt-toggle" aria-pressed={view === 'balance'} onClick={() => { choose('balance'); }}>
+          <button type="button" className="debt-toggle" aria-pressed={view === 'balance'} disabled={props.saving} onClick={() => { choose('balance'); }}>
             Balance
           </button>
         </div>
