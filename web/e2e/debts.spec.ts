@@ -18,12 +18,18 @@ async function openDebts(page: Page) {
 
 const strategy = (page: Page, name: string) => page.locator(`[data-demo="strategy-${name}"]`);
 const figure = (page: Page, label: string) =>
-  page.locator('.debt-figures > div', { has: page.locator('dt', { hasText: label }) }).locator('dd');
+  page
+    .locator('.debt-figures > div', { has: page.locator('dt', { hasText: label }) })
+    .locator('dd');
 const laneNames = (page: Page) =>
-  page.getByRole('list', { name: 'Debts that take extra, in payoff order' }).locator('.debt-lane-name');
+  page
+    .getByRole('list', { name: 'Debts that take extra, in payoff order' })
+    .locator('.debt-lane-name');
 const toast = (page: Page, message: string) => page.locator('.toast', { hasText: message });
 
-test('switching strategies and the extra amount changes the figures; the page is accessible', async ({ page }) => {
+test('switching strategies and the extra amount changes the figures; the page is accessible', async ({
+  page,
+}) => {
   await openDebts(page);
   await expect(page.getByRole('region', { name: 'Debts summary' })).toContainText('$322,284.20');
   await expect(strategy(page, 'AVALANCHE')).toHaveAttribute('aria-pressed', 'true');
@@ -66,10 +72,15 @@ test('switching strategies and the extra amount changes the figures; the page is
   // The view survives reopening the page.
   await page.reload();
   await expect(page.getByRole('img', { name: 'Total owed over time' })).toBeVisible();
-  await expect(page.getByRole('button', { name: 'Balance', exact: true })).toHaveAttribute('aria-pressed', 'true');
+  await expect(page.getByRole('button', { name: 'Balance', exact: true })).toHaveAttribute(
+    'aria-pressed',
+    'true',
+  );
 });
 
-test('dragging a debt in Custom, by mouse and by keyboard, and saving the plan', async ({ page }) => {
+test('dragging a debt in Custom, by mouse and by keyboard, and saving the plan', async ({
+  page,
+}) => {
   await openDebts(page);
   await expect(page.getByRole('button', { name: /^Drag / })).toHaveCount(0);
   await strategy(page, 'CUSTOM').click();
@@ -95,13 +106,21 @@ test('dragging a debt in Custom, by mouse and by keyboard, and saving the plan',
   const card = page.getByRole('button', { name: 'Drag Platypus Rewards Card' });
   await card.focus();
   await page.keyboard.press('Space');
-  await expect(page.locator('[id^="DndLiveRegion"]')).toHaveText('Picked up Platypus Rewards Card.');
+  await expect(page.locator('[id^="DndLiveRegion"]')).toHaveText(
+    'Picked up Platypus Rewards Card.',
+  );
   await page.keyboard.press('ArrowUp');
-  await expect(page.locator('[id^="DndLiveRegion"]')).toHaveText('Platypus Rewards Card is over Car Loan.');
+  await expect(page.locator('[id^="DndLiveRegion"]')).toHaveText(
+    'Platypus Rewards Card is over Car Loan.',
+  );
   await page.keyboard.press('ArrowUp');
-  await expect(page.locator('[id^="DndLiveRegion"]')).toHaveText('Platypus Rewards Card is over Home Mortgage.');
+  await expect(page.locator('[id^="DndLiveRegion"]')).toHaveText(
+    'Platypus Rewards Card is over Home Mortgage.',
+  );
   await page.keyboard.press('Space');
-  await expect(page.locator('[id^="DndLiveRegion"]')).toHaveText('Platypus Rewards Card dropped at Home Mortgage.');
+  await expect(page.locator('[id^="DndLiveRegion"]')).toHaveText(
+    'Platypus Rewards Card dropped at Home Mortgage.',
+  );
   await expect(laneNames(page)).toHaveText(['Platypus Rewards Card', 'Home Mortgage', 'Car Loan']);
 
   // Minimum only for the mortgage takes it out of the order.
@@ -115,10 +134,15 @@ test('dragging a debt in Custom, by mouse and by keyboard, and saving the plan',
   await page.reload();
   await expect(strategy(page, 'CUSTOM')).toHaveAttribute('aria-pressed', 'true');
   await expect(laneNames(page)).toHaveText(['Platypus Rewards Card', 'Car Loan']);
-  await expect(page.getByRole('button', { name: 'Min only for Home Mortgage' })).toHaveAttribute('aria-pressed', 'true');
+  await expect(page.getByRole('button', { name: 'Min only for Home Mortgage' })).toHaveAttribute(
+    'aria-pressed',
+    'true',
+  );
 });
 
-test("editing a manual debt's APR with an invalid value shows the message and saves nothing", async ({ page }) => {
+test("editing a manual debt's APR with an invalid value shows the message and saves nothing", async ({
+  page,
+}) => {
   await openDebts(page);
   await page.getByRole('button', { name: 'Edit Car Loan' }).click();
   const editor = page.getByRole('form', { name: 'Edit Car Loan' });
@@ -139,5 +163,7 @@ test("editing a manual debt's APR with an invalid value shows the message and sa
   await card.getByLabel('APR').fill('19.99');
   await card.getByRole('button', { name: 'Save' }).click();
   await expect(toast(page, 'Debt saved')).toBeVisible();
-  await expect(page.getByRole('article', { name: 'Platypus Rewards Card' })).toContainText('19.99%');
+  await expect(page.getByRole('article', { name: 'Platypus Rewards Card' })).toContainText(
+    '19.99%',
+  );
 });

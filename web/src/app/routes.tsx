@@ -30,14 +30,7 @@ const RulesPage = lazy(() => import('../money/categories/RulesPage'));
 const DebtsPage = lazy(() => import('../planning/debts/DebtsPage'));
 
 /** Feature screens mount here as they are built; until then the frame's main area stays empty. */
-const featurePaths = [
-  '/',
-  '/budgets',
-  '/savings',
-  '/recurring',
-  '/reports',
-  '/notifications',
-];
+const featurePaths = ['/', '/budgets', '/savings', '/recurring', '/reports', '/notifications'];
 
 /** The route table. `sessionStore` replaces the page's session state (tests). */
 export function createRoutes(sessionStore?: SessionStore): RouteObject[] {

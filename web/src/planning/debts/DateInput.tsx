@@ -1,6 +1,9 @@
 import type { InputHTMLAttributes } from 'react';
 
-interface DateInputProps extends Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'onChange' | 'type'> {
+interface DateInputProps extends Omit<
+  InputHTMLAttributes<HTMLInputElement>,
+  'value' | 'onChange' | 'type'
+> {
   /** "YYYY-MM-DD", or "" for no date. */
   value: string;
   onChange: (day: string) => void;

@@ -23,7 +23,14 @@ function Rates({ debt }: { debt: Debt }) {
       {withBalance.length > 1 && (
         <div className="debt-bar debt-rates-bar" aria-hidden="true">
           {withBalance.map((slice, i) => (
-            <span key={i} className="debt-bar-part" style={{ width: `${String((slice.balanceCents / total) * 100)}%`, opacity: 1 - i * 0.25 }} />
+            <span
+              key={i}
+              className="debt-bar-part"
+              style={{
+                width: `${String((slice.balanceCents / total) * 100)}%`,
+                opacity: 1 - i * 0.25,
+              }}
+            />
           ))}
         </div>
       )}
@@ -48,16 +55,25 @@ interface DebtCardProps {
 
 export function DebtCard({ debt, lane, today, onEdit }: DebtCardProps) {
   const overdue = debt.isOverdue === true;
-  const paydown = debt.originationPrincipalCents !== null && debt.paydownPercent !== null ? debt.paydownPercent : null;
+  const paydown =
+    debt.originationPrincipalCents !== null && debt.paydownPercent !== null
+      ? debt.paydownPercent
+      : null;
   return (
     <article className="debt-card" data-overdue={overdue ? '' : undefined} aria-label={debt.name}>
       <header className="debt-card-head">
         <h3 className="debt-card-name">{debt.name}</h3>
-        {overdue ? <span className="debt-badge debt-badge-negative">Overdue</span> : <span className="debt-card-rate">{rateText(debt.effectiveAprBps)}</span>}
+        {overdue ? (
+          <span className="debt-badge debt-badge-negative">Overdue</span>
+        ) : (
+          <span className="debt-card-rate">{rateText(debt.effectiveAprBps)}</span>
+        )}
       </header>
       <p className="debt-card-balance">{formatMoney(debt.balanceCents)}</p>
       <p className="debt-card-note">
-        {debt.annualInterestCents === null ? 'Interest cost unknown' : `${formatMoney(debt.annualInterestCents)} a year in interest`}
+        {debt.annualInterestCents === null
+          ? 'Interest cost unknown'
+          : `${formatMoney(debt.annualInterestCents)} a year in interest`}
       </p>
       {debt.originationPrincipalCents === null ? (
         <Rates debt={debt} />
@@ -89,11 +105,15 @@ export function DebtCard({ debt, lane, today, onEdit }: DebtCardProps) {
       <dl className="debt-facts">
         <div>
           <dt>Minimum</dt>
-          <dd>{debt.minimumPaymentCents === null ? DASH : formatMoney(debt.minimumPaymentCents)}</dd>
+          <dd>
+            {debt.minimumPaymentCents === null ? DASH : formatMoney(debt.minimumPaymentCents)}
+          </dd>
         </div>
         <div>
           <dt>{overdue ? 'Was due' : 'Next due'}</dt>
-          <dd className={overdue ? 'debt-negative' : undefined}>{cardDate(debt.nextDueDate, today)}</dd>
+          <dd className={overdue ? 'debt-negative' : undefined}>
+            {cardDate(debt.nextDueDate, today)}
+          </dd>
         </div>
         <div>
           <dt>In plan</dt>
@@ -154,7 +174,8 @@ export function DebtEditor({ debt, saving, onSave, onCancel }: DebtEditorProps) 
     kind: debt.kind,
     apr: rateInputText(debt.interestRateBps ?? debt.effectiveAprBps),
     minimum: debt.minimumPaymentCents === null ? '' : moneyInputText(debt.minimumPaymentCents),
-    principal: debt.originationPrincipalCents === null ? '' : moneyInputText(debt.originationPrincipalCents),
+    principal:
+      debt.originationPrincipalCents === null ? '' : moneyInputText(debt.originationPrincipalCents),
     nextDueDate: debt.nextDueDate ?? '',
     expectedPayoffDate: debt.expectedPayoffDate ?? '',
   }));

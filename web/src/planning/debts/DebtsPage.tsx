@@ -25,7 +25,9 @@ function Summary({ data }: { data: DebtsResponse }) {
         {summaryFigures(data).map((figure) => (
           <div key={figure.label}>
             <dt>{figure.label}</dt>
-            <dd className={figure.tone === 'negative' ? 'debt-tone-negative' : undefined}>{figure.value}</dd>
+            <dd className={figure.tone === 'negative' ? 'debt-tone-negative' : undefined}>
+              {figure.value}
+            </dd>
           </div>
         ))}
       </dl>
@@ -36,7 +38,10 @@ function Summary({ data }: { data: DebtsResponse }) {
               <span
                 key={segment.accountId}
                 className="debt-composition-part"
-                style={{ width: `${String(segment.share * 100)}%`, opacity: 1 - (0.7 * i) / Math.max(1, segments.length - 1) }}
+                style={{
+                  width: `${String(segment.share * 100)}%`,
+                  opacity: 1 - (0.7 * i) / Math.max(1, segments.length - 1),
+                }}
               />
             ))}
           </div>
@@ -94,10 +99,19 @@ export default function DebtsPage() {
   }, [load]);
 
   const stored = useMemo(() => (data ? storedPlanOf(data) : null), [data]);
-  const debtsById = useMemo(() => new Map<string, Debt>(data?.debts.map((debt) => [debt.accountId, debt]) ?? []), [data]);
+  const debtsById = useMemo(
+    () => new Map<string, Debt>(data?.debts.map((debt) => [debt.accountId, debt]) ?? []),
+    [data],
+  );
   // The plan and its schedule are recomputed only when the data or the working plan change.
-  const result = useMemo(() => (data && plan ? buildPlan(data.debts, plan, data.today) : null), [data, plan]);
-  const span = useMemo(() => (result && data ? timelineSpan(result.figures, data.today) : null), [result, data]);
+  const result = useMemo(
+    () => (data && plan ? buildPlan(data.debts, plan, data.today) : null),
+    [data, plan],
+  );
+  const span = useMemo(
+    () => (result && data ? timelineSpan(result.figures, data.today) : null),
+    [result, data],
+  );
   const saving = busy === 'plan';
 
   if (error !== null && data === null) {

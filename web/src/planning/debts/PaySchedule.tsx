@@ -19,7 +19,15 @@ interface PayTableViewProps {
 }
 
 /** What to pay in one month. */
-export function PayTableView({ month, previous, first, lanes, debts, extraCents, level: Heading }: PayTableViewProps) {
+export function PayTableView({
+  month,
+  previous,
+  first,
+  lanes,
+  debts,
+  extraCents,
+  level: Heading,
+}: PayTableViewProps) {
   const table = payTable(month, previous, first, lanes, debts, extraCents);
   const headingId = useId();
   return (
@@ -52,9 +60,15 @@ export function PayTableView({ month, previous, first, lanes, debts, extraCents,
               <td>{row.due}</td>
               <td>
                 <span className="debt-pay-name">{row.name}</span>
-                {row.caption && <span className={`debt-caption debt-tone-${row.caption.tone}`}>{row.caption.text}</span>}
+                {row.caption && (
+                  <span className={`debt-caption debt-tone-${row.caption.tone}`}>
+                    {row.caption.text}
+                  </span>
+                )}
               </td>
-              <td className="debt-num">{row.minimumCents === null ? DASH : formatMoney(row.minimumCents)}</td>
+              <td className="debt-num">
+                {row.minimumCents === null ? DASH : formatMoney(row.minimumCents)}
+              </td>
               <td className={row.extraCents > 0 ? 'debt-num debt-tone-accent' : 'debt-num'}>
                 {row.extraCents > 0 ? formatMoney(row.extraCents) : DASH}
               </td>
@@ -88,13 +102,25 @@ interface ScheduleViewProps {
 }
 
 /** The year-by-year, month-by-month schedule, collapsed at first. */
-export function ScheduleView({ months, lanes, debts, debtFreeMonth, extraCents }: ScheduleViewProps) {
+export function ScheduleView({
+  months,
+  lanes,
+  debts,
+  debtFreeMonth,
+  extraCents,
+}: ScheduleViewProps) {
   const [shown, setShown] = useState(false);
-  const years = useMemo(() => scheduleYears(months, lanes, debts, debtFreeMonth), [months, lanes, debts, debtFreeMonth]);
+  const years = useMemo(
+    () => scheduleYears(months, lanes, debts, debtFreeMonth),
+    [months, lanes, debts, debtFreeMonth],
+  );
   const [chosenYear, setOpenYear] = useState<string | null>(years[0]?.year ?? null);
   const [openMonth, setOpenMonth] = useState<string | null>(null);
   // A year that is gone after a change gives way to the first one.
-  const openYear = chosenYear === null || years.some((year) => year.year === chosenYear) ? chosenYear : (years[0]?.year ?? null);
+  const openYear =
+    chosenYear === null || years.some((year) => year.year === chosenYear)
+      ? chosenYear
+      : (years[0]?.year ?? null);
   const bodyId = useId();
   const columns = months[0]?.payments.map((payment) => payment.accountId) ?? [];
   const totalPaid = months.reduce((sum, month) => sum + month.paidCents, 0);
@@ -156,20 +182,33 @@ export function ScheduleView({ months, lanes, debts, debtFreeMonth, extraCents }
                             setOpenMonth(null);
                           }}
                         >
-                          {open ? <ChevronDown aria-hidden="true" /> : <ChevronRight aria-hidden="true" />}
+                          {open ? (
+                            <ChevronDown aria-hidden="true" />
+                          ) : (
+                            <ChevronRight aria-hidden="true" />
+                          )}
                           {year.year}
                         </button>
                       </th>
                       <td className="debt-caption">{year.caption}</td>
                       <td className="debt-num">{formatMoney(year.paidCents)}</td>
                       <td className="debt-num">{formatMoney(year.interestCents)}</td>
-                      <td className={year.owedCents === 0 ? 'debt-num debt-tone-positive' : 'debt-num'}>{formatMoney(year.owedCents)}</td>
+                      <td
+                        className={
+                          year.owedCents === 0 ? 'debt-num debt-tone-positive' : 'debt-num'
+                        }
+                      >
+                        {formatMoney(year.owedCents)}
+                      </td>
                     </tr>
                     {open && (
                       <tr className="debt-year-months">
                         <td colSpan={5}>
                           <div className="debt-scroll">
-                            <table className="debt-table debt-months" aria-label={`Months of ${year.year}`}>
+                            <table
+                              className="debt-table debt-months"
+                              aria-label={`Months of ${year.year}`}
+                            >
                               <thead>
                                 <tr>
                                   <th scope="col">Month</th>
@@ -206,8 +245,12 @@ export function ScheduleView({ months, lanes, debts, debtFreeMonth, extraCents }
                                           </button>
                                         </th>
                                         {columns.map((id) => {
-                                          const payment = month.payments.find((p) => p.accountId === id);
-                                          const paid = payment ? payment.minimumCents + payment.extraCents : 0;
+                                          const payment = month.payments.find(
+                                            (p) => p.accountId === id,
+                                          );
+                                          const paid = payment
+                                            ? payment.minimumCents + payment.extraCents
+                                            : 0;
                                           if (!payment || (payment.cleared && paid === 0)) {
                                             return (
                                               <td key={id} className="debt-num debt-tone-muted">
@@ -216,13 +259,26 @@ export function ScheduleView({ months, lanes, debts, debtFreeMonth, extraCents }
                                             );
                                           }
                                           return (
-                                            <td key={id} className={payment.cleared ? 'debt-num debt-tone-positive' : 'debt-num'}>
-                                              {payment.cleared ? `${formatMoney(paid)} · clears` : formatMoney(paid)}
+                                            <td
+                                              key={id}
+                                              className={
+                                                payment.cleared
+                                                  ? 'debt-num debt-tone-positive'
+                                                  : 'debt-num'
+                                              }
+                                            >
+                                              {payment.cleared
+                                                ? `${formatMoney(paid)} · clears`
+                                                : formatMoney(paid)}
                                             </td>
                                           );
                                         })}
-                                        <td className="debt-num">{formatMoney(month.interestCents)}</td>
-                                        <td className="debt-num">{formatMoney(month.balanceAfterCents)}</td>
+                                        <td className="debt-num">
+                                          {formatMoney(month.interestCents)}
+                                        </td>
+                                        <td className="debt-num">
+                                          {formatMoney(month.balanceAfterCents)}
+                                        </td>
                                       </tr>
                                       {monthOpen && (
                                         <tr>

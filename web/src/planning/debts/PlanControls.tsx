@@ -49,7 +49,13 @@ function ExtraControl({
         Extra a month
       </label>
       <div className="debt-extra-row">
-        <Button aria-label="Decrease extra by $25" disabled={disabled || extraCents <= 0} onClick={() => { change(extraCents - EXTRA_STEP_CENTS); }}>
+        <Button
+          aria-label="Decrease extra by $25"
+          disabled={disabled || extraCents <= 0}
+          onClick={() => {
+            change(extraCents - EXTRA_STEP_CENTS);
+          }}
+        >
           −
         </Button>
         <span className="money-input debt-extra-input">
@@ -73,7 +79,9 @@ function ExtraControl({
             onKeyDown={(event) => {
               if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
               event.preventDefault();
-              const next = clampExtra(extraCents + (event.key === 'ArrowUp' ? EXTRA_STEP_CENTS : -EXTRA_STEP_CENTS));
+              const next = clampExtra(
+                extraCents + (event.key === 'ArrowUp' ? EXTRA_STEP_CENTS : -EXTRA_STEP_CENTS),
+              );
               setText(extraText(next));
               onExtra(next);
             }}
@@ -82,17 +90,37 @@ function ExtraControl({
             }}
           />
         </span>
-        <Button aria-label="Increase extra by $25" disabled={disabled || extraCents >= MAX_EXTRA_CENTS} onClick={() => { change(extraCents + EXTRA_STEP_CENTS); }}>
+        <Button
+          aria-label="Increase extra by $25"
+          disabled={disabled || extraCents >= MAX_EXTRA_CENTS}
+          onClick={() => {
+            change(extraCents + EXTRA_STEP_CENTS);
+          }}
+        >
           +
         </Button>
       </div>
       <div className="debt-extra-quick">
         {QUICK_EXTRAS_CENTS.map((cents) => (
-          <Button key={cents} kind="quiet" disabled={disabled} onClick={() => { change(extraCents + cents); }}>
+          <Button
+            key={cents}
+            kind="quiet"
+            disabled={disabled}
+            onClick={() => {
+              change(extraCents + cents);
+            }}
+          >
             +${cents / 100}
           </Button>
         ))}
-        <Button kind="quiet" aria-label="Clear extra" disabled={disabled || extraCents === 0} onClick={() => { change(0); }}>
+        <Button
+          kind="quiet"
+          aria-label="Clear extra"
+          disabled={disabled || extraCents === 0}
+          onClick={() => {
+            change(0);
+          }}
+        >
           Clear
         </Button>
         {extraCents !== storedExtraCents && (
@@ -139,16 +167,31 @@ export function PlanControls(props: PlanControlsProps) {
           >
             <span className="debt-strategy-name">
               {STRATEGY_NAMES[card.strategy]}
-              {card.strategy === strategy && <span className="debt-strategy-selected">Selected</span>}
+              {card.strategy === strategy && (
+                <span className="debt-strategy-selected">Selected</span>
+              )}
             </span>
             <span className="debt-strategy-line">{STRATEGY_LINES[card.strategy]}</span>
             <span className="debt-strategy-month">{card.month}</span>
-            {card.figure && <span className={`debt-strategy-figure debt-tone-${card.figure.tone}`}>{card.figure.text}</span>}
-            {card.badge && <span className={`debt-strategy-badge debt-tone-${card.badge.tone}`}>{card.badge.text}</span>}
+            {card.figure && (
+              <span className={`debt-strategy-figure debt-tone-${card.figure.tone}`}>
+                {card.figure.text}
+              </span>
+            )}
+            {card.badge && (
+              <span className={`debt-strategy-badge debt-tone-${card.badge.tone}`}>
+                {card.badge.text}
+              </span>
+            )}
           </button>
         ))}
       </div>
-      <ExtraControl extraCents={props.extraCents} storedExtraCents={props.storedExtraCents} disabled={saving} onExtra={props.onExtra} />
+      <ExtraControl
+        extraCents={props.extraCents}
+        storedExtraCents={props.storedExtraCents}
+        disabled={saving}
+        onExtra={props.onExtra}
+      />
       <dl className="debt-figures">
         <div>
           <dt>Debt-free</dt>
@@ -161,7 +204,9 @@ export function PlanControls(props: PlanControlsProps) {
         <div>
           <dt>Interest avoided</dt>
           <dd className={figures.interestAvoidedCents ? 'debt-tone-positive' : undefined}>
-            {figures.interestAvoidedCents === null ? DASH : formatMoney(figures.interestAvoidedCents)}
+            {figures.interestAvoidedCents === null
+              ? DASH
+              : formatMoney(figures.interestAvoidedCents)}
           </dd>
         </div>
         <div>

@@ -8,7 +8,13 @@ import {
   type Announcements,
   type DragEndEvent,
 } from '@dnd-kit/core';
-import { arrayMove, SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
+import {
+  arrayMove,
+  SortableContext,
+  sortableKeyboardCoordinates,
+  useSortable,
+  verticalListSortingStrategy,
+} from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
 import { GripVertical } from 'lucide-react';
 import { useMemo, useRef, useState } from 'react';
@@ -46,7 +52,11 @@ function Axis({ span }: { span: Span }) {
   return (
     <div className="debt-axis" aria-hidden="true">
       {axisLabels(span).map((label) => (
-        <span key={`${label.text}-${String(label.at)}`} className={`debt-axis-label debt-axis-${label.align}`} style={{ left: pct(label.at) }}>
+        <span
+          key={`${label.text}-${String(label.at)}`}
+          className={`debt-axis-label debt-axis-${label.align}`}
+          style={{ left: pct(label.at) }}
+        >
           {label.text}
         </span>
       ))}
@@ -65,15 +75,35 @@ interface RowProps {
   onToggleMinimumOnly: (accountId: string) => void;
 }
 
-function LaneRow({ lane, lanes, debt, debts, span, handle, saving, onToggleMinimumOnly }: RowProps) {
-  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } = useSortable({
+function LaneRow({
+  lane,
+  lanes,
+  debt,
+  debts,
+  span,
+  handle,
+  saving,
+  onToggleMinimumOnly,
+}: RowProps) {
+  const {
+    attributes,
+    listeners,
+    setNodeRef,
+    setActivatorNodeRef,
+    transform,
+    transition,
+    isDragging,
+  } = useSortable({
     id: lane.accountId,
     disabled: handle !== 'drag' || saving,
   });
   const name = debt?.name ?? '';
   const sub = debt ? laneSubline(lane, debt, rateText(debt.effectiveAprBps)) : null;
   const freed = freedLabel(lane, lanes, debts, span);
-  const style = lane.position === null ? undefined : { transform: CSS.Translate.toString(transform), transition };
+  const style =
+    lane.position === null
+      ? undefined
+      : { transform: CSS.Translate.toString(transform), transition };
   return (
     <li
       ref={lane.position === null ? undefined : setNodeRef}
@@ -109,7 +139,11 @@ function LaneRow({ lane, lanes, debt, debts, span, handle, saving, onToggleMinim
           <span className="debt-lane-name" data-muted={lane.minimumOnly ? '' : undefined}>
             {name}
           </span>
-          {sub && <span className={sub.warning ? 'debt-lane-sub debt-tone-warning' : 'debt-lane-sub'}>{sub.text}</span>}
+          {sub && (
+            <span className={sub.warning ? 'debt-lane-sub debt-tone-warning' : 'debt-lane-sub'}>
+              {sub.text}
+            </span>
+          )}
         </div>
         {lane.reason !== 'unknown_minimum' && (
           <button
@@ -126,7 +160,10 @@ function LaneRow({ lane, lanes, debt, debts, span, handle, saving, onToggleMinim
           </button>
         )}
       </div>
-      <div className="debt-lane-track" data-empty={lane.reason === 'unknown_minimum' ? '' : undefined}>
+      <div
+        className="debt-lane-track"
+        data-empty={lane.reason === 'unknown_minimum' ? '' : undefined}
+      >
         {laneSegments(lane, span).map((segment) => (
           <span
             key={segment.kind}
@@ -145,7 +182,15 @@ function LaneRow({ lane, lanes, debt, debts, span, handle, saving, onToggleMinim
   );
 }
 
-function LanesView({ figures, debts, span, strategy, saving, onReorder, onToggleMinimumOnly }: Omit<TimelineProps, 'schedule'>) {
+function LanesView({
+  figures,
+  debts,
+  span,
+  strategy,
+  saving,
+  onReorder,
+  onToggleMinimumOnly,
+}: Omit<TimelineProps, 'schedule'>) {
   const positioned = figures.lanes.filter((lane) => lane.position !== null);
   const others = figures.lanes.filter((lane) => lane.position === null);
   const ids = positioned.map((lane) => lane.accountId);
@@ -166,9 +211,14 @@ function LanesView({ figures, debts, span, strategy, saving, onReorder, onToggle
       const first = pickedUp.current;
       pickedUp.current = false;
       if (first && over?.id === active.id) return undefined;
-      return over ? `${nameOf(active.id)} is over ${nameOf(over.id)}.` : `${nameOf(active.id)} is not over a debt.`;
+      return over
+        ? `${nameOf(active.id)} is over ${nameOf(over.id)}.`
+        : `${nameOf(active.id)} is not over a debt.`;
     },
-    onDragEnd: ({ active, over }) => (over ? `${nameOf(active.id)} dropped at ${nameOf(over.id)}.` : `${nameOf(active.id)} dropped.`),
+    onDragEnd: ({ active, over }) =>
+      over
+        ? `${nameOf(active.id)} dropped at ${nameOf(over.id)}.`
+        : `${nameOf(active.id)} dropped.`,
     onDragCancel: ({ active }) => `Dragging ${nameOf(active.id)} was cancelled.`,
   };
   const onDragEnd = ({ active, over }: DragEndEvent) => {
@@ -196,10 +246,20 @@ function LanesView({ figures, debts, span, strategy, saving, onReorder, onToggle
       <DndContext
         sensors={sensors}
         collisionDetection={closestCenter}
-        accessibility={{ announcements, screenReaderInstructions: { draggable: 'To pick up a debt, press Space or Enter. Use the arrow keys to move it, Space or Enter to drop it, Escape to cancel.' } }}
+        accessibility={{
+          announcements,
+          screenReaderInstructions: {
+            draggable:
+              'To pick up a debt, press Space or Enter. Use the arrow keys to move it, Space or Enter to drop it, Escape to cancel.',
+          },
+        }}
         onDragEnd={onDragEnd}
       >
-        <SortableContext items={ids} strategy={verticalListSortingStrategy} disabled={!custom || saving}>
+        <SortableContext
+          items={ids}
+          strategy={verticalListSortingStrategy}
+          disabled={!custom || saving}
+        >
           <ol className="debt-lanes" aria-label="Debts that take extra, in payoff order">
             {positioned.map((lane) => row(lane, custom ? 'drag' : 'none'))}
           </ol>
@@ -228,7 +288,12 @@ function LanesView({ figures, debts, span, strategy, saving, onReorder, onToggle
   );
 }
 
-function BalanceView({ figures, schedule, debts, span }: Pick<TimelineProps, 'figures' | 'schedule' | 'debts' | 'span'>) {
+function BalanceView({
+  figures,
+  schedule,
+  debts,
+  span,
+}: Pick<TimelineProps, 'figures' | 'schedule' | 'debts' | 'span'>) {
   const chart = useMemo(
     () => balanceChart(figures.lanes, debts, schedule.months, schedule.baseline, span),
     [figures.lanes, debts, schedule, span],
@@ -238,22 +303,43 @@ function BalanceView({ figures, schedule, debts, span }: Pick<TimelineProps, 'fi
   const bottom = CHART.top + CHART.plotHeight;
   return (
     <div className="debt-chart">
-      <svg viewBox={`0 0 ${String(CHART.width)} ${String(CHART.height)}`} role="img" aria-label="Total owed over time">
+      <svg
+        viewBox={`0 0 ${String(CHART.width)} ${String(CHART.height)}`}
+        role="img"
+        aria-label="Total owed over time"
+      >
         {chart.yLabels.map((label) => (
           <g key={label.y}>
-            <line className="debt-chart-grid" x1={CHART.left} x2={right} y1={label.y} y2={label.y} />
+            <line
+              className="debt-chart-grid"
+              x1={CHART.left}
+              x2={right}
+              y1={label.y}
+              y2={label.y}
+            />
             <text className="debt-chart-text" x={CHART.left - 8} y={label.y + 4} textAnchor="end">
               {label.text}
             </text>
           </g>
         ))}
         {chart.bands.map((band) => (
-          <path key={band.accountId} className="debt-chart-band" d={band.path} fillOpacity={band.opacity} />
+          <path
+            key={band.accountId}
+            className="debt-chart-band"
+            d={band.path}
+            fillOpacity={band.opacity}
+          />
         ))}
         <path className="debt-chart-baseline" d={chart.baseline} />
         {chart.markers.map((marker) => (
           <g key={marker.accountId}>
-            <line className="debt-chart-marker" x1={marker.x} x2={marker.x} y1={CHART.top} y2={bottom} />
+            <line
+              className="debt-chart-marker"
+              x1={marker.x}
+              x2={marker.x}
+              y1={CHART.top}
+              y2={bottom}
+            />
             <text
               className="debt-chart-text"
               x={marker.leftOfLine ? marker.x - 4 : marker.x + 4}
@@ -270,7 +356,9 @@ function BalanceView({ figures, schedule, debts, span }: Pick<TimelineProps, 'fi
             className="debt-chart-text"
             x={label.x}
             y={CHART.height - 12}
-            textAnchor={label.align === 'start' ? 'start' : label.align === 'end' ? 'end' : 'middle'}
+            textAnchor={
+              label.align === 'start' ? 'start' : label.align === 'end' ? 'end' : 'middle'
+            }
           >
             {label.text}
           </text>
@@ -279,7 +367,11 @@ function BalanceView({ figures, schedule, debts, span }: Pick<TimelineProps, 'fi
       <ul className="debt-legend" aria-label="Legend">
         {chart.bands.map((band) => (
           <li key={band.accountId}>
-            <span className="debt-swatch debt-chart-swatch" style={{ opacity: band.opacity }} aria-hidden="true" />
+            <span
+              className="debt-swatch debt-chart-swatch"
+              style={{ opacity: band.opacity }}
+              aria-hidden="true"
+            />
             {band.name}
           </li>
         ))}
@@ -303,10 +395,26 @@ export function Timeline(props: TimelineProps) {
     <section className="debt-timeline" aria-label="Payoff timeline">
       <div className="debt-timeline-head">
         <div className="debt-views" role="group" aria-label="Timeline view">
-          <button type="button" className="debt-toggle" aria-pressed={view === 'lanes'} disabled={props.saving} onClick={() => { choose('lanes'); }}>
+          <button
+            type="button"
+            className="debt-toggle"
+            aria-pressed={view === 'lanes'}
+            disabled={props.saving}
+            onClick={() => {
+              choose('lanes');
+            }}
+          >
             Lanes
           </button>
-          <button type="button" className="debt-toggle" aria-pressed={view === 'balance'} disabled={props.saving} onClick={() => { choose('balance'); }}>
+          <button
+            type="button"
+            className="debt-toggle"
+            aria-pressed={view === 'balance'}
+            disabled={props.saving}
+            onClick={() => {
+              choose('balance');
+            }}
+          >
             Balance
           </button>
         </div>

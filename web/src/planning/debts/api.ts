@@ -13,8 +13,12 @@ export function savePlan(plan: WorkingPlan): Promise<DebtsResponse> {
 }
 
 /** Stores a debt's liability details: a manual debt through its manual account, a linked one as a debt. */
-export async function saveLiability(debt: Pick<Debt, 'accountId' | 'origin'>, fields: LiabilityFields): Promise<void> {
+export async function saveLiability(
+  debt: Pick<Debt, 'accountId' | 'origin'>,
+  fields: LiabilityFields,
+): Promise<void> {
   const id = encodeURIComponent(debt.accountId);
-  if (debt.origin === 'MANUAL') await jsonRequest(`/api/plaid/manual/accounts/${id}`, 'PATCH', { liability: fields });
+  if (debt.origin === 'MANUAL')
+    await jsonRequest(`/api/plaid/manual/accounts/${id}`, 'PATCH', { liability: fields });
   else await jsonRequest(`/api/plaid/debts/${id}/liability`, 'PATCH', fields);
 }

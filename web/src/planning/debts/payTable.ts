@@ -41,7 +41,9 @@ export function clearedIn(month: MonthRecord): Payment[] {
 
 /** The debts named in a caption: the one name, or "<n> debts". */
 const namesOf = (payments: readonly Payment[], debts: ReadonlyMap<string, PayDebt>) =>
-  payments.length === 1 ? (debts.get(payments[0]?.accountId ?? '')?.name ?? '') : `${String(payments.length)} debts`;
+  payments.length === 1
+    ? (debts.get(payments[0]?.accountId ?? '')?.name ?? '')
+    : `${String(payments.length)} debts`;
 
 /** The due day of the debt in `month`, capped at the month's last day: "Sep 12", or "—". */
 function dueIn(month: string, debt: PayDebt | undefined): { text: string; day: number | null } {
@@ -64,16 +66,25 @@ export function payTable(
 ): PayTable {
   const justCleared = previous ? clearedIn(previous) : [];
   const previousName = previous ? monthName(previous.month) : '';
-  const previousPaid = new Map(previous?.payments.map((payment) => [payment.accountId, paid(payment)]) ?? []);
-  const positioned = new Set(lanes.filter((lane) => lane.position !== null).map((lane) => lane.accountId));
+  const previousPaid = new Map(
+    previous?.payments.map((payment) => [payment.accountId, paid(payment)]) ?? [],
+  );
+  const positioned = new Set(
+    lanes.filter((lane) => lane.position !== null).map((lane) => lane.accountId),
+  );
   const focus = lanes.find(
-    (lane) => positioned.has(lane.accountId) && month.payments.find((payment) => payment.accountId === lane.accountId)?.cleared === false,
+    (lane) =>
+      positioned.has(lane.accountId) &&
+      month.payments.find((payment) => payment.accountId === lane.accountId)?.cleared === false,
   );
 
   const explanation = () => {
     if (justCleared.length === 0) return '';
     if (justCleared.length > 1) {
-      const sum = justCleared.reduce((total, payment) => total + (debts.get(payment.accountId)?.minimumPaymentCents ?? 0), 0);
+      const sum = justCleared.reduce(
+        (total, payment) => total + (debts.get(payment.accountId)?.minimumPaymentCents ?? 0),
+        0,
+      );
       return ` · ${formatMoney(sum)} a month freed by ${String(justCleared.length)} debts now lands here`;
     }
     const debt = debts.get(justCleared[0]?.accountId ?? '');
@@ -101,7 +112,10 @@ export function payTable(
           extraCents: 0,
           payCents: 0,
           struck: true,
-          caption: { text: `Cleared ${monthShort(previous.month)} · was ${formatMoney(paid(before))}`, tone: 'muted' },
+          caption: {
+            text: `Cleared ${monthShort(previous.month)} · was ${formatMoney(paid(before))}`,
+            tone: 'muted',
+          },
           day: null,
         });
       }
@@ -114,7 +128,8 @@ export function payTable(
       } else {
         const d = pay - (previousPaid.get(payment.accountId) ?? 0);
         if (d === 0) caption = { text: `Same as ${previousName}`, tone: 'secondary' };
-        else if (d < 0) caption = { text: `− ${formatMoney(-d)} vs ${previousName}`, tone: 'secondary' };
+        else if (d < 0)
+          caption = { text: `− ${formatMoney(-d)} vs ${previousName}`, tone: 'secondary' };
         else {
           const why = focus?.accountId === payment.accountId ? explanation() : '';
           caption = { text: `+ ${formatMoney(d)} vs ${previousName}${why}`, tone: 'positive' };
@@ -164,7 +179,11 @@ export function payTable(
 
   return {
     heading: first ? 'Pay this month' : `Pay in ${monthLong(month.month)}`,
-    aside: first ? monthLong(month.month) : justCleared.length > 0 ? `First month after ${namesOf(justCleared, debts)} cleared` : null,
+    aside: first
+      ? monthLong(month.month)
+      : justCleared.length > 0
+        ? `First month after ${namesOf(justCleared, debts)} cleared`
+        : null,
     rows,
     total: { minimumCents, extraCents: extra, payCents, caption },
   };

@@ -3,7 +3,6 @@ import type { PayoffDebt, PayoffRun } from './payoff';
 import { buildPlan, MAX_MONTHS, monthlyInterest, orderDebts, simulate } from './payoff';
 import type { Strategy } from './types';
 
-
 /** The value, failing the test when it is missing. */
 function found<T>(value: T | undefined | null): T {
   if (value === undefined || value === null) throw new Error('expected a value');
@@ -25,14 +24,26 @@ function debt(accountId: string, fields: Partial<PayoffDebt> = {}): PayoffDebt {
   };
 }
 
-const visa = debt('visa', { name: 'Visa', balanceCents: 300_000, effectiveAprBps: 2400, minimumPaymentCents: 9_000 });
-const auto = debt('auto', { name: 'Auto', balanceCents: 120_000, effectiveAprBps: 600, minimumPaymentCents: 25_000 });
+const visa = debt('visa', {
+  name: 'Visa',
+  balanceCents: 300_000,
+  effectiveAprBps: 2400,
+  minimumPaymentCents: 9_000,
+});
+const auto = debt('auto', {
+  name: 'Auto',
+  balanceCents: 120_000,
+  effectiveAprBps: 600,
+  minimumPaymentCents: 25_000,
+});
 
 const lane = (run: PayoffRun, id: string) => found(run.lanes.find((l) => l.accountId === id));
 
 /** Months in which the debt received extra. */
 const extraMonths = (run: PayoffRun, id: string) =>
-  run.months.filter((m) => (m.payments.find((p) => p.accountId === id)?.extraCents ?? 0) > 0).map((m) => m.month);
+  run.months
+    .filter((m) => (m.payments.find((p) => p.accountId === id)?.extraCents ?? 0) > 0)
+    .map((m) => m.month);
 
 describe('monthlyInterest', () => {
   it.each([
@@ -52,12 +63,26 @@ describe('monthlyInterest', () => {
 
 describe('the worked examples', () => {
   it('one card of $684.20 at 23.99% with a $35 minimum clears in its 26th month', () => {
-    const card = debt('card', { balanceCents: 68_420, effectiveAprBps: 2399, minimumPaymentCents: 3_500 });
+    const card = debt('card', {
+      balanceCents: 68_420,
+      effectiveAprBps: 2399,
+      minimumPaymentCents: 3_500,
+    });
     const run = simulate([card], 'AVALANCHE', 0, TODAY, true);
-    expect(run.months[0]).toMatchObject({ month: '2026-09', interestCents: 1368, balanceAfterCents: 66_288, paidCents: 3_500 });
+    expect(run.months[0]).toMatchObject({
+      month: '2026-09',
+      interestCents: 1368,
+      balanceAfterCents: 66_288,
+      paidCents: 3_500,
+    });
     expect(run.months).toHaveLength(26);
     expect(run.months.at(-1)?.month).toBe('2028-10');
-    expect(lane(run, 'card')).toMatchObject({ reason: 'clears', clearMonth: '2028-10', position: 1, focusFrom: null });
+    expect(lane(run, 'card')).toMatchObject({
+      reason: 'clears',
+      clearMonth: '2028-10',
+      position: 1,
+      focusFrom: null,
+    });
     expect(run.debtFreeMonth).toBe('2028-10');
     expect(run.interestCents).toBe(19_214);
     expect(run.paidCents).toBe(68_420 + 19_214);
@@ -69,8 +94,17 @@ describe('the worked examples', () => {
       ['visa', 1],
       ['auto', 2],
     ]);
-    expect(lane(run, 'visa')).toMatchObject({ focusFrom: '2026-09', boostFrom: '2027-02', clearMonth: '2027-07', reason: 'clears' });
-    expect(lane(run, 'auto')).toMatchObject({ focusFrom: null, boostFrom: null, clearMonth: '2027-01' });
+    expect(lane(run, 'visa')).toMatchObject({
+      focusFrom: '2026-09',
+      boostFrom: '2027-02',
+      clearMonth: '2027-07',
+      reason: 'clears',
+    });
+    expect(lane(run, 'auto')).toMatchObject({
+      focusFrom: null,
+      boostFrom: null,
+      clearMonth: '2027-01',
+    });
     expect(extraMonths(run, 'auto')).toEqual([]);
     expect(run.thisMonth).toEqual([
       { accountId: 'visa', minimumCents: 9_000, extraCents: 10_000 },
@@ -90,7 +124,11 @@ describe('the worked examples', () => {
   it('Snowball: Auto takes the extra and clears in December; Visa gets extra from then and is boosted from January', () => {
     const run = simulate([visa, auto], 'SNOWBALL', 10_000, TODAY, true);
     expect(run.lanes.map((l) => l.accountId)).toEqual(['auto', 'visa']);
-    expect(lane(run, 'auto')).toMatchObject({ focusFrom: '2026-09', clearMonth: '2026-12', boostFrom: null });
+    expect(lane(run, 'auto')).toMatchObject({
+      focusFrom: '2026-09',
+      clearMonth: '2026-12',
+      boostFrom: null,
+    });
     expect(lane(run, 'visa')).toMatchObject({ focusFrom: '2026-12', boostFrom: '2027-01' });
   });
 
@@ -118,7 +156,8 @@ describe('orderDebts', () => {
     debt('u2', { name: 'Unknown b', minimumPaymentCents: null, effectiveAprBps: 9900 }),
     debt('u1', { name: 'Unknown a', minimumPaymentCents: null, minimumOnly: true }),
   ];
-  const ids = (strategy: Strategy, list = debts) => orderDebts(list, strategy).ordered.map((d) => d.accountId);
+  const ids = (strategy: Strategy, list = debts) =>
+    orderDebts(list, strategy).ordered.map((d) => d.accountId);
 
   it.each<[Strategy, string[]]>([
     // Higher rate, then larger balance, then id; no rate counts as -1.
@@ -133,7 +172,13 @@ describe('orderDebts', () => {
 
   it('puts positioned debts first in CUSTOM, by position then id, the rest by name', () => {
     const positioned = debts.map((d) =>
-      d.accountId === 'n' ? { ...d, payoffPosition: 0 } : d.accountId === 'h' ? { ...d, payoffPosition: 2 } : d.accountId === 'd' ? { ...d, payoffPosition: 2 } : d,
+      d.accountId === 'n'
+        ? { ...d, payoffPosition: 0 }
+        : d.accountId === 'h'
+          ? { ...d, payoffPosition: 2 }
+          : d.accountId === 'd'
+            ? { ...d, payoffPosition: 2 }
+            : d,
     );
     expect(ids('CUSTOM', positioned)).toEqual(['n', 'd', 'h', 'a', 'b', 'm1', 'm2', 'u1', 'u2']);
   });
@@ -145,41 +190,108 @@ describe('orderDebts', () => {
 
 describe('simulate: edge cases', () => {
   it('never clears a debt whose minimum is below its interest, and stops after 50 years', () => {
-    const run = simulate([debt('slow', { balanceCents: 1_000_000, effectiveAprBps: 2400, minimumPaymentCents: 10_000 })], 'AVALANCHE', 0, TODAY, true);
+    const run = simulate(
+      [
+        debt('slow', {
+          balanceCents: 1_000_000,
+          effectiveAprBps: 2400,
+          minimumPaymentCents: 10_000,
+        }),
+      ],
+      'AVALANCHE',
+      0,
+      TODAY,
+      true,
+    );
     expect(run.months).toHaveLength(MAX_MONTHS);
     expect(run.months.at(-1)?.month).toBe('2076-08');
-    expect(lane(run, 'slow')).toMatchObject({ reason: 'does_not_clear', clearMonth: null, monthlyInterestCents: 20_000 });
+    expect(lane(run, 'slow')).toMatchObject({
+      reason: 'does_not_clear',
+      clearMonth: null,
+      monthlyInterestCents: 20_000,
+    });
     expect(run.debtFreeMonth).toBeNull();
   });
 
   it('leaves a debt without a minimum out of the simulation and out of the debt-free month', () => {
-    const run = simulate([debt('known'), debt('unknown', { minimumPaymentCents: null, balanceCents: 10_000_000 })], 'AVALANCHE', 0, TODAY, true);
+    const run = simulate(
+      [debt('known'), debt('unknown', { minimumPaymentCents: null, balanceCents: 10_000_000 })],
+      'AVALANCHE',
+      0,
+      TODAY,
+      true,
+    );
     expect(run.months[0]?.payments.map((p) => p.accountId)).toEqual(['known']);
-    expect(lane(run, 'unknown')).toMatchObject({ reason: 'unknown_minimum', clearMonth: null, monthlyInterestCents: null, position: null });
+    expect(lane(run, 'unknown')).toMatchObject({
+      reason: 'unknown_minimum',
+      clearMonth: null,
+      monthlyInterestCents: null,
+      position: null,
+    });
     expect(run.debtFreeMonth).toBe(lane(run, 'known').clearMonth);
     expect(run.debtFreeMonth).not.toBeNull();
   });
 
   it('has no debt-free month when nothing is simulated', () => {
-    const run = simulate([debt('unknown', { minimumPaymentCents: null })], 'AVALANCHE', 10_000, TODAY, true);
-    expect(run).toMatchObject({ months: [], thisMonth: [], debtFreeMonth: null, interestCents: 0, paidCents: 0 });
+    const run = simulate(
+      [debt('unknown', { minimumPaymentCents: null })],
+      'AVALANCHE',
+      10_000,
+      TODAY,
+      true,
+    );
+    expect(run).toMatchObject({
+      months: [],
+      thisMonth: [],
+      debtFreeMonth: null,
+      interestCents: 0,
+      paidCents: 0,
+    });
   });
 
   it('pays a minimum-only debt only its minimum, yet frees its minimum into the pot when it clears', () => {
-    const small = debt('small', { balanceCents: 10_000, effectiveAprBps: 0, minimumPaymentCents: 5_000, minimumOnly: true });
-    const big = debt('big', { balanceCents: 500_000, effectiveAprBps: 1200, minimumPaymentCents: 10_000 });
+    const small = debt('small', {
+      balanceCents: 10_000,
+      effectiveAprBps: 0,
+      minimumPaymentCents: 5_000,
+      minimumOnly: true,
+    });
+    const big = debt('big', {
+      balanceCents: 500_000,
+      effectiveAprBps: 1200,
+      minimumPaymentCents: 10_000,
+    });
     const run = simulate([small, big], 'SNOWBALL', 2_000, TODAY, true);
-    expect(lane(run, 'small')).toMatchObject({ position: null, minimumOnly: true, focusFrom: null, clearMonth: '2026-10' });
+    expect(lane(run, 'small')).toMatchObject({
+      position: null,
+      minimumOnly: true,
+      focusFrom: null,
+      clearMonth: '2026-10',
+    });
     expect(extraMonths(run, 'small')).toEqual([]);
-    expect(run.months.map((m) => m.payments.find((p) => p.accountId === 'big')?.extraCents).slice(0, 3)).toEqual([2_000, 2_000, 7_000]);
-    expect(lane(run, 'big')).toMatchObject({ position: 1, focusFrom: '2026-09', boostFrom: '2026-11' });
+    expect(
+      run.months.map((m) => m.payments.find((p) => p.accountId === 'big')?.extraCents).slice(0, 3),
+    ).toEqual([2_000, 2_000, 7_000]);
+    expect(lane(run, 'big')).toMatchObject({
+      position: 1,
+      focusFrom: '2026-09',
+      boostFrom: '2026-11',
+    });
   });
 
   it('clears a debt that starts at zero (or below) in the start month and frees nothing', () => {
     const paid = debt('paid', { balanceCents: -2_500, minimumPaymentCents: 40_000 });
-    const open = debt('open', { balanceCents: 20_000, effectiveAprBps: 0, minimumPaymentCents: 5_000 });
+    const open = debt('open', {
+      balanceCents: 20_000,
+      effectiveAprBps: 0,
+      minimumPaymentCents: 5_000,
+    });
     const run = simulate([paid, open], 'AVALANCHE', 0, TODAY, true);
-    expect(lane(run, 'paid')).toMatchObject({ reason: 'clears', clearMonth: '2026-09', monthlyInterestCents: 0 });
+    expect(lane(run, 'paid')).toMatchObject({
+      reason: 'clears',
+      clearMonth: '2026-09',
+      monthlyInterestCents: 0,
+    });
     expect(run.months[0]?.payments.find((p) => p.accountId === 'paid')).toEqual({
       accountId: 'paid',
       minimumCents: 0,
@@ -203,16 +315,22 @@ describe('simulate: edge cases', () => {
 });
 
 describe('buildPlan', () => {
-  const records = [visa, auto].map(({ accountId, name, balanceCents, effectiveAprBps, minimumPaymentCents }) => ({
-    accountId,
-    name,
-    balanceCents,
-    effectiveAprBps,
-    minimumPaymentCents,
-  }));
+  const records = [visa, auto].map(
+    ({ accountId, name, balanceCents, effectiveAprBps, minimumPaymentCents }) => ({
+      accountId,
+      name,
+      balanceCents,
+      effectiveAprBps,
+      minimumPaymentCents,
+    }),
+  );
 
   it('compares the plan with minimums only and with each strategy', () => {
-    const { figures, schedule } = buildPlan(records, { strategy: 'AVALANCHE', extraCents: 10_000, order: [], minimumOnly: [] }, TODAY);
+    const { figures, schedule } = buildPlan(
+      records,
+      { strategy: 'AVALANCHE', extraCents: 10_000, order: [], minimumOnly: [] },
+      TODAY,
+    );
     const minimums = simulate([visa, auto], 'AVALANCHE', 0, TODAY, false);
     expect(figures.debtFreeMonth).toBe('2027-07');
     expect(figures.minimumsOnlyMonth).toBe(minimums.debtFreeMonth);
@@ -225,14 +343,22 @@ describe('buildPlan', () => {
       totalPaidCents: figures.totalPaidCents,
     });
     const snowball = simulate([visa, auto], 'SNOWBALL', 10_000, TODAY, true);
-    expect(figures.comparison.SNOWBALL).toEqual({ debtFreeMonth: snowball.debtFreeMonth, interestCents: snowball.interestCents, totalPaidCents: snowball.paidCents });
+    expect(figures.comparison.SNOWBALL).toEqual({
+      debtFreeMonth: snowball.debtFreeMonth,
+      interestCents: snowball.interestCents,
+      totalPaidCents: snowball.paidCents,
+    });
     expect(figures.comparison.SNOWBALL.interestCents).toBeGreaterThan(figures.interestCents);
     expect(schedule.baseline).toEqual(minimums.months);
     expect(schedule.months.at(-1)?.month).toBe('2027-07');
   });
 
   it('takes positions and minimum-only flags from the working plan and treats a negative extra as none', () => {
-    const { figures } = buildPlan(records, { strategy: 'CUSTOM', extraCents: -500, order: ['auto', 'visa'], minimumOnly: ['visa'] }, TODAY);
+    const { figures } = buildPlan(
+      records,
+      { strategy: 'CUSTOM', extraCents: -500, order: ['auto', 'visa'], minimumOnly: ['visa'] },
+      TODAY,
+    );
     expect(figures.extraCents).toBe(0);
     expect(figures.lanes.map((l) => [l.accountId, l.position, l.minimumOnly])).toEqual([
       ['auto', 1, false],
@@ -241,9 +367,23 @@ describe('buildPlan', () => {
   });
 
   it('leaves the avoided interest unknown when minimums alone never clear', () => {
-    const slow = { accountId: 's', name: 'S', balanceCents: 1_000_000, effectiveAprBps: 2400, minimumPaymentCents: 19_000 };
-    const { figures } = buildPlan([slow], { strategy: 'AVALANCHE', extraCents: 10_000, order: [], minimumOnly: [] }, TODAY);
+    const slow = {
+      accountId: 's',
+      name: 'S',
+      balanceCents: 1_000_000,
+      effectiveAprBps: 2400,
+      minimumPaymentCents: 19_000,
+    };
+    const { figures } = buildPlan(
+      [slow],
+      { strategy: 'AVALANCHE', extraCents: 10_000, order: [], minimumOnly: [] },
+      TODAY,
+    );
     expect(figures.debtFreeMonth).not.toBeNull();
-    expect(figures).toMatchObject({ minimumsOnlyMonth: null, minimumsOnlyInterestCents: null, interestAvoidedCents: null });
+    expect(figures).toMatchObject({
+      minimumsOnlyMonth: null,
+      minimumsOnlyInterestCents: null,
+      interestAvoidedCents: null,
+    });
   });
 });

@@ -105,7 +105,8 @@ export interface Schedule {
 
 const rateOf = (debt: PayoffDebt) => debt.effectiveAprBps ?? -1;
 
-const byId = (a: PayoffDebt, b: PayoffDebt) => (a.accountId < b.accountId ? -1 : a.accountId > b.accountId ? 1 : 0);
+const byId = (a: PayoffDebt, b: PayoffDebt) =>
+  a.accountId < b.accountId ? -1 : a.accountId > b.accountId ? 1 : 0;
 
 const byName = (a: PayoffDebt, b: PayoffDebt) => a.name.localeCompare(b.name) || byId(a, b);
 
@@ -113,7 +114,8 @@ const STRATEGY_ORDER: Record<Strategy, (a: PayoffDebt, b: PayoffDebt) => number>
   AVALANCHE: (a, b) => rateOf(b) - rateOf(a) || b.balanceCents - a.balanceCents || byId(a, b),
   SNOWBALL: (a, b) => a.balanceCents - b.balanceCents || rateOf(b) - rateOf(a) || byId(a, b),
   CUSTOM: (a, b) => {
-    if (a.payoffPosition !== null && b.payoffPosition !== null) return a.payoffPosition - b.payoffPosition || byId(a, b);
+    if (a.payoffPosition !== null && b.payoffPosition !== null)
+      return a.payoffPosition - b.payoffPosition || byId(a, b);
     if (a.payoffPosition !== null) return -1;
     if (b.payoffPosition !== null) return 1;
     return byName(a, b);
@@ -125,7 +127,10 @@ const STRATEGY_ORDER: Record<Strategy, (a: PayoffDebt, b: PayoffDebt) => number>
  * strategy), then the minimum-only ones with a known minimum, then those without a known minimum
  * (both by name, then account id).
  */
-export function orderDebts(debts: readonly PayoffDebt[], strategy: Strategy): {
+export function orderDebts(
+  debts: readonly PayoffDebt[],
+  strategy: Strategy,
+): {
   ordered: PayoffDebt[];
   /** How many of `ordered` may take extra (they come first). */
   focusCount: number;
@@ -260,7 +265,13 @@ export function simulate(
     });
     totalPaid += paid;
     totalInterest += interest;
-    months.push({ month, payments, paidCents: paid, interestCents: interest, balanceAfterCents: owed });
+    months.push({
+      month,
+      payments,
+      paidCents: paid,
+      interestCents: interest,
+      balanceAfterCents: owed,
+    });
   }
 
   const lanes: Lane[] = ordered.map((debt, i) => {
@@ -285,7 +296,9 @@ export function simulate(
       focusFrom: state.focusFrom,
       boostFrom: state.boostFrom,
       monthlyInterestCents:
-        debt.effectiveAprBps === null ? null : monthlyInterest(Math.max(debt.balanceCents, 0), debt.effectiveAprBps),
+        debt.effectiveAprBps === null
+          ? null
+          : monthlyInterest(Math.max(debt.balanceCents, 0), debt.effectiveAprBps),
       reason: clears ? 'clears' : 'does_not_clear',
       clearMonth: clears ? state.clearMonth : null,
     };
@@ -296,11 +309,13 @@ export function simulate(
     interestCents: totalInterest,
     paidCents: totalPaid,
     debtFreeMonth: debtFreeMonthOf(lanes, simulatedCount),
-    thisMonth: (months[0]?.payments ?? []).map(({ accountId, minimumCents, extraCents: extra }) => ({
-      accountId,
-      minimumCents,
-      extraCents: extra,
-    })),
+    thisMonth: (months[0]?.payments ?? []).map(
+      ({ accountId, minimumCents, extraCents: extra }) => ({
+        accountId,
+        minimumCents,
+        extraCents: extra,
+      }),
+    ),
     months,
   };
 }
@@ -361,7 +376,9 @@ export function buildPlan(
   const minimums = simulate(input, plan.strategy, 0, today, false);
   const comparison = {} as Record<Strategy, StrategyOutcome>;
   for (const strategy of STRATEGIES) {
-    comparison[strategy] = outcomeOf(strategy === plan.strategy ? run : simulate(input, strategy, extra, today, true));
+    comparison[strategy] = outcomeOf(
+      strategy === plan.strategy ? run : simulate(input, strategy, extra, today, true),
+    );
   }
   const minimumsOnlyMonth = minimums.debtFreeMonth;
   return {
@@ -372,7 +389,9 @@ export function buildPlan(
       minimumsOnlyMonth,
       minimumsOnlyInterestCents: minimumsOnlyMonth === null ? null : minimums.interestCents,
       interestAvoidedCents:
-        minimumsOnlyMonth !== null && run.debtFreeMonth !== null ? minimums.interestCents - run.interestCents : null,
+        minimumsOnlyMonth !== null && run.debtFreeMonth !== null
+          ? minimums.interestCents - run.interestCents
+          : null,
       interestCents: run.interestCents,
       totalPaidCents: run.paidCents,
       lanes: run.lanes,

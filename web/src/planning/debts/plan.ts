@@ -16,7 +16,9 @@ export function storedPlanOf(data: DebtsResponse): WorkingPlan {
     strategy: data.plan.strategy,
     extraCents: data.plan.extraCents,
     order: data.debts
-      .flatMap((debt) => (debt.payoffPosition === null ? [] : [{ id: debt.accountId, position: debt.payoffPosition }]))
+      .flatMap((debt) =>
+        debt.payoffPosition === null ? [] : [{ id: debt.accountId, position: debt.payoffPosition }],
+      )
       .sort((a, b) => a.position - b.position)
       .map((debt) => debt.id),
     minimumOnly: data.debts.filter((debt) => debt.minimumOnly).map((debt) => debt.accountId),

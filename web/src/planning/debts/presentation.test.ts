@@ -18,7 +18,6 @@ import {
 import type { WorkingPlan } from './types';
 import { cardDate, rateText, strategyCards } from './wording';
 
-
 /** The value, failing the test when it is missing. */
 function found<T>(value: T | undefined | null): T {
   if (value === undefined || value === null) throw new Error('expected a value');
@@ -26,10 +25,30 @@ function found<T>(value: T | undefined | null): T {
 }
 
 const TODAY = '2026-09-14';
-const visa = { accountId: 'visa', name: 'Visa', balanceCents: 300_000, effectiveAprBps: 2400, minimumPaymentCents: 9_000, nextDueDate: '2026-09-22' };
-const auto = { accountId: 'auto', name: 'Auto', balanceCents: 120_000, effectiveAprBps: 600, minimumPaymentCents: 25_000, nextDueDate: '2026-08-31' };
+const visa = {
+  accountId: 'visa',
+  name: 'Visa',
+  balanceCents: 300_000,
+  effectiveAprBps: 2400,
+  minimumPaymentCents: 9_000,
+  nextDueDate: '2026-09-22',
+};
+const auto = {
+  accountId: 'auto',
+  name: 'Auto',
+  balanceCents: 120_000,
+  effectiveAprBps: 600,
+  minimumPaymentCents: 25_000,
+  nextDueDate: '2026-08-31',
+};
 const debts = new Map([visa, auto].map((debt) => [debt.accountId, debt]));
-const plan = (fields: Partial<WorkingPlan> = {}): WorkingPlan => ({ strategy: 'AVALANCHE', extraCents: 10_000, order: [], minimumOnly: [], ...fields });
+const plan = (fields: Partial<WorkingPlan> = {}): WorkingPlan => ({
+  strategy: 'AVALANCHE',
+  extraCents: 10_000,
+  order: [],
+  minimumOnly: [],
+  ...fields,
+});
 
 describe('texts', () => {
   it.each([
@@ -63,9 +82,15 @@ describe('texts', () => {
   });
 
   it('compares plans by sequence of order and set of minimum-only ids, and reorders keeping the rest', () => {
-    expect(plansDiffer(plan({ minimumOnly: ['a', 'b'] }), plan({ minimumOnly: ['b', 'a'] }))).toBe(false);
+    expect(plansDiffer(plan({ minimumOnly: ['a', 'b'] }), plan({ minimumOnly: ['b', 'a'] }))).toBe(
+      false,
+    );
     expect(plansDiffer(plan({ order: ['a', 'b'] }), plan({ order: ['b', 'a'] }))).toBe(true);
-    expect(reorder(plan({ order: ['a', 'b', 'gone'] }), ['b', 'a']).order).toEqual(['b', 'a', 'gone']);
+    expect(reorder(plan({ order: ['a', 'b', 'gone'] }), ['b', 'a']).order).toEqual([
+      'b',
+      'a',
+      'gone',
+    ]);
   });
 });
 
@@ -74,7 +99,11 @@ describe('strategy cards', () => {
     // The custom order puts Visa first, as Avalanche does.
     const { figures } = buildPlan([visa, auto], plan({ order: ['visa', 'auto'] }), TODAY);
     const cards = strategyCards(figures);
-    expect(cards.map((card) => card.badge?.text.replace(/\$[\d,.]+/, '$x'))).toEqual(['Least interest', '+ $x vs Avalanche', 'Same as Avalanche']);
+    expect(cards.map((card) => card.badge?.text.replace(/\$[\d,.]+/, '$x'))).toEqual([
+      'Least interest',
+      '+ $x vs Avalanche',
+      'Same as Avalanche',
+    ]);
     expect(cards[1]?.badge?.tone).toBe('warning');
     expect(cards[0]?.month).toBe('Jul 2027');
     expect(cards[0]?.figure?.text).toMatch(/ less$/);
@@ -107,7 +136,11 @@ describe('timeline geometry', () => {
     // 30 months: labels at 12 and 24 months.
     ['2029-02', ['Now', 'Sep 2027', 'Sep 2028', 'Feb 2029'], [0, 0.4, 0.8, 1]],
     // 200 months: steps of 36 months, from 36 to 180, and the end month at the right.
-    ['2043-04', ['Now', 'Sep 2029', 'Sep 2032', 'Sep 2035', 'Sep 2038', 'Sep 2041', 'Apr 2043'], [0, 0.18, 0.36, 0.54, 0.72, 0.9, 1]],
+    [
+      '2043-04',
+      ['Now', 'Sep 2029', 'Sep 2032', 'Sep 2035', 'Sep 2038', 'Sep 2041', 'Apr 2043'],
+      [0, 0.18, 0.36, 0.54, 0.72, 0.9, 1],
+    ],
   ])('the axis up to %s', (end, texts, positions) => {
     const labels = axisLabels(spanOf(end));
     expect(labels.map((label) => label.text)).toEqual(texts);
@@ -116,12 +149,19 @@ describe('timeline geometry', () => {
 
   it('draws minimum, extra and boost segments up to the end of the clear month', () => {
     const span = spanOf('2027-06'); // 10 months
-    expect(laneSegments(lane({ focusFrom: '2026-10', boostFrom: '2027-01', clearMonth: '2027-02' }), span)).toEqual([
+    expect(
+      laneSegments(
+        lane({ focusFrom: '2026-10', boostFrom: '2027-01', clearMonth: '2027-02' }),
+        span,
+      ),
+    ).toEqual([
       { kind: 'minimum', from: 0, to: 0.1 },
       { kind: 'extra', from: 0.1, to: 0.4 },
       { kind: 'boost', from: 0.4, to: 0.6 },
     ]);
-    expect(laneSegments(lane({ reason: 'does_not_clear' }), span)).toEqual([{ kind: 'minimum', from: 0, to: 1 }]);
+    expect(laneSegments(lane({ reason: 'does_not_clear' }), span)).toEqual([
+      { kind: 'minimum', from: 0, to: 1 },
+    ]);
     expect(laneSegments(lane({ reason: 'unknown_minimum' }), span)).toEqual([]);
   });
 
@@ -129,7 +169,11 @@ describe('timeline geometry', () => {
     [1, [0.7]],
     [3, [1, 0.65, 0.3]],
   ])('%i bands have opacities %j', (n, expected) => {
-    expect(Array.from({ length: n }, (_, i) => bandOpacity(i, n)).map((value) => Math.round(value * 100) / 100)).toEqual(expected);
+    expect(
+      Array.from({ length: n }, (_, i) => bandOpacity(i, n)).map(
+        (value) => Math.round(value * 100) / 100,
+      ),
+    ).toEqual(expected);
   });
 
   it('labels the vertical axis in thousands', () => {
@@ -140,13 +184,18 @@ describe('timeline geometry', () => {
   it('stacks the first lane on top and runs the baseline to the end', () => {
     const { figures, schedule } = buildPlan([visa, auto], plan(), TODAY);
     const span = timelineSpan(figures, TODAY);
-    const chart = found(balanceChart(figures.lanes, debts, schedule.months, schedule.baseline, span));
+    const chart = found(
+      balanceChart(figures.lanes, debts, schedule.months, schedule.baseline, span),
+    );
     expect(chart.total).toBe(420_000);
     expect(chart.bands.map((band) => band.accountId)).toEqual(['visa', 'auto']);
     // The top band starts at the whole total, at the top of the plot.
     expect(chart.bands[0]?.path.startsWith('M 60 8 ')).toBe(true);
     expect(chart.yLabels.map((label) => label.text)).toEqual(['$4.2k', '$2.1k', '$0']);
-    expect(chart.markers.map((marker) => marker.label)).toEqual(['Auto · Jan 2027', 'Visa · Jul 2027']);
+    expect(chart.markers.map((marker) => marker.label)).toEqual([
+      'Auto · Jan 2027',
+      'Visa · Jul 2027',
+    ]);
     expect(chart.markers.map((marker) => [marker.row, marker.leftOfLine])).toEqual([
       [0, false],
       [1, true],
@@ -176,11 +225,25 @@ describe('pay table and schedule', () => {
   it('heads the first month "Pay this month" with the minimum, extra and pay of each debt by due day', () => {
     const first = table('2026-09');
     expect(first).toMatchObject({ heading: 'Pay this month', aside: 'September 2026' });
-    expect(first.rows.map((row) => [row.name, row.due, row.minimumCents, row.extraCents, row.payCents, row.caption])).toEqual([
+    expect(
+      first.rows.map((row) => [
+        row.name,
+        row.due,
+        row.minimumCents,
+        row.extraCents,
+        row.payCents,
+        row.caption,
+      ]),
+    ).toEqual([
       ['Visa', 'Sep 22', 9_000, 0, 9_000, null],
       ['Auto', 'Sep 30', 25_000, 10_000, 35_000, null],
     ]);
-    expect(first.total).toEqual({ minimumCents: 34_000, extraCents: 10_000, payCents: 44_000, caption: 'Total' });
+    expect(first.total).toEqual({
+      minimumCents: 34_000,
+      extraCents: 10_000,
+      payCents: 44_000,
+      caption: 'Total',
+    });
   });
 
   it('strikes the debt cleared the month before and explains where its minimum went', () => {
@@ -188,9 +251,17 @@ describe('pay table and schedule', () => {
     expect(january.heading).toBe('Pay in January 2027');
     expect(january.aside).toBe('First month after Auto cleared');
     const [live, struck] = january.rows;
-    expect(struck).toMatchObject({ name: 'Auto', struck: true, due: '—', minimumCents: null, payCents: 0 });
+    expect(struck).toMatchObject({
+      name: 'Auto',
+      struck: true,
+      due: '—',
+      minimumCents: null,
+      payCents: 0,
+    });
     expect(struck?.caption?.text).toMatch(/^Cleared Dec 2026 · was \$[\d,.]+$/);
-    expect(live?.caption?.text).toMatch(/^\+ \$[\d,.]+ vs December · Auto's \$250\.00 minimum and the \$100\.00 extra now land here$/);
+    expect(live?.caption?.text).toMatch(
+      /^\+ \$[\d,.]+ vs December · Auto's \$250\.00 minimum and the \$100\.00 extra now land here$/,
+    );
     expect(table('2027-02').rows.map((row) => row.name)).toEqual(['Visa']);
   });
 
@@ -202,10 +273,19 @@ describe('pay table and schedule', () => {
     const years = scheduleYears(months, figures.lanes, debts, figures.debtFreeMonth);
     expect(years.map((year) => [year.year, year.caption])).toEqual([
       ['2026', 'Sep to Dec · Auto clears Dec 2026 · $250.00 a month rolls to Visa'],
-      ['2027', `Visa clears ${figures.debtFreeMonth === '2027-07' ? 'Jul' : (figures.debtFreeMonth ?? '').slice(5)} 2027 · debt-free`],
+      [
+        '2027',
+        `Visa clears ${figures.debtFreeMonth === '2027-07' ? 'Jul' : (figures.debtFreeMonth ?? '').slice(5)} 2027 · debt-free`,
+      ],
     ]);
     expect(years.at(-1)?.owedCents).toBe(0);
-    expect(scheduleSummary(months, figures.debtFreeMonth)).toMatch(new RegExp(`^Debt-free \\w{3} 2027 · ${String(months.length)} months · \\$[\\d,.]+ in interest$`));
-    expect(scheduleSummary(months.slice(0, 1), null)).toMatch(/^Does not clear within 50 years · \$[\d,.]+ in interest$/);
+    expect(scheduleSummary(months, figures.debtFreeMonth)).toMatch(
+      new RegExp(
+        `^Debt-free \\w{3} 2027 · ${String(months.length)} months · \\$[\\d,.]+ in interest$`,
+      ),
+    );
+    expect(scheduleSummary(months.slice(0, 1), null)).toMatch(
+      /^Does not clear within 50 years · \$[\d,.]+ in interest$/,
+    );
   });
 });

@@ -20,7 +20,10 @@ export interface ScheduleYear {
 }
 
 /** "Debt-free Jul 2027 · 11 months · $1,234.56 in interest", or the never-clears line. */
-export function scheduleSummary(months: readonly MonthRecord[], debtFreeMonth: string | null): string {
+export function scheduleSummary(
+  months: readonly MonthRecord[],
+  debtFreeMonth: string | null,
+): string {
   const interest = formatMoney(months.reduce((sum, month) => sum + month.interestCents, 0));
   if (debtFreeMonth === null) return `Does not clear within 50 years · ${interest} in interest`;
   const n = months.length;
@@ -32,7 +35,10 @@ function nextOf(lane: Lane, lanes: readonly Lane[]): Lane | undefined {
   const { position, clearMonth } = lane;
   if (position === null || clearMonth === null) return undefined;
   return lanes.find(
-    (other) => other.position !== null && other.position > position && (other.clearMonth === null || other.clearMonth > clearMonth),
+    (other) =>
+      other.position !== null &&
+      other.position > position &&
+      (other.clearMonth === null || other.clearMonth > clearMonth),
   );
 }
 
@@ -52,10 +58,16 @@ export function scheduleYears(
   const firstMonth = months[0];
   // Lanes already clear at the start: cleared in the first month with nothing paid.
   const clearAtStart = new Set(
-    firstMonth?.payments.filter((p) => p.cleared && p.minimumCents + p.extraCents === 0).map((p) => p.accountId) ?? [],
+    firstMonth?.payments
+      .filter((p) => p.cleared && p.minimumCents + p.extraCents === 0)
+      .map((p) => p.accountId) ?? [],
   );
   const clearing = lanes
-    .flatMap((lane) => (lane.reason === 'clears' && lane.clearMonth !== null ? [{ lane, clearMonth: lane.clearMonth }] : []))
+    .flatMap((lane) =>
+      lane.reason === 'clears' && lane.clearMonth !== null
+        ? [{ lane, clearMonth: lane.clearMonth }]
+        : [],
+    )
     .sort((a, b) => (a.clearMonth < b.clearMonth ? -1 : a.clearMonth > b.clearMonth ? 1 : 0));
 
   return [...groups.entries()].map(([year, list], index) => {
@@ -71,7 +83,9 @@ export function scheduleYears(
       parts.push(`${debt?.name ?? ''} clears ${monthShort(clearMonth)}`);
       const next = nextOf(lane, lanes);
       if (debt?.minimumPaymentCents != null && next && !clearAtStart.has(lane.accountId)) {
-        parts.push(`${formatMoney(debt.minimumPaymentCents)} a month rolls to ${debts.get(next.accountId)?.name ?? ''}`);
+        parts.push(
+          `${formatMoney(debt.minimumPaymentCents)} a month rolls to ${debts.get(next.accountId)?.name ?? ''}`,
+        );
       }
     }
     if (debtFreeMonth !== null && debtFreeMonth.slice(0, 4) === year) parts.push('debt-free');

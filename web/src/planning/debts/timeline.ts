@@ -27,7 +27,8 @@ export function writeTimelineView(view: TimelineView): void {
   }
 }
 
-export const monthIndex = (month: string) => Number(month.slice(0, 4)) * 12 + Number(month.slice(5, 7)) - 1;
+export const monthIndex = (month: string) =>
+  Number(month.slice(0, 4)) * 12 + Number(month.slice(5, 7)) - 1;
 
 export interface Span {
   /** The month of today. */
@@ -39,11 +40,16 @@ export interface Span {
 }
 
 /** From today's month to the debt-free month, else the latest clear month, else today's month. */
-export function timelineSpan(figures: Pick<PlanFigures, 'debtFreeMonth' | 'lanes'>, today: string): Span {
+export function timelineSpan(
+  figures: Pick<PlanFigures, 'debtFreeMonth' | 'lanes'>,
+  today: string,
+): Span {
   const start = monthKey(today);
   let end = figures.debtFreeMonth;
   if (end === null) {
-    for (const lane of figures.lanes) if (lane.clearMonth !== null && (end === null || lane.clearMonth > end)) end = lane.clearMonth;
+    for (const lane of figures.lanes)
+      if (lane.clearMonth !== null && (end === null || lane.clearMonth > end))
+        end = lane.clearMonth;
   }
   end ??= start;
   const origin = monthIndex(start);
@@ -52,8 +58,10 @@ export function timelineSpan(figures: Pick<PlanFigures, 'debtFreeMonth' | 'lanes
 
 const clamp01 = (value: number) => Math.min(1, Math.max(0, value));
 
-export const monthStartAt = (span: Span, month: string) => clamp01((monthIndex(month) - span.origin) / span.months);
-export const monthEndAt = (span: Span, month: string) => clamp01((monthIndex(month) - span.origin + 1) / span.months);
+export const monthStartAt = (span: Span, month: string) =>
+  clamp01((monthIndex(month) - span.origin) / span.months);
+export const monthEndAt = (span: Span, month: string) =>
+  clamp01((monthIndex(month) - span.origin + 1) / span.months);
 
 export interface AxisLabel {
   text: string;
@@ -84,7 +92,8 @@ export interface LaneSegment {
 /** The bar of a lane: minimum, then extra from its focus month, then boost from its boost month. */
 export function laneSegments(lane: Lane, span: Span): LaneSegment[] {
   if (lane.reason === 'unknown_minimum') return [];
-  if (lane.reason === 'does_not_clear' || lane.clearMonth === null) return [{ kind: 'minimum', from: 0, to: 1 }];
+  if (lane.reason === 'does_not_clear' || lane.clearMonth === null)
+    return [{ kind: 'minimum', from: 0, to: 1 }];
   const c = monthEndAt(span, lane.clearMonth);
   const f = lane.focusFrom === null ? c : monthStartAt(span, lane.focusFrom);
   const b = lane.boostFrom === null ? c : monthStartAt(span, lane.boostFrom);
@@ -102,7 +111,12 @@ export interface LaneDebt {
 }
 
 /** "+ $250.00 a month freed by Auto" at the start of a lane's boost segment, or null. */
-export function freedLabel(lane: Lane, lanes: readonly Lane[], debts: ReadonlyMap<string, LaneDebt>, span: Span): { text: string; at: number } | null {
+export function freedLabel(
+  lane: Lane,
+  lanes: readonly Lane[],
+  debts: ReadonlyMap<string, LaneDebt>,
+  span: Span,
+): { text: string; at: number } | null {
   const { boostFrom } = lane;
   if (boostFrom === null) return null;
   const boost = laneSegments(lane, span).find((segment) => segment.kind === 'boost');
@@ -115,7 +129,10 @@ export function freedLabel(lane: Lane, lanes: readonly Lane[], debts: ReadonlyMa
       (debts.get(other.accountId)?.minimumPaymentCents ?? null) !== null,
   );
   if (freedBy.length === 0) return null;
-  const sum = freedBy.reduce((total, other) => total + (debts.get(other.accountId)?.minimumPaymentCents ?? 0), 0);
+  const sum = freedBy.reduce(
+    (total, other) => total + (debts.get(other.accountId)?.minimumPaymentCents ?? 0),
+    0,
+  );
   const only = freedBy.length === 1 ? freedBy[0] : undefined;
   const by = only ? (debts.get(only.accountId)?.name ?? '') : `${String(freedBy.length)} debts`;
   return { text: `+ ${formatMoney(sum)} a month freed by ${by}`, at: boost.from };
@@ -127,7 +144,11 @@ export function laneSubline(
   debt: { minimumPaymentCents: number | null; balanceCents: number },
   rate: string,
 ): { text: string; warning: boolean } {
-  if (debt.minimumPaymentCents !== null && lane.monthlyInterestCents !== null && debt.minimumPaymentCents < lane.monthlyInterestCents) {
+  if (
+    debt.minimumPaymentCents !== null &&
+    lane.monthlyInterestCents !== null &&
+    debt.minimumPaymentCents < lane.monthlyInterestCents
+  ) {
     return {
       text: `${formatMoney(debt.minimumPaymentCents)} min · ${formatMoney(lane.monthlyInterestCents)} interest`,
       warning: true,
@@ -145,7 +166,14 @@ export function laneEnd(lane: Lane): string {
 
 // ---- The balance chart -----------------------------------------------------------------------
 
-export const CHART = { width: 1152, height: 262, left: 60, top: 8, plotWidth: 1080, plotHeight: 220 } as const;
+export const CHART = {
+  width: 1152,
+  height: 262,
+  left: 60,
+  top: 8,
+  plotWidth: 1080,
+  plotHeight: 220,
+} as const;
 
 /** "$0", "$2.5k" below ten thousand dollars, "$12k" above. */
 export function axisMoney(cents: number): string {
@@ -206,7 +234,11 @@ export function balanceChart(
 
   // Each lane's balance after each month used (0 once it has gone from the records).
   const series = shown.map((lane) =>
-    used.map((month) => month.payments.find((payment) => payment.accountId === lane.accountId)?.balanceAfterCents ?? 0),
+    used.map(
+      (month) =>
+        month.payments.find((payment) => payment.accountId === lane.accountId)?.balanceAfterCents ??
+        0,
+    ),
   );
 
   const bands: Band[] = [];
@@ -218,8 +250,14 @@ export function balanceChart(
     const accountId = shown[i]?.accountId ?? '';
     const top = below.map((value, t) => value + (own[t] ?? 0));
     const topStart = belowStart + (starts[i] ?? 0);
-    const edge = [`M ${point(CHART.left, y(topStart))}`, ...top.map((value, t) => `L ${point(x(t), y(value))}`)];
-    const bottom = [...below.map((value, t) => `L ${point(x(t), y(value))}`).reverse(), `L ${point(CHART.left, y(belowStart))}`];
+    const edge = [
+      `M ${point(CHART.left, y(topStart))}`,
+      ...top.map((value, t) => `L ${point(x(t), y(value))}`),
+    ];
+    const bottom = [
+      ...below.map((value, t) => `L ${point(x(t), y(value))}`).reverse(),
+      `L ${point(CHART.left, y(belowStart))}`,
+    ];
     bands.push({
       accountId,
       name: debts.get(accountId)?.name ?? '',
@@ -240,7 +278,9 @@ export function balanceChart(
 
   const right = CHART.left + CHART.plotWidth;
   const markers: Marker[] = shown
-    .flatMap((lane) => (lane.clearMonth === null ? [] : [{ accountId: lane.accountId, clearMonth: lane.clearMonth }]))
+    .flatMap((lane) =>
+      lane.clearMonth === null ? [] : [{ accountId: lane.accountId, clearMonth: lane.clearMonth }],
+    )
     .map(({ accountId, clearMonth }) => ({
       accountId,
       x: x(Math.max(monthIndex(clearMonth) - span.origin, 0)),
@@ -261,6 +301,10 @@ export function balanceChart(
       { y: y(total / 2), text: axisMoney(total / 2) },
       { y: y(0), text: axisMoney(0) },
     ],
-    xLabels: axisLabels(span).map((label) => ({ x: fixed(CHART.left + CHART.plotWidth * label.at), text: label.text, align: label.align })),
+    xLabels: axisLabels(span).map((label) => ({
+      x: fixed(CHART.left + CHART.plotWidth * label.at),
+      text: label.text,
+      align: label.align,
+    })),
   };
 }

@@ -67,14 +67,23 @@ export interface CardSlice {
 }
 
 /** The rate slices a card lists: the reported ones with a balance, else the effective rate. */
-export function cardSlices(debt: Pick<Debt, 'aprs' | 'effectiveAprBps' | 'balanceCents'>): CardSlice[] {
+export function cardSlices(
+  debt: Pick<Debt, 'aprs' | 'effectiveAprBps' | 'balanceCents'>,
+): CardSlice[] {
   const reported = debt.aprs.filter(
-    (slice): slice is AprSlice & { balanceSubjectToAprCents: number } => slice.balanceSubjectToAprCents !== null,
+    (slice): slice is AprSlice & { balanceSubjectToAprCents: number } =>
+      slice.balanceSubjectToAprCents !== null,
   );
   if (reported.length > 0) {
-    return reported.map((slice) => ({ label: sliceLabel(slice.type), aprBps: slice.aprBps, balanceCents: slice.balanceSubjectToAprCents }));
+    return reported.map((slice) => ({
+      label: sliceLabel(slice.type),
+      aprBps: slice.aprBps,
+      balanceCents: slice.balanceSubjectToAprCents,
+    }));
   }
-  return debt.effectiveAprBps === null ? [] : [{ label: 'Interest rate', aprBps: debt.effectiveAprBps, balanceCents: debt.balanceCents }];
+  return debt.effectiveAprBps === null
+    ? []
+    : [{ label: 'Interest rate', aprBps: debt.effectiveAprBps, balanceCents: debt.balanceCents }];
 }
 
 export interface SummaryFigure {
@@ -97,7 +106,13 @@ export function summaryFigures(data: DebtsResponse): SummaryFigure[] {
           tone: 'negative',
         },
     { label: 'Average rate', value: rateText(data.weightedAprBps) },
-    { label: 'Minimums', value: data.monthlyMinimumCents === null ? DASH : `${formatMoney(data.monthlyMinimumCents)} a month` },
+    {
+      label: 'Minimums',
+      value:
+        data.monthlyMinimumCents === null
+          ? DASH
+          : `${formatMoney(data.monthlyMinimumCents)} a month`,
+    },
     {
       label: 'Next payment',
       value:
@@ -136,14 +151,20 @@ export function composition(data: DebtsResponse): CompositionSegment[] {
 export function laneVerdict(lane: Lane | undefined): string {
   if (!lane) return DASH;
   if (lane.reason === 'clears' && lane.clearMonth !== null) {
-    return lane.minimumOnly ? `Minimum only · ${monthShort(lane.clearMonth)}` : `Clears ${monthShort(lane.clearMonth)}`;
+    return lane.minimumOnly
+      ? `Minimum only · ${monthShort(lane.clearMonth)}`
+      : `Clears ${monthShort(lane.clearMonth)}`;
   }
   if (lane.reason === 'unknown_minimum') return 'No minimum';
   if (lane.reason === 'does_not_clear') return 'Does not clear';
   return DASH;
 }
 
-export const STRATEGY_NAMES: Record<Strategy, string> = { AVALANCHE: 'Avalanche', SNOWBALL: 'Snowball', CUSTOM: 'Custom' };
+export const STRATEGY_NAMES: Record<Strategy, string> = {
+  AVALANCHE: 'Avalanche',
+  SNOWBALL: 'Snowball',
+  CUSTOM: 'Custom',
+};
 
 export const STRATEGY_LINES: Record<Strategy, string> = {
   AVALANCHE: 'Highest rate first',
@@ -168,11 +189,15 @@ export interface StrategyCardText {
 
 /** The strategy with the least interest among those that clear; none unless their interest differs. */
 export function bestStrategy(figures: PlanFigures): Strategy | null {
-  const clearing = STRATEGIES.filter((strategy) => figures.comparison[strategy].debtFreeMonth !== null);
+  const clearing = STRATEGIES.filter(
+    (strategy) => figures.comparison[strategy].debtFreeMonth !== null,
+  );
   const interests = new Set(clearing.map((strategy) => figures.comparison[strategy].interestCents));
   if (interests.size < 2) return null;
   return clearing.reduce((best, strategy) =>
-    figures.comparison[strategy].interestCents < figures.comparison[best].interestCents ? strategy : best,
+    figures.comparison[strategy].interestCents < figures.comparison[best].interestCents
+      ? strategy
+      : best,
   );
 }
 
@@ -187,14 +212,22 @@ export function strategyCards(figures: PlanFigures): StrategyCardText[] {
       figure =
         figures.minimumsOnlyInterestCents === null
           ? { text: `${formatMoney(outcome.interestCents)} interest`, tone: 'secondary' }
-          : { text: `${formatMoney(figures.minimumsOnlyInterestCents - outcome.interestCents)} less`, tone: 'positive' };
+          : {
+              text: `${formatMoney(figures.minimumsOnlyInterestCents - outcome.interestCents)} less`,
+              tone: 'positive',
+            };
     }
     let badge: StrategyCardText['badge'] = null;
     if (best !== null && clears) {
       const bestInterest = figures.comparison[best].interestCents;
       if (strategy === best) badge = { text: 'Least interest', tone: 'best' };
-      else if (outcome.interestCents === bestInterest) badge = { text: `Same as ${STRATEGY_NAMES[best]}`, tone: 'same' };
-      else badge = { text: `+ ${formatMoney(outcome.interestCents - bestInterest)} vs ${STRATEGY_NAMES[best]}`, tone: 'warning' };
+      else if (outcome.interestCents === bestInterest)
+        badge = { text: `Same as ${STRATEGY_NAMES[best]}`, tone: 'same' };
+      else
+        badge = {
+          text: `+ ${formatMoney(outcome.interestCents - bestInterest)} vs ${STRATEGY_NAMES[best]}`,
+          tone: 'warning',
+        };
     }
     return { strategy, month: debtFreeText(outcome.debtFreeMonth, simulated), figure, badge };
   });
