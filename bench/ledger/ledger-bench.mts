@@ -349,6 +349,8 @@ async function main(): Promise<void> {
     }
     const review = await measure(`${service.url}/api/plaid/transactions/pairs/review`, token);
     line('transfer review (GET .../pairs/review)', '-', review, TARGET_MS);
+    const debts = await measure(`${service.url}/api/plaid/debts`, token);
+    line('debts and payoff plan (GET /api/plaid/debts)', '-', debts, TARGET_MS);
 
     // ---- Writes on the same ledger ----
     rows.push(['writes', '', '', '', '', '']);

@@ -7,6 +7,7 @@ import { addItemAccounts, createItem, type ItemStatus } from '../money/accounts/
 import { createManualAccount, linkSecuredDebt } from '../money/accounts/manual-accounts.js';
 import { createRule } from '../money/categories/merchant-rules.js';
 import { seedDemoPlanning } from '../planning/demo.js';
+import { seedDemoLiabilities } from '../planning/debts/demo.js';
 import { DEMO_SEED_PREFIX, seededRandom } from './transaction-generator.js';
 import { pairTransfers } from '../money/ledger/transfers.js';
 
@@ -177,6 +178,7 @@ export function seedDemoMoney(db: Db, householdId: string, ownerId: string | nul
   });
   linkSecuredDebt(db, house, accountIds.get('Herringbone Bank/Home Mortgage')!, manualAt(3));
   linkSecuredDebt(db, car, carLoan, manualAt(3));
+  seedDemoLiabilities(db, householdId, today);
 
   seedWallet(db, householdId, wallet, today, new Date(now - 200 * DAY_MS).toISOString());
   seedLedger(db, householdId, now);

@@ -11,6 +11,7 @@ import link from '../money/link/routes.js';
 import manual from '../money/accounts/manual-routes.js';
 import outbox from '../demo/outbox-routes.js';
 import planning from '../planning/routes.js';
+import debts from '../planning/debts/routes.js';
 import webClient from './web-client-routes.js';
 
 /**
@@ -30,5 +31,6 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   linkPage,
   outbox,
   planning,
+  debts,
   webClient,
 ];

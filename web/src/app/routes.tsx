@@ -29,12 +29,12 @@ const TransactionsPage = lazy(() => import('../money/transactions/TransactionsPa
 const RulesPage = lazy(() => import('../money/categories/RulesPage'));
 const DashboardPage = lazy(() => import('../planning/dashboard/DashboardPage'));
 const RecurringPage = lazy(() => import('../planning/recurring/RecurringPage'));
+const DebtsPage = lazy(() => import('../planning/debts/DebtsPage'));
 
 /** Feature screens mount here as they are built; until then the frame's main area stays empty. */
 const featurePaths = [
   '/budgets',
   '/savings',
-  '/debts',
   '/reports',
   '/notifications',
 ];
@@ -105,6 +105,14 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
               element: (
                 <Suspense fallback={null}>
                   <RecurringPage />
+                </Suspense>
+              ),
+            },
+            {
+              path: '/debts',
+              element: (
+                <Suspense fallback={null}>
+                  <DebtsPage />
                 </Suspense>
               ),
             },

@@ -8,6 +8,8 @@ import { searchGrams } from './0006_search_grams.js';
 import { dropSearchGrams } from './0007_drop_search_grams.js';
 import { syncIndexes } from './0008_sync_indexes.js';
 import { planning } from './0009_planning.js';
+import { accountLiabilities } from './0010_account_liabilities.js';
+import { payoffPlans } from './0012_payoff_plans.js';
 
 /**
  * Every schema change, in the order it is applied. Add a new file with the next version
@@ -23,4 +25,6 @@ export const migrations: readonly Migration[] = [
   dropSearchGrams,
   syncIndexes,
   planning,
+  accountLiabilities,
+  payoffPlans,
 ];
