@@ -5,6 +5,8 @@ import { addDays, eachDay, localDay, weekday } from './days.js';
 import { accountTemplate, type AccountTemplate } from './institutions.js';
 import { addItemAccounts, createItem, type ItemStatus } from './items.js';
 import { createManualAccount, linkSecuredDebt } from './manual-accounts.js';
+import { seedDemoBudgets } from './budgets/demo-budgets.js';
+import { refreshManualBalance } from './money/manual/values.js';
 import { createRule } from './rules.js';
 import { DEMO_SEED_PREFIX, seededRandom } from './transaction-generator.js';
 import { pairTransfers } from './transfers.js';
@@ -174,12 +176,50 @@ export function seedDemoMoney(db: Db, householdId: string, ownerId: string | nul
     debtKind: 'AUTO',
     createdAt: manualAt(2),
   });
+  const coins = createManualAccount(db, {
+    householdId,
+    name: 'Bitcoin Wallet',
+    kind: 'CRYPTO',
+    currentCents: 640_000,
+    createdAt: manualAt(4),
+  });
+  const watch = createManualAccount(db, {
+    householdId,
+    name: 'Watch Collection',
+    kind: 'OTHER',
+    currentCents: 350_000,
+    createdAt: manualAt(5),
+  });
   linkSecuredDebt(db, house, accountIds.get('Herringbone Bank/Home Mortgage')!, manualAt(3));
   linkSecuredDebt(db, car, carLoan, manualAt(3));
+  db.prepare(
+    `UPDATE accounts SET minimum_payment_cents = 32_500, next_due_date = ?, origination_principal_cents = 2_400_000
+      WHERE id = ?`,
+  ).run(addDays(today, 12), carLoan);
+
+  // Value histories, oldest first: the latest entry is each account's balance.
+  const values: Array<[string, number[]]> = [
+    [house, [41_000_000, 41_800_000, 42_500_000]],
+    [car, [2_150_000, 2_000_000, 1_850_000]],
+    [carLoan, [1_050_000, 985_000, 920_000]],
+    [coins, [510_000, 720_000, 640_000]],
+    [watch, [350_000]],
+  ];
+  const addValue = db.prepare('INSERT INTO account_values (account_id, date, value_cents, created_at) VALUES (?, ?, ?, ?)');
+  for (const [accountId, history] of values) {
+    history.forEach((cents, index) => addValue.run(accountId, addDays(today, -60 * (history.length - 1 - index)), cents, manualAt(6)));
+    refreshManualBalance(db, accountId);
+  }
 
   seedWallet(db, householdId, wallet, today, new Date(now - 200 * DAY_MS).toISOString());
+  db.prepare('UPDATE accounts SET opening_balance_cents = 18_000, opening_date = ? WHERE id = ?').run(
+    addDays(today, -DEMO_HISTORY_DAYS),
+    wallet,
+  );
+  refreshManualBalance(db, wallet);
   seedLedger(db, householdId, now);
   pairTransfers(db, householdId);
+  seedDemoBudgets(db, householdId, today, now);
 }
 
 /**

@@ -8,6 +8,7 @@ import { searchGrams } from './0006_search_grams.js';
 import { dropSearchGrams } from './0007_drop_search_grams.js';
 import { syncIndexes } from './0008_sync_indexes.js';
 import { accountLiabilities } from './0010_account_liabilities.js';
+import { budgetsAndManualValues } from './0011_budgets_and_manual_values.js';
 
 /**
  * Every schema change, in the order it is applied. Add a new file with the next version
@@ -23,4 +24,5 @@ export const migrations: readonly Migration[] = [
   dropSearchGrams,
   syncIndexes,
   accountLiabilities,
+  budgetsAndManualValues,
 ];

@@ -9,6 +9,8 @@ import link from './link.js';
 import manual from './manual.js';
 import outbox from './outbox.js';
 import plaid from './plaid.js';
+import budgets from '../budgets/routes.js';
+import manualAccounts from '../money/manual/routes.js';
 
 /**
  * One plugin per feature, each registering its own full paths. A new feature adds its
@@ -21,6 +23,8 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   household,
   plaid,
   manual,
+  manualAccounts,
+  budgets,
   ledger,
   categories,
   link,
