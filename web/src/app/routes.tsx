@@ -27,17 +27,10 @@ function SettingsRoute() {
 const AccountsPage = lazy(() => import('../money/accounts/AccountsPage'));
 const TransactionsPage = lazy(() => import('../money/transactions/TransactionsPage'));
 const RulesPage = lazy(() => import('../money/categories/RulesPage'));
+const BudgetsPage = lazy(() => import('../planning/budgets/BudgetsPage'));
 
 /** Feature screens mount here as they are built; until then the frame's main area stays empty. */
-const featurePaths = [
-  '/',
-  '/budgets',
-  '/savings',
-  '/debts',
-  '/recurring',
-  '/reports',
-  '/notifications',
-];
+const featurePaths = ['/', '/savings', '/debts', '/recurring', '/reports', '/notifications'];
 
 /** The route table. `sessionStore` replaces the page's session state (tests). */
 export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
@@ -89,6 +82,14 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
               element: (
                 <Suspense fallback={null}>
                   <TransactionsPage />
+                </Suspense>
+              ),
+            },
+            {
+              path: '/budgets',
+              element: (
+                <Suspense fallback={null}>
+                  <BudgetsPage />
                 </Suspense>
               ),
             },
