@@ -114,7 +114,7 @@ describe('the budgets page', () => {
     // The new limit shows before the answer: no longer over.
     expect(screen.getByText('0 of 1')).not.toHaveClass('negative');
 
-    saves[0]!.answer(json(monthOf('2027-01', 125_000, 12_500)));
+    saves[0]?.answer(json(monthOf('2027-01', 125_000, 12_500)));
     const saved = await screen.findByRole('article', { name: 'Dining' });
     expect(saved).toHaveTextContent('$125.00');
     expect(await screen.findByText('Budget saved')).toBeVisible();
@@ -135,7 +135,7 @@ describe('the budgets page', () => {
       'of $300.00',
     );
 
-    saves[0]!.answer(json(monthOf('2027-01', 20_000, 12_000)));
+    saves[0]?.answer(json(monthOf('2027-01', 20_000, 12_000)));
     expect(await screen.findByText('Budget saved')).toBeVisible();
     expect(screen.getByRole('button', { name: 'Edit limit for Dining' })).toHaveTextContent(
       'of $300.00',
