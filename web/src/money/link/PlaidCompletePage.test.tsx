@@ -38,8 +38,15 @@ describe('the "/plaid/complete" route', () => {
 
     expect(await screen.findByRole('heading', { name: 'Bank not connected' })).toBeVisible();
     expect(screen.queryByText('Bank connected')).toBeNull();
-    expect(screen.getByText("The bank connection didn't finish. You can close this tab and try again in Fenmor.")).toBeVisible();
-    expect(screen.getByRole('link', { name: 'Return to Fenmor' })).toHaveAttribute('href', 'fenmor://plaid/complete');
+    expect(
+      screen.getByText(
+        "The bank connection didn't finish. You can close this tab and try again in Fenmor.",
+      ),
+    ).toBeVisible();
+    expect(screen.getByRole('link', { name: 'Return to Fenmor' })).toHaveAttribute(
+      'href',
+      'fenmor://plaid/complete',
+    );
     await vi.waitFor(() => {
       expect(returnToApp).toHaveBeenCalledTimes(1);
     });
