@@ -212,10 +212,12 @@ export function seedDemoMoney(db: Db, householdId: string, ownerId: string | nul
   }
 
   seedWallet(db, householdId, wallet, today, new Date(now - 200 * DAY_MS).toISOString());
-  db.prepare('UPDATE accounts SET opening_balance_cents = 18_000, opening_date = ? WHERE id = ?').run(
-    addDays(today, -DEMO_HISTORY_DAYS),
-    wallet,
-  );
+  // The opening balance that leaves $180 in the wallet today, whatever the register adds up to.
+  db.prepare(
+    `UPDATE accounts SET opening_date = ?,
+            opening_balance_cents = 18_000 - (SELECT IFNULL(SUM(amount_cents), 0) FROM transactions WHERE account_id = ?)
+      WHERE id = ?`,
+  ).run(addDays(today, -DEMO_HISTORY_DAYS), wallet, wallet);
   refreshManualBalance(db, wallet);
   seedLedger(db, householdId, now);
   pairTransfers(db, householdId);

@@ -44,9 +44,9 @@ test('the demo household: net worth, institutions with their status, accounts an
 
   const header = page.locator('.accounts-header');
   await expect(header).toContainText('Net Worth');
-  await expect(header).toContainText('$205,992.44');
-  await expect(header).toContainText('$528,276.64 assets · -$322,284.20 debts');
-  await expect(header).toContainText('Across 15 accounts · 6 institutions');
+  await expect(header).toContainText('$215,892.44');
+  await expect(header).toContainText('$538,176.64 assets · -$322,284.20 debts');
+  await expect(header).toContainText('Across 17 accounts · 6 institutions');
 
   const expected: [string, string, string][] = [
     ['First Platypus Bank', 'Active', 'Sync Now'],

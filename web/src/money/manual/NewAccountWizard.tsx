@@ -303,7 +303,10 @@ export function NewAccountWizard({ presetKind, groups, onClose, onAdded }: NewAc
                 <TextButton
                   aria-expanded={state.loanShown}
                   onClick={() => {
-                    update({ loanShown: !state.loanShown });
+                    // The loan's value date starts at today.
+                    const date =
+                      state.loan.date === '' ? localDateKey(new Date()) : state.loan.date;
+                    update({ loanShown: !state.loanShown, loan: { ...state.loan, date } });
                   }}
                 >
                   {state.loanShown ? 'Hide the manual loan fields' : "The lender isn't connected"}
