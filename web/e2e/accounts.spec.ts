@@ -61,7 +61,9 @@ test('the demo household: net worth, institutions with their status, accounts an
     'Cash',
     'Property',
     'Vehicles',
+    'Crypto',
     'Loans',
+    'Other',
   ]);
   for (const [name, status, action] of expected) {
     await expect(card(page, name).locator('.acct-status')).toHaveText(status);
@@ -278,7 +280,7 @@ test("a viewer's page shows everything and lets nothing be changed", async ({ pa
     '',
   );
   const actions = page.locator('.acct-card-actions');
-  await expect(actions).toHaveCount(10);
+  await expect(actions).toHaveCount(12);
   for (const container of await actions.all()) {
     await expect(container).toHaveAttribute('inert', '');
   }
