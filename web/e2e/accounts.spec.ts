@@ -285,7 +285,7 @@ test("a viewer's page shows everything and lets nothing be changed", async ({ pa
     await expect(container).toHaveAttribute('inert', '');
   }
   const deletes = page.locator('.acct-row-delete');
-  await expect(deletes).toHaveCount(4);
+  await expect(deletes).toHaveCount(6);
   for (const button of await deletes.all()) {
     await expect(button).toHaveAttribute('inert', '');
   }
