@@ -188,7 +188,7 @@ test('resync and disconnect ask first; disconnecting removes the card', async ({
   await expect(question).toBeHidden();
   await expect(paisley).toHaveCount(0);
   await expect(page.locator('.accounts-header')).toContainText(
-    'Across 14 accounts · 5 institutions',
+    'Across 16 accounts · 5 institutions',
   );
 });
 
@@ -263,7 +263,7 @@ test('a new bank link completed on the hosted page adds the institution', async 
   const summit = card(page, 'Summit Card Co.');
   await expect(summit).toContainText('Summit Rewards Card');
   await expect(page.locator('.accounts-header')).toContainText(
-    'Across 16 accounts · 7 institutions',
+    'Across 18 accounts · 7 institutions',
   );
   await expect(
     page.getByText('Plaid is open in a separate window.', { exact: false }),
