@@ -1,7 +1,7 @@
 // The ledger's calls to the service.
 
 import { apiRequest, jsonRequest, withQuery, type QueryValue } from '../../api';
-import { widenManualAccount, type ManualAccountGroup, type PlaidItem } from '../accounts/types';
+import type { PlaidItem } from '../accounts/types';
 import type { Transaction, TransactionList } from './types';
 
 const transaction = (id: string) => `/api/plaid/transactions/${encodeURIComponent(id)}`;
@@ -15,30 +15,9 @@ export function loadTransactions(path: string, signal?: AbortSignal): Promise<Tr
   return apiRequest<TransactionList>(path, signal ? { signal } : {});
 }
 
-/**
- * The institutions with their accounts, for the account filter, and the manual accounts after
- * them under "Manual" (left out when they fail to load).
- */
-export async function loadInstitutions(): Promise<PlaidItem[]> {
-  const [items, groups] = await Promise.all([
-    apiRequest<PlaidItem[]>('/api/plaid/items'),
-    apiRequest<ManualAccountGroup[]>('/api/plaid/manual/accounts').catch(() => []),
-  ]);
-  const manual = (Array.isArray(groups) ? groups : []).flatMap((group) => group.accounts.map(widenManualAccount));
-  if (manual.length === 0) return items;
-  return [
-    ...items,
-    {
-      id: 'manual',
-      institutionName: 'Manual',
-      status: 'ACTIVE',
-      consentExpiresAt: null,
-      newAccountsAvailable: false,
-      accountCount: manual.length,
-      lastSyncedAt: null,
-      accounts: manual,
-    },
-  ];
+/** The institutions with their accounts, for the account filter. */
+export function loadInstitutions(): Promise<PlaidItem[]> {
+  return apiRequest<PlaidItem[]>('/api/plaid/items');
 }
 
 /** How many transfers wait for a decision in the transfer review. */
