@@ -28,6 +28,8 @@ const YEARS = 5;
 const TARGET_MS = 20;
 /** Searches too short for the trigram index compare every text; the client waits for typing to pause. */
 const SHORT_SEARCH_TARGET_MS = 150;
+/** The budgets answer of one month. */
+const BUDGETS_TARGET_MS = 20;
 /** Transactions the timed rule applies to. */
 const RULE_ROWS = 1000;
 /** Transactions the timed sync adds (about). */
@@ -351,6 +353,20 @@ async function main(): Promise<void> {
     line('transfer review (GET .../pairs/review)', '-', review, TARGET_MS);
     const debts = await measure(`${service.url}/api/plaid/debts`, token);
     line('debts and payoff plan (GET /api/plaid/debts)', '-', debts, TARGET_MS);
+
+    // The budgets of a month: a few limits set a year back, so that both months have cards.
+    const month = today.slice(0, 7);
+    const yearBack = `${String(Number(month.slice(0, 4)) - 1)}${month.slice(4)}`;
+    for (const category of ['FOOD_AND_DRINK', 'GENERAL_MERCHANDISE', 'TRANSPORTATION', 'Pets']) {
+      await call(`${service.url}/api/plaid/budgets`, token, 'PUT', { category, month: yearBack, limitCents: 50_000 });
+    }
+    for (const [label, which] of [
+      ['budgets, this month (GET /api/plaid/budgets)', month],
+      ['budgets, last month', addDays(`${month}-01`, -1).slice(0, 7)],
+    ] as const) {
+      const budgets = await measure(`${service.url}/api/plaid/budgets?month=${which}`, token);
+      line(label, '-', budgets, BUDGETS_TARGET_MS);
+    }
 
     // ---- Writes on the same ledger ----
     rows.push(['writes', '', '', '', '', '']);

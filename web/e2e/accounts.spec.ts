@@ -44,9 +44,9 @@ test('the demo household: net worth, institutions with their status, accounts an
 
   const header = page.locator('.accounts-header');
   await expect(header).toContainText('Net Worth');
-  await expect(header).toContainText('$205,992.44');
-  await expect(header).toContainText('$528,276.64 assets · -$322,284.20 debts');
-  await expect(header).toContainText('Across 15 accounts · 6 institutions');
+  await expect(header).toContainText('$215,892.44');
+  await expect(header).toContainText('$538,176.64 assets · -$322,284.20 debts');
+  await expect(header).toContainText('Across 17 accounts · 6 institutions');
 
   const expected: [string, string, string][] = [
     ['First Platypus Bank', 'Active', 'Sync Now'],
@@ -61,7 +61,9 @@ test('the demo household: net worth, institutions with their status, accounts an
     'Cash',
     'Property',
     'Vehicles',
+    'Crypto',
     'Loans',
+    'Other',
   ]);
   for (const [name, status, action] of expected) {
     await expect(card(page, name).locator('.acct-status')).toHaveText(status);
@@ -186,7 +188,7 @@ test('resync and disconnect ask first; disconnecting removes the card', async ({
   await expect(question).toBeHidden();
   await expect(paisley).toHaveCount(0);
   await expect(page.locator('.accounts-header')).toContainText(
-    'Across 14 accounts · 5 institutions',
+    'Across 16 accounts · 5 institutions',
   );
 });
 
@@ -261,7 +263,7 @@ test('a new bank link completed on the hosted page adds the institution', async 
   const summit = card(page, 'Summit Card Co.');
   await expect(summit).toContainText('Summit Rewards Card');
   await expect(page.locator('.accounts-header')).toContainText(
-    'Across 16 accounts · 7 institutions',
+    'Across 18 accounts · 7 institutions',
   );
   await expect(
     page.getByText('Plaid is open in a separate window.', { exact: false }),
@@ -278,12 +280,12 @@ test("a viewer's page shows everything and lets nothing be changed", async ({ pa
     '',
   );
   const actions = page.locator('.acct-card-actions');
-  await expect(actions).toHaveCount(10);
+  await expect(actions).toHaveCount(12);
   for (const container of await actions.all()) {
     await expect(container).toHaveAttribute('inert', '');
   }
   const deletes = page.locator('.acct-row-delete');
-  await expect(deletes).toHaveCount(4);
+  await expect(deletes).toHaveCount(6);
   for (const button of await deletes.all()) {
     await expect(button).toHaveAttribute('inert', '');
   }

@@ -8,6 +8,8 @@ import { createManualAccount, linkSecuredDebt } from '../money/accounts/manual-a
 import { createRule } from '../money/categories/merchant-rules.js';
 import { seedDemoPlanning } from '../planning/demo.js';
 import { seedDemoLiabilities } from '../planning/debts/demo.js';
+import { seedDemoBudgets } from '../planning/budgets/demo-budgets.js';
+import { refreshManualBalance } from '../money/manual/values.js';
 import { DEMO_SEED_PREFIX, seededRandom } from './transaction-generator.js';
 import { pairTransfers } from '../money/ledger/transfers.js';
 
@@ -176,14 +178,50 @@ export function seedDemoMoney(db: Db, householdId: string, ownerId: string | nul
     debtKind: 'AUTO',
     createdAt: manualAt(2),
   });
+  const coins = createManualAccount(db, {
+    householdId,
+    name: 'Bitcoin Wallet',
+    kind: 'CRYPTO',
+    currentCents: 640_000,
+    createdAt: manualAt(4),
+  });
+  const watch = createManualAccount(db, {
+    householdId,
+    name: 'Watch Collection',
+    kind: 'OTHER',
+    currentCents: 350_000,
+    createdAt: manualAt(5),
+  });
   linkSecuredDebt(db, house, accountIds.get('Herringbone Bank/Home Mortgage')!, manualAt(3));
   linkSecuredDebt(db, car, carLoan, manualAt(3));
   seedDemoLiabilities(db, householdId, today);
 
+  // Value histories, oldest first: the latest entry is each account's balance.
+  const values: Array<[string, number[]]> = [
+    [house, [41_000_000, 41_800_000, 42_500_000]],
+    [car, [2_150_000, 2_000_000, 1_850_000]],
+    [carLoan, [1_050_000, 985_000, 920_000]],
+    [coins, [510_000, 720_000, 640_000]],
+    [watch, [350_000]],
+  ];
+  const addValue = db.prepare('INSERT INTO account_values (account_id, date, value_cents, created_at) VALUES (?, ?, ?, ?)');
+  for (const [accountId, history] of values) {
+    history.forEach((cents, index) => addValue.run(accountId, addDays(today, -60 * (history.length - 1 - index)), cents, manualAt(6)));
+    refreshManualBalance(db, accountId);
+  }
+
   seedWallet(db, householdId, wallet, today, new Date(now - 200 * DAY_MS).toISOString());
+  // The opening balance that leaves $180 in the wallet today, whatever the register adds up to.
+  db.prepare(
+    `UPDATE accounts SET opening_date = ?,
+            opening_balance_cents = 18_000 - (SELECT IFNULL(SUM(amount_cents), 0) FROM transactions WHERE account_id = ?)
+      WHERE id = ?`,
+  ).run(addDays(today, -DEMO_HISTORY_DAYS), wallet, wallet);
+  refreshManualBalance(db, wallet);
   seedLedger(db, householdId, now);
   pairTransfers(db, householdId);
   seedDemoPlanning(db, householdId, now);
+  seedDemoBudgets(db, householdId, today, now);
 }
 
 /**

@@ -12,6 +12,8 @@ import manual from '../money/accounts/manual-routes.js';
 import outbox from '../demo/outbox-routes.js';
 import planning from '../planning/routes.js';
 import debts from '../planning/debts/routes.js';
+import budgets from '../planning/budgets/routes.js';
+import manualAccounts from '../money/manual/routes.js';
 import webClient from './web-client-routes.js';
 
 /**
@@ -26,11 +28,13 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   accounts,
   link,
   manual,
+  manualAccounts,
   ledger,
   categories,
   linkPage,
   outbox,
   planning,
   debts,
+  budgets,
   webClient,
 ];

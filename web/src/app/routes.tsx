@@ -30,14 +30,10 @@ const RulesPage = lazy(() => import('../money/categories/RulesPage'));
 const DashboardPage = lazy(() => import('../planning/dashboard/DashboardPage'));
 const RecurringPage = lazy(() => import('../planning/recurring/RecurringPage'));
 const DebtsPage = lazy(() => import('../planning/debts/DebtsPage'));
+const BudgetsPage = lazy(() => import('../planning/budgets/BudgetsPage'));
 
 /** Feature screens mount here as they are built; until then the frame's main area stays empty. */
-const featurePaths = [
-  '/budgets',
-  '/savings',
-  '/reports',
-  '/notifications',
-];
+const featurePaths = ['/savings', '/reports', '/notifications'];
 
 /** The route table. `sessionStore` replaces the page's session state (tests). */
 export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
@@ -113,6 +109,14 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
               element: (
                 <Suspense fallback={null}>
                   <DebtsPage />
+                </Suspense>
+              ),
+            },
+            {
+              path: '/budgets',
+              element: (
+                <Suspense fallback={null}>
+                  <BudgetsPage />
                 </Suspense>
               ),
             },

@@ -9,6 +9,7 @@ import { dropSearchGrams } from './0007_drop_search_grams.js';
 import { syncIndexes } from './0008_sync_indexes.js';
 import { planning } from './0009_planning.js';
 import { accountLiabilities } from './0010_account_liabilities.js';
+import { budgetsAndManualValues } from './0011_budgets_and_manual_values.js';
 import { payoffPlans } from './0012_payoff_plans.js';
 
 /**
@@ -26,5 +27,6 @@ export const migrations: readonly Migration[] = [
   syncIndexes,
   planning,
   accountLiabilities,
+  budgetsAndManualValues,
   payoffPlans,
 ];

@@ -308,6 +308,7 @@ describe('manual accounts', () => {
     const groups = await manualGroups();
     const mortgage = (await itemNamed(service, owner, 'Herringbone Bank')).accounts.find((a) => a.name === 'Home Mortgage')!;
     const carLoanId = manualAccount(groups, 'Car Loan').id;
+    const wallet = 18000;
     const strip = groups.map((group) => ({
       ...group,
       accounts: group.accounts.map(({ id: _id, ...account }) => account),
@@ -316,9 +317,9 @@ describe('manual accounts', () => {
       {
         kind: 'CASH',
         label: 'Cash',
-        totalCents: 18000,
+        totalCents: wallet,
         accounts: [
-          { name: 'Wallet Cash', kind: 'CASH', type: 'depository', balanceMode: 'LEDGER', currentCents: 18000, details: null, securedDebts: [], equityCents: 18000 },
+          { name: 'Wallet Cash', kind: 'CASH', type: 'depository', balanceMode: 'LEDGER', currentCents: wallet, details: null, securedDebts: [], equityCents: wallet },
         ],
       },
       {
@@ -358,11 +359,27 @@ describe('manual accounts', () => {
         ],
       },
       {
+        kind: 'CRYPTO',
+        label: 'Crypto',
+        totalCents: 640000,
+        accounts: [
+          { name: 'Bitcoin Wallet', kind: 'CRYPTO', type: 'investment', balanceMode: 'VALUATION', currentCents: 640000, details: null, securedDebts: [], equityCents: 640000 },
+        ],
+      },
+      {
         kind: 'LOAN',
         label: 'Loans',
         totalCents: -920000,
         accounts: [
           { name: 'Car Loan', kind: 'LOAN', type: 'loan', balanceMode: 'VALUATION', currentCents: 920000, details: null, securedDebts: [], equityCents: null },
+        ],
+      },
+      {
+        kind: 'OTHER',
+        label: 'Other',
+        totalCents: 350000,
+        accounts: [
+          { name: 'Watch Collection', kind: 'OTHER', type: 'other', balanceMode: 'VALUATION', currentCents: 350000, details: null, securedDebts: [], equityCents: 350000 },
         ],
       },
     ]);
@@ -440,7 +457,7 @@ describe('removal', () => {
     const carLoan = manualAccount(await manualGroups(), 'Car Loan');
     expect(await api(service, owner, 'DELETE', `/api/plaid/manual/accounts/${carLoan.id}`)).toEqual({ status: 200, body: {} });
     const groups = await manualGroups();
-    expect(groups.map((group) => group.kind)).toEqual(['CASH', 'PROPERTY', 'VEHICLE']);
+    expect(groups.map((group) => group.kind)).toEqual(['CASH', 'PROPERTY', 'VEHICLE', 'CRYPTO', 'OTHER']);
     expect(manualAccount(groups, 'Family Car')).toMatchObject({ securedDebts: [], equityCents: 1850000 });
     // A linked account is not a manual account.
     const checking = (await itemNamed(service, owner, 'First Platypus Bank')).accounts[0]!;

@@ -12,6 +12,7 @@ import {
   requestRelinkToken,
   useLinkController,
 } from '../link';
+import { ManualAccountPanel, NewAccountWizard } from '../manual';
 import { AccountsHeader } from './AccountsHeader';
 import {
   deleteManualAccount,
@@ -190,13 +191,21 @@ export default function AccountsPage() {
     setRelink(request);
   };
 
-  // Until the manual-accounts feature lands these do nothing: it mounts its new-account wizard
-  // (preset to a kind, or to none) and its account panel here, and both report back by loading
-  // the lists again.
-  // eslint-disable-next-line @typescript-eslint/no-unused-vars
-  const openManualWizard = useCallback((_kind: ManualKind | null) => undefined, []);
-  // eslint-disable-next-line @typescript-eslint/no-unused-vars
-  const openManualPanel = useCallback((_accountId: string) => undefined, []);
+  // The new-account wizard (preset to a kind, or to none) and the panel of one manual account;
+  // both load the lists again after a change.
+  const [wizard, setWizard] = useState<{ kind: ManualKind | null } | null>(null);
+  const [panelId, setPanelId] = useState<string | null>(null);
+  const openManualWizard = (kind: ManualKind | null) => {
+    setWizard({ kind });
+  };
+  const openManualPanel = (accountId: string) => {
+    setPanelId(accountId);
+  };
+  // The panel shows the latest copy of its account and closes when the account is gone.
+  const panelAccount =
+    panelId === null
+      ? undefined
+      : groups.flatMap((group) => group.accounts).find((account) => account.id === panelId);
 
   // Institutions that never loaded, or whose failure stands, give no figure at all (not $0.00).
   const summary = useMemo(
@@ -422,6 +431,27 @@ export default function AccountsPage() {
       </div>
 
       {answer()}
+      {wizard && (
+        <NewAccountWizard
+          presetKind={wizard.kind}
+          groups={groups}
+          onClose={() => {
+            setWizard(null);
+          }}
+          onAdded={load}
+        />
+      )}
+      {panelAccount && (
+        <ManualAccountPanel
+          key={panelAccount.id}
+          account={panelAccount}
+          groups={groups}
+          onClose={() => {
+            setPanelId(null);
+          }}
+          onChanged={load}
+        />
+      )}
     </div>
   );
 }

@@ -4,7 +4,7 @@ import { Button } from '../../app/ui/Button';
 import { Field } from '../../app/ui/Field';
 import { MoneyInput } from '../../app/ui/MoneyInput';
 import { Select } from '../../app/ui/Select';
-import { DateInput } from './DateInput';
+import { DateField } from '../../app/ui/DateField';
 import type { Lane } from './payoff';
 import type { Debt, DebtKind, LiabilityFields } from './types';
 import { DEBT_KINDS } from './types';
@@ -239,7 +239,7 @@ export function DebtEditor({ debt, saving, onSave, onCancel }: DebtEditorProps) 
         )}
       </Field>
       <Field label="Next due date">
-        <DateInput
+        <DateField
           value={state.nextDueDate}
           disabled={saving}
           onChange={(day) => {
@@ -260,7 +260,7 @@ export function DebtEditor({ debt, saving, onSave, onCancel }: DebtEditorProps) 
         )}
       </Field>
       <Field label="Expected payoff date">
-        <DateInput
+        <DateField
           value={state.expectedPayoffDate}
           disabled={saving}
           onChange={(day) => {

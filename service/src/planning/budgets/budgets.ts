@@ -1,0 +1,149 @@
+import type { Db } from '../../platform/db.js';
+import { dayOfMonth, lastDayOfMonth } from '../../platform/days.js';
+import { chosenCategory, listCategories, rememberCategory } from '../../money/categories/categories.js';
+import { isTransfer } from '../../money/ledger/money-rules.js';
+
+/** A category with a limit in the month, with what was spent in it. */
+export interface BudgetEntry {
+  category: string;
+  limitCents: number;
+  spentCents: number;
+  remainingCents: number;
+  over: boolean;
+}
+
+/** Spend in a category without a limit (null: transactions without a category). */
+export interface UnbudgetedEntry {
+  category: string | null;
+  spentCents: number;
+}
+
+export interface BudgetsMonth {
+  month: string;
+  today: string;
+  current: boolean;
+  dayOfMonth: number;
+  daysInMonth: number;
+  budgeted: BudgetEntry[];
+  unbudgeted: UnbudgetedEntry[];
+  budgetedLimitCents: number;
+  budgetedSpentCents: number;
+  unbudgetedSpentCents: number;
+  totalSpentCents: number;
+  categories: string[];
+}
+
+/** "YYYY-MM" with a month from 01 to 12. */
+export const MONTH_PATTERN = '^[0-9]{4}-(0[1-9]|1[0-2])$';
+
+/** The largest limit a budget takes (a hundred billion dollars). */
+export const LIMIT_MAX_CENTS = 10_000_000_000_000;
+
+const byName = (a: string, b: string) => a.localeCompare(b);
+
+/**
+ * What the household spent in `month`, by category (the key null for transactions without one):
+ * the spending rule applied to the month totals of whole transactions and to the parts of split
+ * ones. Hidden transactions are not counted, as the ledger does not show them.
+ */
+export function monthSpending(db: Db, householdId: string, month: string): Map<string | null, number> {
+  const spend = new Map<string | null, number>();
+  const add = (category: string | null, cents: number) => {
+    if (cents > 0) spend.set(category, (spend.get(category) ?? 0) + cents);
+  };
+  const groups = db
+    .prepare(
+      `SELECT NULLIF(category, '') AS category, NULLIF(detailed, '') AS detailed, paired, SUM(in_cents - cents) AS outCents
+         FROM ledger_month_totals WHERE household_id = ? AND month = ? AND split = 0
+        GROUP BY 1, 2, 3`,
+    )
+    .all(householdId, month) as Array<{ category: string | null; detailed: string | null; paired: number; outCents: number }>;
+  for (const group of groups) {
+    if (isTransfer({ category: group.category, categoryDetailed: group.detailed, paired: group.paired === 1, split: false })) continue;
+    add(group.category, group.outCents);
+  }
+  // A split transaction is a transfer only when paired; money in spends nothing.
+  const parts = db
+    .prepare(
+      `SELECT s.category, -SUM(s.amount_cents) AS cents
+         FROM transactions t CROSS JOIN transaction_splits s ON s.transaction_id = t.id
+        WHERE t.household_id = ? AND t.hidden = 0 AND t.date >= ? AND t.date <= ? AND t.split_count > 0
+          AND t.pair_id IS NULL AND t.amount_cents < 0
+        GROUP BY 1`,
+    )
+    .all(householdId, `${month}-01`, `${month}-31`) as Array<{ category: string | null; cents: number }>;
+  for (const part of parts) add(part.category, part.cents);
+  return spend;
+}
+
+/** The limits that hold in `month`: each category's latest limit set in that month or before. */
+export function monthLimits(db: Db, householdId: string, month: string): Map<string, number> {
+  const rows = db
+    .prepare(
+      `SELECT b.category, b.limit_cents AS limitCents FROM budgets b
+        WHERE b.household_id = ? AND b.from_month = (
+                SELECT MAX(x.from_month) FROM budgets x
+                 WHERE x.household_id = b.household_id AND x.category = b.category AND x.from_month <= ?)
+          AND b.limit_cents IS NOT NULL`,
+    )
+    .all(householdId, month) as Array<{ category: string; limitCents: number }>;
+  return new Map(rows.map((row) => [row.category, row.limitCents]));
+}
+
+/** The budgets of `month` as the page shows them, seen from the calendar day `today`. */
+export function budgetsMonth(db: Db, householdId: string, month: string, today: string): BudgetsMonth {
+  const spend = monthSpending(db, householdId, month);
+  const limits = monthLimits(db, householdId, month);
+
+  const budgeted = [...limits]
+    .map(([category, limitCents]): BudgetEntry => {
+      const spentCents = spend.get(category) ?? 0;
+      return { category, limitCents, spentCents, remainingCents: limitCents - spentCents, over: spentCents > limitCents };
+    })
+    .sort((a, b) => b.spentCents / b.limitCents - a.spentCents / a.limitCents || byName(a.category, b.category));
+  const unbudgeted = [...spend]
+    .filter(([category]) => category === null || !limits.has(category))
+    .map(([category, spentCents]): UnbudgetedEntry => ({ category, spentCents }))
+    .sort((a, b) => b.spentCents - a.spentCents || byName(a.category ?? '', b.category ?? ''));
+
+  const sum = (values: number[]) => values.reduce((total, value) => total + value, 0);
+  const budgetedSpentCents = sum(budgeted.map((entry) => entry.spentCents));
+  const unbudgetedSpentCents = sum(unbudgeted.map((entry) => entry.spentCents));
+  const categories = listCategories(db, householdId);
+  for (const category of limits.keys()) if (!categories.includes(category)) categories.push(category);
+  return {
+    month,
+    today,
+    current: today.slice(0, 7) === month,
+    dayOfMonth: dayOfMonth(today),
+    daysInMonth: lastDayOfMonth(`${month}-01`),
+    budgeted,
+    unbudgeted,
+    budgetedLimitCents: sum(budgeted.map((entry) => entry.limitCents)),
+    budgetedSpentCents,
+    unbudgetedSpentCents,
+    totalSpentCents: budgetedSpentCents + unbudgetedSpentCents,
+    categories: categories.sort(),
+  };
+}
+
+/**
+ * Sets the limit of `category` from `month` on (until a limit set for a later month); a null limit
+ * ends the budget from that month on. A new category name becomes one of the household's own.
+ */
+export function setBudget(
+  db: Db,
+  householdId: string,
+  change: { category: string; month: string; limitCents: number | null },
+  now: number,
+): void {
+  db.transaction(() => {
+    const category = chosenCategory(db, householdId, change.category);
+    if (change.limitCents !== null) rememberCategory(db, householdId, category, now);
+    db.prepare(
+      `INSERT INTO budgets (household_id, category, from_month, limit_cents, updated_at) VALUES (?, ?, ?, ?, ?)
+       ON CONFLICT (household_id, category, from_month) DO UPDATE SET limit_cents = excluded.limit_cents,
+                                                                      updated_at = excluded.updated_at`,
+    ).run(householdId, category, change.month, change.limitCents, new Date(now).toISOString());
+  })();
+}
