@@ -3,7 +3,7 @@ import { Button } from '../../app/ui/Button';
 import { Field } from '../../app/ui/Field';
 import { Select } from '../../app/ui/Select';
 import { useAction } from '../../app/ui/useAction';
-import { Modal } from '../Modal';
+import { Modal } from '../../app/ui/Modal';
 import { removeEntry, saveEntry } from './api';
 import { canSaveEntry, entryDays, eventKind } from './rules';
 import type { ForecastEvent } from './types';

@@ -3,7 +3,7 @@ import { Button } from '../../app/ui/Button';
 import { Field } from '../../app/ui/Field';
 import { Select } from '../../app/ui/Select';
 import { useAction } from '../../app/ui/useAction';
-import { Modal } from '../Modal';
+import { Modal } from '../../app/ui/Modal';
 import { setLifecycle } from './api';
 import type { Lifecycle, RecurringStream } from './types';
 import { LIFECYCLE_LABEL } from './wording';
