@@ -33,8 +33,8 @@ async function openDashboard(page: Page): Promise<Get> {
 test("the demo owner sees all five views with the service's figures", async ({ page }) => {
   const get = await openDashboard(page);
   const header = page.locator('[data-tour="net-worth"]');
-  await expect(header).toContainText('$205,992.44');
-  await expect(header).toContainText('$528,276.64 assets · -$322,284.20 debts');
+  await expect(header).toContainText('$215,892.44');
+  await expect(header).toContainText('$538,176.64 assets · -$322,284.20 debts');
   const history = await get<History>('/api/plaid/balances/history?range=1m');
   await expect(header).toContainText(`since ${short(history.points[0]?.date ?? '')}`);
   await expect(header.locator('.chart-axis')).toContainText('Today');
@@ -68,7 +68,7 @@ test("the demo owner sees all five views with the service's figures", async ({ p
   );
 
   const accounts = page.getByRole('region', { name: 'Accounts' });
-  await expect(accounts.getByRole('link', { name: 'View all 15 →' })).toBeVisible();
+  await expect(accounts.getByRole('link', { name: 'View all 17 →' })).toBeVisible();
   await expect(accounts.locator('.accounts-card-row')).toHaveCount(6);
   await expect(accounts).toContainText('Reconnect required · Tartan Credit Union');
 

@@ -42,7 +42,7 @@ async function openAccounts(page: Page) {
   await page.goto(`${serviceUrl()}/accounts`);
   await expect(page.getByRole('region', { name: 'First Platypus Bank' })).toBeVisible();
   await expect(page.locator('.accounts-header')).toContainText(
-    'Across 15 accounts · 6 institutions',
+    'Across 17 accounts · 6 institutions',
   );
 }
 
@@ -117,7 +117,7 @@ test('a bank linked in a new tab shows on the Accounts page, and the tab says so
     'Summit Rewards Card',
   );
   await expect(page.locator('.accounts-header')).toContainText(
-    'Across 16 accounts · 7 institutions',
+    'Across 18 accounts · 7 institutions',
   );
   await expect(page.getByText(WAITING)).toBeHidden();
   expect(tab.isClosed()).toBe(false);
@@ -142,6 +142,6 @@ test('a bank link that fails in the new tab is reported in both tabs', async ({
   await expect(page.locator('.toast', { hasText: 'Bank link failed' })).toBeVisible();
   await expect(page.getByText(WAITING)).toBeHidden();
   await expect(page.locator('.accounts-header')).toContainText(
-    'Across 15 accounts · 6 institutions',
+    'Across 17 accounts · 6 institutions',
   );
 });
