@@ -12,6 +12,11 @@ if [[ ! -x $tsx ]]; then
     echo "bench/ledger: run 'npm ci' in service/ first (needs $tsx)" >&2
     exit 2
 fi
-"$tsx" "$here/ledger-bench.mts" "$@"
+# Both run to the end; the exit status is the worse of the two (1: a target missed).
+status=0
+"$tsx" "$here/ledger-bench.mts" "$@" || status=$?
 # Recurring streams, forecast, net-worth history and insights over the same number of rows.
-exec "$tsx" "$here/planning-bench.mts" "$@"
+planning=0
+"$tsx" "$here/planning-bench.mts" "$@" || planning=$?
+if ((planning > status)); then status=$planning; fi
+exit "$status"
