@@ -12,6 +12,7 @@ import {
 } from './geometry';
 import { nearest } from '../chart';
 import type { HistoryPoint, HistoryRange } from './types';
+import { HoverMark } from '../HoverMark';
 
 export interface NetWorthHeaderProps {
   net: number;
@@ -128,21 +129,7 @@ export function NetWorthHeader({
             <path className="chart-line" d={chart.path} />
             <circle className="chart-dot" cx={chart.xs.at(-1)} cy={chart.ys.at(-1)} r={4} />
             {hover !== null && hovered && (
-              <>
-                <line
-                  className="chart-hover-guide"
-                  x1={chart.xs[hover]}
-                  x2={chart.xs[hover]}
-                  y1={0}
-                  y2={HISTORY_HEIGHT}
-                />
-                <circle
-                  className="chart-hover-dot"
-                  cx={chart.xs[hover]}
-                  cy={chart.ys[hover]}
-                  r={3.5}
-                />
-              </>
+              <HoverMark x={chart.xs[hover]} y={chart.ys[hover]} height={HISTORY_HEIGHT} />
             )}
           </svg>
           {hovered && hoverX !== undefined && (

@@ -20,6 +20,7 @@ import {
 } from './rules';
 import { nearest } from '../chart';
 import type { Forecast, ForecastEvent } from './types';
+import { HoverMark } from '../HoverMark';
 
 interface ForecastSectionProps {
   forecast: Forecast | null;
@@ -203,21 +204,7 @@ export function ForecastSection({
             <path className="chart-line" d={chart.path} />
             <circle className="chart-dot" cx={chart.xs.at(-1)} cy={chart.ys.at(-1)} r={4} />
             {hover !== null && (
-              <>
-                <line
-                  className="chart-hover-guide"
-                  x1={chart.xs[hover]}
-                  x2={chart.xs[hover]}
-                  y1={0}
-                  y2={CHART_HEIGHT}
-                />
-                <circle
-                  className="chart-hover-dot"
-                  cx={chart.xs[hover]}
-                  cy={chart.ys[hover]}
-                  r={3.5}
-                />
-              </>
+              <HoverMark x={chart.xs[hover]} y={chart.ys[hover]} height={CHART_HEIGHT} />
             )}
           </svg>
         </div>
