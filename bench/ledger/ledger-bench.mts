@@ -368,6 +368,15 @@ async function main(): Promise<void> {
       line(label, '-', budgets, BUDGETS_TARGET_MS);
     }
 
+    // A manual account's value history, as its panel reads it.
+    const groups = (await call(`${service.url}/api/plaid/manual/accounts`, token, 'GET')) as Array<{
+      accounts: Array<{ id: string; balanceMode: string }>;
+    }>;
+    const valued = groups.flatMap((group) => group.accounts).find((account) => account.balanceMode === 'VALUATION');
+    if (!valued) throw new Error('The demo household has no valued manual account.');
+    const values = await measure(`${service.url}/api/plaid/manual/accounts/${valued.id}/values`, token);
+    line('manual account values (GET .../manual/accounts/<id>/values)', '-', values, TARGET_MS);
+
     // ---- Writes on the same ledger ----
     rows.push(['writes', '', '', '', '', '']);
     const db = openDatabase(dbPath);
