@@ -83,6 +83,27 @@ test('a property with a value and a secured loan changes equity and net worth', 
   await expect(toast(page, 'Balance updated')).toBeVisible();
   await expect(panel.getByRole('button', { name: /^Edit the value from / })).toHaveCount(2);
   await expectAccessible(page, 'manual account panel, value history');
+
+  // The debt picker offers the household's debts; the loan already linked is left out.
+  await panel.getByRole('button', { name: 'Link a debt' }).click();
+  const picker = dialog(page, 'Link a debt');
+  await expect(picker.getByRole('button', { name: 'Cancel' })).toBeFocused();
+  await expect(picker.getByRole('button', { name: /Platypus Rewards Card/ })).toBeVisible();
+  await expect(picker.getByRole('button', { name: /^Cabin Loan/ })).toHaveCount(0);
+  await expectAccessible(page, 'debt picker');
+  await picker.getByRole('button', { name: 'Cancel' }).click();
+  await expect(picker).toBeHidden();
+
+  // The delete question, dismissed.
+  await panel.getByRole('button', { name: 'Delete Lake Cabin' }).click();
+  const question = dialog(page, 'Delete Lake Cabin?');
+  await expect(question).toContainText(
+    "This also deletes every transaction and value entry recorded for Lake Cabin. This can't be undone.",
+  );
+  await expectAccessible(page, 'manual account delete confirmation');
+  await question.getByRole('button', { name: 'Cancel' }).click();
+  await expect(question).toBeHidden();
+
   await panel.getByRole('button', { name: 'Close' }).click();
   await expect(netWorth(page)).toHaveText('$375,892.44');
   await expect(property.getByRole('list', { name: 'Secured by Lake Cabin' })).toContainText(
@@ -112,4 +133,22 @@ test('a cash transaction recorded by hand shows in the ledger', async ({ page })
 
   await page.getByRole('link', { name: 'Transactions', exact: true }).click();
   await expect(page.getByText('Lemonade stand')).toBeVisible();
+
+  // The account filter offers the wallet under "Manual"; the ledger narrowed to it holds only
+  // its hand-recorded transactions, the new one among them.
+  await page.getByRole('combobox', { name: 'Filter by account' }).click();
+  await page
+    .getByRole('group', { name: 'Manual' })
+    .getByRole('option', { name: 'Wallet Cash', exact: true })
+    .click();
+  await expect(page.getByRole('combobox', { name: 'Filter by account' })).toHaveText('Wallet Cash');
+  await expect(page.locator('.txn-body')).not.toHaveAttribute('data-loading', '');
+  const accounts = page.locator('li.txn-row .txn-account');
+  await expect(accounts.first()).toBeVisible();
+  for (const account of await accounts.allInnerTexts())
+    expect(account).toBe('Manual · Wallet Cash');
+  await expect(
+    page.locator('li.txn-row', { hasText: 'Lemonade stand' }).locator('.txn-manual'),
+  ).toHaveText('Manual');
+  await expect(page.locator('li.txn-row', { hasText: 'Farmers Market' }).first()).toBeVisible();
 });

@@ -3,10 +3,10 @@ import { useMemo, type ReactNode } from 'react';
 import { categoryLabel } from '../../app/format';
 import { Button } from '../../app/ui/Button';
 import { Select, type SelectOption } from '../../app/ui/Select';
-import type { PlaidItem } from '../accounts/types';
+import type { FilterAccounts } from './api';
 import { CustomRangeControl } from './CustomRangeControl';
 import type { DayRange, LedgerView, Preset, SortOrder } from './query';
-import { accountLabel, PRESET_LABELS } from './wording';
+import { accountLabel, MANUAL_ACCOUNTS_GROUP, PRESET_LABELS } from './wording';
 
 const PRESETS = Object.entries(PRESET_LABELS) as [Exclude<Preset, 'custom'>, string][];
 
@@ -18,7 +18,7 @@ const SORT_OPTIONS: SelectOption<SortOrder>[] = [
 export interface FilterBarProps {
   view: LedgerView;
   today: string;
-  institutions: readonly PlaidItem[];
+  accounts: FilterAccounts;
   categories: readonly string[];
   onSearch: (text: string) => void;
   onPreset: (preset: Preset) => void;
@@ -34,7 +34,7 @@ export interface FilterBarProps {
 export function FilterBar({
   view,
   today,
-  institutions,
+  accounts,
   categories,
   onSearch,
   onPreset,
@@ -48,7 +48,7 @@ export function FilterBar({
 
   const accountOptions = useMemo(() => {
     const options: SelectOption[] = [{ value: '', label: 'All accounts' }];
-    for (const item of institutions) {
+    for (const item of accounts.institutions) {
       for (const account of item.accounts) {
         options.push({
           value: account.id,
@@ -57,12 +57,15 @@ export function FilterBar({
         });
       }
     }
+    for (const account of accounts.manual) {
+      options.push({ value: account.id, label: account.name, group: MANUAL_ACCOUNTS_GROUP });
+    }
     // An account the list does not know (the institutions failed to load) still reads as chosen.
     if (accountId && !options.some((o) => o.value === accountId)) {
       options.push({ value: accountId, label: 'Selected account' });
     }
     return options;
-  }, [institutions, accountId]);
+  }, [accounts, accountId]);
 
   const categoryOptions = useMemo(() => {
     const names =

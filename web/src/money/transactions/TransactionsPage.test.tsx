@@ -92,12 +92,39 @@ const loan = {
   ].map((a) => ({ ...a, currentCents: 0, availableCents: null, interestRateBps: null })),
 };
 
+const manualAccount = (id: string, name: string, kind: string, type: string) => ({
+  id,
+  name,
+  kind,
+  type,
+  balanceMode: 'LEDGER',
+  currentCents: 5000,
+  details: null,
+  securedDebts: [],
+  equityCents: null,
+});
+const manualGroups = [
+  {
+    kind: 'CASH',
+    label: 'Cash',
+    totalCents: 5000,
+    accounts: [manualAccount('wal', 'Wallet', 'CASH', 'depository')],
+  },
+  {
+    kind: 'LOAN',
+    label: 'Loans',
+    totalCents: -5000,
+    accounts: [manualAccount('iou', 'Family Loan', 'LOAN', 'loan')],
+  },
+];
+
 function renderPage(answers: Answers, { path = '/transactions', role = 'OWNER' } = {}) {
   const seen = stubService({
     'GET /api/household': { status: 200, body: household(role) },
     'GET /api/plaid/transactions': { status: 200, body: list() },
     'GET /api/plaid/categories': { status: 200, body: ['FOOD_AND_DRINK', 'Pets'] },
     'GET /api/plaid/items': { status: 200, body: [loan] },
+    'GET /api/plaid/manual/accounts': { status: 200, body: manualGroups },
     'GET /api/plaid/transactions/pairs/review': { status: 200, body: [] },
     ...answers,
   });
@@ -269,8 +296,8 @@ describe('the Transactions page', () => {
     expect(lists()).toHaveLength(3);
   });
 
-  it('offers a viewer only the details, and words a loan account’s summary as its balance change', async () => {
-    renderPage({}, { role: 'VIEWER' });
+  it('offers a viewer only the details, words a loan account’s summary as its balance change, and filters by manual accounts too', async () => {
+    const { lists } = renderPage({}, { role: 'VIEWER' });
     await userEvent.click(
       await screen.findByRole('button', { name: 'Actions for Blue Bottle Coffee' }),
     );
@@ -290,6 +317,28 @@ describe('the Transactions page', () => {
     });
     expect(summaryPanel).not.toHaveTextContent('Where it went');
     expect(summaryPanel).not.toHaveTextContent('Net flow');
+
+    // The manual accounts follow the institutions', under one heading; a manual loan's register
+    // is not a linked loan's statement, so its summary stays a net flow.
+    await userEvent.click(screen.getByRole('combobox', { name: 'Filter by account' }));
+    const texts = (options: HTMLElement[]) => options.map((option) => option.textContent);
+    expect(texts(screen.getAllByRole('option'))).toEqual([
+      'All accounts',
+      'Everyday Checking ···0000',
+      'Auto Loan',
+      'Wallet',
+      'Family Loan',
+    ]);
+    expect(
+      texts(within(screen.getByRole('group', { name: 'Manual' })).getAllByRole('option')),
+    ).toEqual(['Wallet', 'Family Loan']);
+    await userEvent.click(screen.getByRole('option', { name: 'Family Loan' }));
+    await vi.waitFor(() => {
+      expect(lists().at(-1)?.url.searchParams.get('accountId')).toBe('iou');
+    });
+    await vi.waitFor(() => {
+      expect(summaryPanel).toHaveTextContent('Net flow');
+    });
   });
 
   it('shows only the failure banner until a retry succeeds', async () => {

@@ -7,12 +7,12 @@ import { useHousehold } from '../../app/household';
 import { TextButton } from '../../app/ui/Button';
 import { useToast } from '../../app/ui/Toast';
 import { busyAs, useAction } from '../../app/ui/useAction';
-import type { PlaidItem } from '../accounts/types';
 import { CategoryPicker, createRule, fetchCategories } from '../categories';
 import type { RowActionKey } from './actions';
 import {
   listPath,
-  loadInstitutions,
+  loadFilterAccounts,
+  NO_FILTER_ACCOUNTS,
   loadReviewCount,
   loadTransactions,
   setHidden,
@@ -151,7 +151,7 @@ export default function TransactionsPage(slots: LedgerSlots) {
 
   // Supporting lists; their failures only leave entries out.
   const [categories, setCategories] = useState<string[]>([]);
-  const [institutions, setInstitutions] = useState<PlaidItem[]>([]);
+  const [filterAccounts, setFilterAccounts] = useState(NO_FILTER_ACCOUNTS);
   const [reviewCount, setReviewCount] = useState(0);
   const [reviewRefresh, setReviewRefresh] = useState(0);
   const reloadCategories = useCallback(() => {
@@ -159,7 +159,7 @@ export default function TransactionsPage(slots: LedgerSlots) {
   }, []);
   useEffect(() => {
     reloadCategories();
-    loadInstitutions().then(setInstitutions, () => undefined);
+    void loadFilterAccounts().then(setFilterAccounts);
   }, [reloadCategories]);
   useEffect(() => {
     loadReviewCount().then(setReviewCount, () => undefined);
@@ -325,7 +325,7 @@ export default function TransactionsPage(slots: LedgerSlots) {
   const accountId = view.filters.accountId;
   const loan =
     accountId !== undefined &&
-    institutions.some((item) =>
+    filterAccounts.institutions.some((item) =>
       item.accounts.some((account) => account.id === accountId && account.type === 'loan'),
     );
 
@@ -352,7 +352,7 @@ export default function TransactionsPage(slots: LedgerSlots) {
       <FilterBar
         view={view}
         today={today}
-        institutions={institutions}
+        accounts={filterAccounts}
         categories={categories}
         onSearch={(text) => {
           change(withFilter(view, 'search', text));

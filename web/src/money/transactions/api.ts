@@ -1,7 +1,7 @@
 // The ledger's calls to the service.
 
 import { apiRequest, jsonRequest, withQuery, type QueryValue } from '../../api';
-import type { PlaidItem } from '../accounts/types';
+import type { ManualAccount, ManualAccountGroup, PlaidItem } from '../accounts/types';
 import type { Transaction, TransactionList } from './types';
 
 const transaction = (id: string) => `/api/plaid/transactions/${encodeURIComponent(id)}`;
@@ -15,9 +15,30 @@ export function loadTransactions(path: string, signal?: AbortSignal): Promise<Tr
   return apiRequest<TransactionList>(path, signal ? { signal } : {});
 }
 
-/** The institutions with their accounts, for the account filter. */
-export function loadInstitutions(): Promise<PlaidItem[]> {
-  return apiRequest<PlaidItem[]>('/api/plaid/items');
+/** What the account filter offers: the institutions with their accounts, and the manual accounts. */
+export interface FilterAccounts {
+  institutions: PlaidItem[];
+  manual: ManualAccount[];
+}
+
+export const NO_FILTER_ACCOUNTS: FilterAccounts = { institutions: [], manual: [] };
+
+/**
+ * Both lists in one answer, so the filter fills in once rather than growing under a user who is
+ * already in it. Either list failing only leaves its accounts out.
+ */
+export async function loadFilterAccounts(): Promise<FilterAccounts> {
+  const [items, groups] = await Promise.allSettled([
+    apiRequest<PlaidItem[]>('/api/plaid/items'),
+    apiRequest<ManualAccountGroup[]>('/api/plaid/manual/accounts'),
+  ]);
+  return {
+    institutions: items.status === 'fulfilled' && Array.isArray(items.value) ? items.value : [],
+    manual:
+      groups.status === 'fulfilled' && Array.isArray(groups.value)
+        ? groups.value.flatMap((group) => group.accounts)
+        : [],
+  };
 }
 
 /** How many transfers wait for a decision in the transfer review. */

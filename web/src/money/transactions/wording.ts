@@ -26,6 +26,9 @@ export function initialsOf(t: Pick<Transaction, 'merchantName' | 'name'>): strin
 }
 
 /** "Everyday Checking ···0000", or the name alone without a mask. */
+/** The account filter's heading over the manual accounts, as their transactions name them. */
+export const MANUAL_ACCOUNTS_GROUP = 'Manual';
+
 export const accountLabel = (name: string, mask: string | null): string =>
   mask ? `${name} ···${mask}` : name;
 
