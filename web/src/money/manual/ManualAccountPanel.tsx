@@ -10,7 +10,6 @@ import type { ManualAccount, ManualAccountGroup } from '../accounts/types';
 import { detailsSummary } from '../accounts/wording';
 import { updateManualAccount } from './api';
 import {
-  DETAIL_FIELDS,
   detailTexts,
   INVALID_YEAR,
   parseDetails,
@@ -18,6 +17,7 @@ import {
   sameDetails,
   type DetailTexts,
 } from './details';
+import { DetailFields } from './DetailFields';
 import { Register } from './Register';
 import { SecuredBy } from './SecuredBy';
 import { ValueHistory } from './ValueHistory';
@@ -142,19 +142,7 @@ export function ManualAccountPanel({
               }}
             />
           </Field>
-          {(DETAIL_FIELDS[account.kind] ?? []).map((field) => (
-            <Field key={field.key} label={field.label}>
-              <input
-                className="input"
-                autoComplete="off"
-                inputMode={field.numeric ? 'numeric' : undefined}
-                value={details[field.key] ?? ''}
-                onChange={(event) => {
-                  setDetails({ ...details, [field.key]: event.target.value });
-                }}
-              />
-            </Field>
-          ))}
+          <DetailFields kind={account.kind} value={details} onChange={setDetails} />
           {message !== null && (
             <p className="manual-message negative" role="alert">
               {message}

@@ -12,7 +12,8 @@ import { manualKindIconKey } from '../accounts/icons';
 import type { ManualAccountGroup, ManualKind, PlaidItem } from '../accounts/types';
 import { createManualAccount, loadInstitutions } from './api';
 import { candidateLine, debtCandidates } from './candidates';
-import { DETAIL_FIELDS, KIND_TILES, SECURABLE } from './details';
+import { DetailFields } from './DetailFields';
+import { KIND_TILES, SECURABLE } from './details';
 import { LiabilityFields } from './LiabilityFields';
 import {
   buildBody,
@@ -209,19 +210,13 @@ export function NewAccountWizard({ presetKind, groups, onClose, onAdded }: NewAc
                 />
               </Field>
             </div>
-            {(DETAIL_FIELDS[state.kind] ?? []).map((field) => (
-              <Field key={field.key} label={field.label}>
-                <input
-                  className="input"
-                  autoComplete="off"
-                  inputMode={field.numeric ? 'numeric' : undefined}
-                  value={state.details[field.key] ?? ''}
-                  onChange={(event) => {
-                    update({ details: { ...state.details, [field.key]: event.target.value } });
-                  }}
-                />
-              </Field>
-            ))}
+            <DetailFields
+              kind={state.kind}
+              value={state.details}
+              onChange={(details) => {
+                update({ details });
+              }}
+            />
             {state.kind === 'LOAN' && (
               <LiabilityFields
                 value={state.liability}

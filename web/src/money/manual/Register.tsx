@@ -68,7 +68,7 @@ export function Register({
         <p className="muted">No transactions recorded yet.</p>
       )}
       {rows.length > 0 && (
-        <ul className="manual-list">
+        <ul className="manual-list manual-register-list">
           {rows.map((row) =>
             editing === row.id ? (
               <li key={row.id} className="manual-list-form">

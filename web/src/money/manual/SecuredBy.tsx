@@ -102,9 +102,9 @@ export function SecuredBy({
         <ul className="manual-list">
           {asset.securedDebts.map((debt) => (
             <li key={debt.id}>
-              <span className="manual-list-name">
-                {debt.name}
-                <span className="muted"> {debt.institutionName}</span>
+              <span className="manual-candidate-text">
+                <span className="manual-list-name">{debt.name}</span>
+                <span className="muted">{debt.institutionName}</span>
               </span>
               <span className="num">{owed(debt.currentCents)}</span>
               <span className="manual-list-actions">
