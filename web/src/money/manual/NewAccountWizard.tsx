@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useId, useRef, useState } from 'react';
 import { errorMessage } from '../../api';
 import { formatMoney, formatRate, localDateKey } from '../../app/format';
 import { Button, TextButton } from '../../app/ui/Button';
@@ -42,6 +42,7 @@ const NAME_MAX = 60;
 /** Three steps (two for kinds debts cannot secure) that create a manual account. */
 export function NewAccountWizard({ presetKind, groups, onClose, onAdded }: NewAccountWizardProps) {
   const { run } = useAction();
+  const ids = useId();
   const [state, setState] = useState<WizardState>(() => {
     // Dates start at today.
     const today = localDateKey(new Date());
@@ -160,8 +161,10 @@ export function NewAccountWizard({ presetKind, groups, onClose, onAdded }: NewAc
                 }}
               />
             </Field>
-            <fieldset className="manual-modes">
-              <legend className="field-label">How this account works</legend>
+            <div className="manual-modes" role="radiogroup" aria-labelledby={`${ids}-mode`}>
+              <span className="field-label" id={`${ids}-mode`}>
+                How this account works
+              </span>
               {(
                 [
                   [
@@ -191,7 +194,7 @@ export function NewAccountWizard({ presetKind, groups, onClose, onAdded }: NewAc
                   </span>
                 </label>
               ))}
-            </fieldset>
+            </div>
             <div className="manual-row">
               <Field label={amountLabel}>
                 <MoneyInput
@@ -230,8 +233,10 @@ export function NewAccountWizard({ presetKind, groups, onClose, onAdded }: NewAc
 
         {state.step === 3 && (
           <div className="manual-form">
-            <fieldset className="manual-modes">
-              <legend className="field-label">{"What's owed on this?"}</legend>
+            <div className="manual-modes" role="radiogroup" aria-labelledby={`${ids}-owed`}>
+              <span className="field-label" id={`${ids}-owed`}>
+                {"What's owed on this?"}
+              </span>
               <label className="manual-mode">
                 <input
                   type="radio"
@@ -255,7 +260,7 @@ export function NewAccountWizard({ presetKind, groups, onClose, onAdded }: NewAc
                 />
                 <span className="manual-mode-label">Something secures it</span>
               </label>
-            </fieldset>
+            </div>
             {state.secured && (
               <>
                 {loadError !== null ? (
