@@ -44,7 +44,7 @@ function poolAccounts(db: Db, householdId: string): Array<PoolAccount & { known:
       `SELECT a.id, a.name, a.mask, a.subtype, a.current_cents AS currentCents, p.account_id IS NOT NULL AS inPool
          FROM accounts a LEFT JOIN savings_pool_accounts p ON p.household_id = a.household_id AND p.account_id = a.id
         WHERE a.household_id = ? AND a.type = 'depository'
-        ORDER BY a.created_at, a.id`,
+        ORDER BY a.created_at, a.rowid`,
     )
     .all(householdId) as Array<{ id: string; name: string; mask: string | null; subtype: string | null; currentCents: number | null; inPool: number }>;
   return rows.map((row) => ({
