@@ -69,6 +69,15 @@ function service() {
   return writes;
 }
 
+type Writes = ReturnType<typeof service>;
+
+/** The write at `index`, which must have been sent. */
+function sent(writes: Writes, index: number) {
+  const write = writes[index];
+  if (!write) throw new Error(`No write ${String(index)} was sent.`);
+  return write;
+}
+
 const order = () =>
   within(screen.getByRole('list', { name: 'Goals' }))
     .getAllByRole('heading')
@@ -104,7 +113,7 @@ describe('moving a goal', () => {
     expect(writes).toHaveLength(1);
     expect(order()).toEqual(['Roof', 'Trip', 'Car']);
 
-    writes[0]!.answer(json({ message: 'Database is busy' }, 500));
+    sent(writes, 0).answer(json({ message: 'Database is busy' }, 500));
     expect(await screen.findByText("Couldn't complete that")).toBeInTheDocument();
     expect(order()).toEqual(['Roof', 'Car', 'Trip']);
   });
@@ -117,7 +126,7 @@ describe('moving a goal', () => {
       ...start,
       goals: [goal('b', 'Car', 0, 100_000), goal('a', 'Roof', 1, 50_000), goal('c', 'Trip', 2, 0)],
     };
-    writes[0]!.answer(json(answered));
+    sent(writes, 0).answer(json(answered));
     expect(await screen.findByText('Order saved')).toBeInTheDocument();
     expect(order()).toEqual(['Car', 'Roof', 'Trip']);
     expect(
@@ -143,14 +152,18 @@ describe('the goal dialog', () => {
 
     await userEvent.type(within(dialog).getByLabelText('Target'), '12500.50');
     await userEvent.click(within(dialog).getByRole('button', { name: 'Add goal' }));
-    expect(writes[0]!.body).toEqual({ name: 'Boat', targetCents: 1_250_050, targetDate: null });
+    expect(sent(writes, 0).body).toEqual({
+      name: 'Boat',
+      targetCents: 1_250_050,
+      targetDate: null,
+    });
     expect(within(dialog).getByRole('button', { name: 'Saving…' })).toBeDisabled();
-    writes[0]!.answer(json({ message: 'Nope' }, 400));
+    sent(writes, 0).answer(json({ message: 'Nope' }, 400));
     expect(await screen.findByText("Couldn't complete that")).toBeInTheDocument();
     expect(screen.getByRole('dialog', { name: 'New goal' })).toBeInTheDocument();
 
     await userEvent.click(within(dialog).getByRole('button', { name: 'Add goal' }));
-    writes[1]!.answer(json({ ...start, goals: [...start.goals, goal('d', 'Boat', 3, 0)] }));
+    sent(writes, 1).answer(json({ ...start, goals: [...start.goals, goal('d', 'Boat', 3, 0)] }));
     expect(await screen.findByText('Goal saved')).toBeInTheDocument();
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
     expect(order()).toEqual(['Roof', 'Car', 'Trip', 'Boat']);

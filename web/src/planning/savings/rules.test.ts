@@ -59,7 +59,7 @@ describe('pool ids', () => {
 });
 
 describe('the goal form', () => {
-  it.each([
+  it.each<[[string, string, string], ReturnType<typeof readGoalForm>]>([
     [
       ['  Car ', '$12,500.50', ''],
       { fields: { name: 'Car', targetCents: 1_250_050, targetDate: null } },
@@ -75,6 +75,6 @@ describe('the goal form', () => {
     [['Car', 'ten', ''], { error: 'Enter a target above zero.' }],
     [['Car', '0.001', ''], { error: 'Enter a target above zero.' }],
   ])('%j', ([name, target, date], result) => {
-    expect(readGoalForm(name!, target!, date!)).toEqual(result);
+    expect(readGoalForm(name, target, date)).toEqual(result);
   });
 });
