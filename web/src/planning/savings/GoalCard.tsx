@@ -4,6 +4,11 @@ import { MenuButton } from '../../app/ui/MenuButton';
 import type { Goal } from './types';
 import { goalBadge, goalStatus, wantedBy } from './wording';
 
+const MOVES = [
+  { step: -1, word: 'up', Icon: ArrowUp },
+  { step: 1, word: 'down', Icon: ArrowDown },
+] as const;
+
 interface GoalCardProps {
   goal: Goal;
   /** Its place in the order, from 1. */
@@ -76,30 +81,21 @@ export function GoalCard({
         <span className="savings-goal-date">{wantedBy(goal)}</span>
       </div>
       <div className="savings-goal-actions">
-        <button
-          type="button"
-          className="icon-button"
-          data-writes=""
-          aria-label={`Move ${goal.name} up`}
-          disabled={first}
-          onClick={() => {
-            onMove(-1);
-          }}
-        >
-          <ArrowUp aria-hidden="true" />
-        </button>
-        <button
-          type="button"
-          className="icon-button"
-          data-writes=""
-          aria-label={`Move ${goal.name} down`}
-          disabled={last}
-          onClick={() => {
-            onMove(1);
-          }}
-        >
-          <ArrowDown aria-hidden="true" />
-        </button>
+        {MOVES.map(({ step, word, Icon }) => (
+          <button
+            key={word}
+            type="button"
+            className="icon-button"
+            data-writes=""
+            aria-label={`Move ${goal.name} ${word}`}
+            disabled={step < 0 ? first : last}
+            onClick={() => {
+              onMove(step);
+            }}
+          >
+            <Icon aria-hidden="true" />
+          </button>
+        ))}
         <span data-writes="">
           <MenuButton
             kind="quiet"
