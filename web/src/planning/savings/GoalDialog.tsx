@@ -29,7 +29,7 @@ export function GoalDialog({ goal, busy, onSubmit, onClose }: GoalDialogProps) {
   const submit = async () => {
     const read = readGoalForm(name, target, date);
     if ('error' in read) {
-      setError({ field: read.error.startsWith('Give') ? 'name' : 'target', message: read.error });
+      setError({ field: read.field, message: read.error });
       return;
     }
     setError(null);

@@ -68,12 +68,12 @@ describe('the goal form', () => {
       ['Car', ' 300 ', ' 2027-04-01 '],
       { fields: { name: 'Car', targetCents: 30_000, targetDate: '2027-04-01' } },
     ],
-    [['   ', '300', ''], { error: 'Give the goal a name.' }],
-    [['Car', '', ''], { error: 'Enter a target above zero.' }],
-    [['Car', '0', ''], { error: 'Enter a target above zero.' }],
-    [['Car', '-5', ''], { error: 'Enter a target above zero.' }],
-    [['Car', 'ten', ''], { error: 'Enter a target above zero.' }],
-    [['Car', '0.001', ''], { error: 'Enter a target above zero.' }],
+    [['   ', '300', ''], { error: 'Give the goal a name.', field: 'name' }],
+    [['Car', '', ''], { error: 'Enter a target above zero.', field: 'target' }],
+    [['Car', '0', ''], { error: 'Enter a target above zero.', field: 'target' }],
+    [['Car', '-5', ''], { error: 'Enter a target above zero.', field: 'target' }],
+    [['Car', 'ten', ''], { error: 'Enter a target above zero.', field: 'target' }],
+    [['Car', '0.001', ''], { error: 'Enter a target above zero.', field: 'target' }],
   ])('%j', ([name, target, date], result) => {
     expect(readGoalForm(name, target, date)).toEqual(result);
   });

@@ -43,12 +43,13 @@ export function readGoalForm(
   name: string,
   target: string,
   date: string,
-): { fields: GoalFields } | { error: string } {
+): { fields: GoalFields } | { error: string; field: 'name' | 'target' } {
   const trimmed = name.trim();
-  if (trimmed === '') return { error: 'Give the goal a name.' };
+  if (trimmed === '') return { error: 'Give the goal a name.', field: 'name' };
   const targetCents = parseMoney(target);
   // A positive amount below half a cent is no target either.
-  if (targetCents === null || targetCents <= 0) return { error: 'Enter a target above zero.' };
+  if (targetCents === null || targetCents <= 0)
+    return { error: 'Enter a target above zero.', field: 'target' };
   const targetDate = date.trim();
   return {
     fields: { name: trimmed, targetCents, targetDate: targetDate === '' ? null : targetDate },
