@@ -41,7 +41,7 @@ export function GoalDialog({ goal, busy, onSubmit, onClose }: GoalDialogProps) {
       title={goal ? 'Edit goal' : 'New goal'}
       onClose={onClose}
       initialFocus={nameRef}
-      className="savings-dialog"
+      className="savings-dialog savings-goal-dialog"
     >
       <form
         noValidate
