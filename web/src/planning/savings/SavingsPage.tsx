@@ -1,4 +1,4 @@
-import { PiggyBank, TriangleAlert } from 'lucide-react';
+import { PiggyBank, Target, TriangleAlert } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { errorMessage } from '../../api';
 import { formatMoney } from '../../app/format';
@@ -192,10 +192,13 @@ export default function SavingsPage() {
             </Button>
           </EmptyState>
         ) : data.goals.length === 0 ? (
-          <div className="savings-no-goals">
-            <p className="muted">No goals yet.</p>
+          <EmptyState
+            icon={<Target />}
+            title="No goals yet."
+            text="The pool fills your goals one after another, in the order you set."
+          >
             {addButton}
-          </div>
+          </EmptyState>
         ) : (
           <>
             <ol className="savings-goals" aria-label="Goals">
