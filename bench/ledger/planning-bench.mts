@@ -180,6 +180,8 @@ async function main(): Promise<void> {
         '/api/plaid/insights/cash-flow',
         '/api/plaid/insights/commitments',
         '/api/plaid/insights/pace',
+        // The demo pool (a savings account and a CD), its 90-day trend and four goals.
+        '/api/plaid/savings',
       ];
       const health = await measure(`${service.url}/api/health`, null);
       const rows: string[][] = [['request', 'p50 ms', 'p95 ms', 'p50 / health', `p50 < ${TARGET_MS} ms`]];

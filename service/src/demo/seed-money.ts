@@ -9,6 +9,7 @@ import { createRule } from '../money/categories/merchant-rules.js';
 import { seedDemoPlanning } from '../planning/demo.js';
 import { seedDemoLiabilities } from '../planning/debts/demo.js';
 import { seedDemoBudgets } from '../planning/budgets/demo-budgets.js';
+import { seedDemoSavings } from '../planning/savings/demo.js';
 import { refreshManualBalance } from '../money/manual/values.js';
 import { DEMO_SEED_PREFIX, seededRandom } from './transaction-generator.js';
 import { pairTransfers } from '../money/ledger/transfers.js';
@@ -222,6 +223,7 @@ export function seedDemoMoney(db: Db, householdId: string, ownerId: string | nul
   pairTransfers(db, householdId);
   seedDemoPlanning(db, householdId, now);
   seedDemoBudgets(db, householdId, today, now);
+  seedDemoSavings(db, householdId, today, now);
 }
 
 /**

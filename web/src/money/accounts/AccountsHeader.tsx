@@ -1,7 +1,7 @@
 import { ChevronDown, Landmark, PencilLine, Plus, RefreshCw } from 'lucide-react';
 import { formatMoney } from '../../app/format';
 import { Button } from '../../app/ui/Button';
-import { MenuButton } from './MenuButton';
+import { MenuButton } from '../../app/ui/MenuButton';
 import type { NetWorthSummary } from './values';
 import { acrossLine, totalsLine } from './wording';
 

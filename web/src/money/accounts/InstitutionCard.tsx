@@ -3,7 +3,7 @@ import { sinceSync } from '../../app/format';
 import { Button } from '../../app/ui/Button';
 import { AccountCard } from './AccountCard';
 import { LinkedAccountRow, SignedMoney } from './AccountRow';
-import { MenuButton } from './MenuButton';
+import { MenuButton } from '../../app/ui/MenuButton';
 import { institutionAction, institutionStatus } from './status';
 import { StatusMarker } from './StatusMarker';
 import type { Account, PlaidItem } from './types';

@@ -8,7 +8,8 @@ import {
   type ReactNode,
 } from 'react';
 import { flushSync } from 'react-dom';
-import { Button, type ButtonKind } from '../../app/ui/Button';
+import { Button, type ButtonKind } from './Button';
+import './menuButton.css';
 
 export interface MenuItem {
   key: string;

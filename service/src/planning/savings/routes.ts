@@ -1,0 +1,58 @@
+import type { FastifyPluginAsync } from 'fastify';
+import { requireHousehold, requireWriter } from '../../household/access.js';
+import { isCalendarDay, localDay } from '../../platform/days.js';
+import { HttpError } from '../../platform/errors.js';
+import { addGoal, deleteGoal, reorderGoals, savingsOf, setPool, updateGoal, type GoalFields } from './savings.js';
+import { goalBody, goalParams, MAX_GOAL_NAME, orderBody, poolBody, type GoalBody } from './schemas.js';
+
+/** The goal as stored: the name trimmed and checked, the date a real calendar day. */
+function goalFields(body: GoalBody): GoalFields {
+  const name = body.name.trim();
+  if (name === '') throw new HttpError(400, 'Give the goal a name.');
+  if (name.length > MAX_GOAL_NAME) throw new HttpError(400, `Keep the name to ${String(MAX_GOAL_NAME)} characters.`);
+  if (body.targetDate !== null && !isCalendarDay(body.targetDate)) throw new HttpError(400, 'Enter a valid target date.');
+  return { name, targetCents: body.targetCents, targetDate: body.targetDate };
+}
+
+/** Savings goals and the pool of accounts they draw from; every call answers the whole savings. */
+const savings: FastifyPluginAsync = async (app) => {
+  const answer = (householdId: string) => savingsOf(app.db, householdId, localDay(app.now()));
+
+  app.get('/api/plaid/savings', async (request) => answer(requireHousehold(request).householdId));
+
+  app.post<{ Body: GoalBody }>('/api/plaid/savings/goals', { schema: { body: goalBody } }, async (request) => {
+    const { householdId } = requireWriter(request);
+    addGoal(app.db, householdId, goalFields(request.body), app.now());
+    return answer(householdId);
+  });
+
+  app.put<{ Body: { ids: string[] } }>('/api/plaid/savings/goals/order', { schema: { body: orderBody } }, async (request) => {
+    const { householdId } = requireWriter(request);
+    reorderGoals(app.db, householdId, request.body.ids);
+    return answer(householdId);
+  });
+
+  app.patch<{ Params: { id: string }; Body: GoalBody }>(
+    '/api/plaid/savings/goals/:id',
+    { schema: { params: goalParams, body: goalBody } },
+    async (request) => {
+      const { householdId } = requireWriter(request);
+      updateGoal(app.db, householdId, request.params.id, goalFields(request.body));
+      return answer(householdId);
+    },
+  );
+
+  app.delete<{ Params: { id: string } }>('/api/plaid/savings/goals/:id', { schema: { params: goalParams } }, async (request) => {
+    const { householdId } = requireWriter(request);
+    deleteGoal(app.db, householdId, request.params.id);
+    return answer(householdId);
+  });
+
+  app.put<{ Body: { accountIds: string[] } }>('/api/plaid/savings/pool', { schema: { body: poolBody } }, async (request) => {
+    const { householdId } = requireWriter(request);
+    setPool(app.db, householdId, request.body.accountIds);
+    return answer(householdId);
+  });
+};
+
+export default savings;
