@@ -28,7 +28,7 @@ export function bulkCategorize(db: Db, householdId: string, ids: readonly string
     const found = db
       .prepare(
         `SELECT COUNT(*) AS count, COALESCE(SUM(split_count > 0), 0) AS split FROM transactions
-          WHERE id IN (SELECT value FROM json_each(?)) AND household_id = ?`,
+          WHERE id IN (SELECT value FROM json_each(?)) AND +household_id = ?`,
       )
       .get(list, householdId) as { count: number; split: number };
     if (found.count !== unique.length) throw new HttpError(404, 'Some of these transactions were not found.');
@@ -36,7 +36,7 @@ export function bulkCategorize(db: Db, householdId: string, ids: readonly string
     const updated = db
       .prepare(
         `UPDATE transactions SET user_category = ?
-          WHERE id IN (SELECT value FROM json_each(?)) AND household_id = ? AND split_count = 0`,
+          WHERE id IN (SELECT value FROM json_each(?)) AND +household_id = ? AND split_count = 0`,
       )
       .run(category, list, householdId).changes;
     return { updated, skipped: found.split };

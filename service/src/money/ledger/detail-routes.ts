@@ -6,7 +6,7 @@ import { exportChunks, exportFileName, type ExportFormat } from './export.js';
 import { leaveUnpaired, pairTransactions, unpair } from './pairs.js';
 import { checkListQuery, listQuery } from './routes.js';
 import { removeSplit, saveSplit, SPLIT_PARTS_MAX } from './splits.js';
-import { ledgerBatch, type LedgerQuery, type SplitPart } from './transactions.js';
+import type { LedgerQuery, SplitPart } from './transactions.js';
 
 const ID = { type: 'string', minLength: 1, maxLength: 100 } as const;
 
@@ -132,13 +132,13 @@ const ledgerChanges: FastifyPluginAsync = async (app) => {
       const { householdId } = requireHousehold(request);
       const { format, page: _page, ...query } = request.query;
       checkListQuery(query);
-      // Refusals (an account not found) answer before the first byte of the file.
-      ledgerBatch(app.db, householdId, query, null, 1);
+      // The set is chosen (an account not found is refused) before the first byte of the file.
+      const chunks = exportChunks(app.db, householdId, query, format);
       return reply
         .header('content-type', CONTENT_TYPES[format])
         .header('content-disposition', `attachment; filename="${exportFileName(query, format)}"`)
         .header('cache-control', 'no-store')
-        .send(Readable.from(exportChunks(app.db, householdId, query, format)));
+        .send(Readable.from(chunks));
     },
   );
 };

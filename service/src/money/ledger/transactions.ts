@@ -597,41 +597,17 @@ export function updateTransaction(db: Db, householdId: string, id: string, patch
   return getTransaction(db, householdId, id);
 }
 
-/** A transaction of an export: the list fields and the household's note. */
-export interface ExportedTransaction extends Transaction {
-  note: string | null;
-}
-
 /**
- * Up to `limit` transactions of the filtered set in the query's order (its page ignored), from
- * the one after `after` (the last of the batch before; from the start when null). Exports read
- * the whole set this way, a batch at a time.
+ * The row ids of the whole filtered set in the query's order (its page ignored): what an export
+ * reads, a batch at a time.
  */
-export function ledgerBatch(
-  db: Db,
-  householdId: string,
-  query: LedgerQuery,
-  after: { date: string; id: string } | null,
-  limit: number,
-): ExportedTransaction[] {
+export function ledgerOrder(db: Db, householdId: string, query: LedgerQuery): number[] {
   const filter = ledgerFilter(db, householdId, query);
   const direction = query.sort === 'date_asc' ? 'ASC' : 'DESC';
-  const from: Condition = after
-    ? { where: `(t.date, t.id) ${direction === 'ASC' ? '>' : '<'} (?, ?)`, params: [after.date, after.id] }
-    : { where: '1', params: [] };
-  const parts = partsOfFilter(filter).map((part) => and(part, from));
+  const parts = partsOfFilter(filter);
   const union = parts.map((part) => `SELECT t.rowid, t.date, t.id FROM transactions t WHERE ${part.where}`).join(' UNION ALL ');
-  const rowids = db
-    .prepare(`${union} ORDER BY 2 ${direction}, 3 ${direction} LIMIT ?`)
+  return db
+    .prepare(`${union} ORDER BY 2 ${direction}, 3 ${direction}`)
     .pluck()
-    .all(...parts.flatMap((part) => part.params), limit) as number[];
-  if (rowids.length === 0) return [];
-  const rows = db
-    .prepare(`${ROW_SQL} WHERE t.rowid IN (SELECT value FROM json_each(?)) ORDER BY t.date ${direction}, t.id ${direction}`)
-    .all(JSON.stringify(rowids)) as TransactionRow[];
-  const splits = splitsOf(
-    db,
-    rows.filter((row) => row.split_count > 0).map((row) => row.id),
-  );
-  return rows.map((row) => ({ ...toTransaction(row, splits.get(row.id) ?? []), note: row.note }));
+    .all(...parts.flatMap((part) => part.params)) as number[];
 }
