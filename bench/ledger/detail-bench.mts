@@ -14,7 +14,7 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { openDatabase } from '../../service/src/platform/db.js';
@@ -110,15 +110,29 @@ function memoryOf(pid: number): { rss: number; peak: number } {
   return { rss: kib('VmRSS'), peak: kib('VmHWM') };
 }
 
-/** Runs `request` and answers its time, the bytes it read, and how far the service's peak memory rose above where it stood. */
-async function measured(pid: number, request: () => Promise<number>): Promise<{ ms: number; bytes: number; growth: number }> {
+/** The processor time the process has used, in milliseconds (user and system). */
+function cpuOf(pid: number): number {
+  // Fields 14 and 15 of /proc/<pid>/stat, after the command name in parentheses, in clock ticks.
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / TICKS_PER_SECOND;
+}
+const TICKS_PER_SECOND = 100;
+
+/**
+ * Runs `request` and answers its time, the service's processor time for it (what a busy machine
+ * does not stretch), the bytes it read, and how far the service's peak memory rose above where
+ * it stood.
+ */
+async function measured(pid: number, request: () => Promise<number>): Promise<{ ms: number; cpu: number; bytes: number; growth: number }> {
   // Writing 5 to clear_refs resets the peak resident size to the current one.
   writeFileSync(`/proc/${pid}/clear_refs`, '5');
   const before = memoryOf(pid).rss;
+  const cpu = cpuOf(pid);
   const start = performance.now();
   const bytes = await request();
   const ms = performance.now() - start;
-  return { ms, bytes, growth: Math.max(0, memoryOf(pid).peak - before) };
+  return { ms, cpu: cpuOf(pid) - cpu, bytes, growth: Math.max(0, memoryOf(pid).peak - before) };
 }
 
 /** Reads the whole answer a chunk at a time, keeping none of it; answers its size. */
@@ -173,7 +187,7 @@ async function main(): Promise<void> {
       ['GET …/export?format=json (last year)', `/api/reports/transactions/export?${lastYear}&format=json`],
       ['GET …/export?format=json (whole ledger)', '/api/reports/transactions/export?format=json'],
     ];
-    const table: string[][] = [['request', 'median ms', 'size', 'peak memory growth', 'target']];
+    const table: string[][] = [['request', 'median ms', 'service cpu ms', 'size', 'peak memory growth', 'target']];
     let part = { bytes: 0, growth: 0 };
     for (const [label, path] of cases) {
       const runs = [];
@@ -194,7 +208,7 @@ async function main(): Promise<void> {
           `memory ${slope.toFixed(2)} byte per byte of file (< ${EXPORT_MEMORY_SHARE}): ${flat ? 'met' : 'MISSED'}` +
           (path.includes('format=csv') ? `; < ${EXPORT_TARGET_MS} ms: ${fast ? 'met' : 'MISSED'}` : '');
       }
-      table.push([label, ms.toFixed(0), mb(bytes), mb(growth), target]);
+      table.push([label, ms.toFixed(0), median(runs.map((run) => run.cpu)).toFixed(0), mb(bytes), mb(growth), target]);
     }
 
     // Writes: a note edit (baseline) and a bulk category change of 1,000 transactions.
@@ -202,27 +216,28 @@ async function main(): Promise<void> {
       id: string;
     }>;
     const ids = page.slice(0, BULK_ROWS).map((row) => row.id);
-    const write = async (method: string, path: string, body: unknown) => {
-      const start = performance.now();
-      const response = await fetch(service.url + path, { method, headers: { ...auth, 'content-type': 'application/json' }, body: JSON.stringify(body) });
-      const text = await response.text();
-      if (!response.ok) throw new Error(`${method} ${path} answered ${response.status}: ${text}`);
-      return performance.now() - start;
-    };
-    const notes: number[] = [];
-    const bulks: number[] = [];
+    const write = (method: string, path: string, body: unknown) =>
+      measured(pid, async () => {
+        const response = await fetch(service.url + path, { method, headers: { ...auth, 'content-type': 'application/json' }, body: JSON.stringify(body) });
+        const text = await response.text();
+        if (!response.ok) throw new Error(`${method} ${path} answered ${response.status}: ${text}`);
+        return text.length;
+      });
+    const notes: Array<{ ms: number; cpu: number }> = [];
+    const bulks: Array<{ ms: number; cpu: number }> = [];
     for (let i = 0; i < WRITES; i++) {
       notes.push(await write('PATCH', `/api/plaid/transactions/${ids[0]}`, { note: `Bench note ${i}` }));
       bulks.push(await write('PATCH', '/api/plaid/transactions/bulk', { ids, userCategory: i % 2 === 0 ? 'Bench A' : 'Bench B' }));
     }
-    const note = median(notes);
-    const bulk = median(bulks);
+    const note = median(notes.map((run) => run.ms));
+    const bulk = median(bulks.map((run) => run.ms));
     const bulkMet = bulk < BULK_TARGET_MS;
     if (!bulkMet) missed++;
-    table.push(['PATCH …/transactions/<id> (a note, baseline)', note.toFixed(1), '', '', '']);
+    table.push(['PATCH …/transactions/<id> (a note, baseline)', note.toFixed(1), median(notes.map((run) => run.cpu)).toFixed(0), '', '', '']);
     table.push([
       `PATCH …/transactions/bulk (${BULK_ROWS} transactions)`,
       bulk.toFixed(1),
+      median(bulks.map((run) => run.cpu)).toFixed(0),
       '',
       '',
       `< ${BULK_TARGET_MS} ms: ${bulkMet ? 'met' : 'MISSED'} (${(bulk / note).toFixed(1)} × a note)`,
@@ -231,9 +246,9 @@ async function main(): Promise<void> {
     const widths = table[0]!.map((_, column) => Math.max(...table.map((row) => row[column]!.length)));
     console.log(`\n${RUNS} runs per export line, ${WRITES} per write line, one at a time, over HTTP on 127.0.0.1\n`);
     for (const row of table) {
-      console.log(row.map((cell, column) => (column === 0 || column === 4 ? cell.padEnd(widths[column]!) : cell.padStart(widths[column]!))).join('  ').trimEnd());
+      console.log(row.map((cell, column) => (column === 0 || column === 5 ? cell.padEnd(widths[column]!) : cell.padStart(widths[column]!))).join('  ').trimEnd());
     }
-    console.log(`\ntargets: ${missed === 0 ? 'met' : `MISSED by ${missed} line(s)`}`);
+    console.log(`\ntargets: ${missed === 0 ? 'met' : `MISSED by ${missed} line(s)`} (load average ${loadavg().map((n) => n.toFixed(1)).join(' ')} on ${cpus().length} cores)`);
   } finally {
     child?.kill();
     if (dir) rmSync(dir, { recursive: true, force: true });
