@@ -226,7 +226,7 @@ test('exports the filtered ledger as CSV and JSON and reads the files back', asy
   expect(csv.suggestedFilename()).toBe(`fenmor-transactions-since-${daysAgo(29)}.csv`);
   await expect(toast(page, 'Export ready')).toBeVisible();
   await expect(button).toBeFocused();
-  const text = (await readFile((await csv.path())!, 'utf8')).replace(/^\uFEFF/, '');
+  const text = (await readFile(await csv.path(), 'utf8')).replace(/^\uFEFF/, '');
   const lines = text.split('\r\n');
   expect(lines[0]).toBe(
     'Date,Name,Merchant,Amount,Category,Account,Institution,Pending,Transfer,Splits,Note,Id',
@@ -243,7 +243,7 @@ test('exports the filtered ledger as CSV and JSON and reads the files back', asy
   await expect(menu.getByRole('menuitem', { name: 'JSON' })).toBeFocused();
   const [json] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
   expect(json.suggestedFilename()).toBe(`fenmor-transactions-since-${daysAgo(29)}.json`);
-  const parsed = JSON.parse(await readFile((await json.path())!, 'utf8')) as Row[];
+  const parsed = JSON.parse(await readFile(await json.path(), 'utf8')) as Row[];
   expect(parsed.map((row) => row.id)).toHaveLength(list.total);
 });
 
