@@ -19,4 +19,8 @@ status=0
 planning=0
 "$tsx" "$here/planning-bench.mts" "$@" || planning=$?
 if ((planning > status)); then status=$planning; fi
+# The export of the whole ledger (time and memory) and a bulk change of 1,000 transactions.
+detail=0
+"$tsx" "$here/detail-bench.mts" "$@" || detail=$?
+if ((detail > status)); then status=$detail; fi
 exit "$status"

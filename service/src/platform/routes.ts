@@ -6,6 +6,7 @@ import categories from '../money/categories/routes.js';
 import health from './health-routes.js';
 import household from '../household/routes.js';
 import ledger from '../money/ledger/routes.js';
+import ledgerChanges from '../money/ledger/detail-routes.js';
 import linkPage from '../demo/link-page-routes.js';
 import link from '../money/link/routes.js';
 import manual from '../money/accounts/manual-routes.js';
@@ -31,6 +32,7 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   manual,
   manualAccounts,
   ledger,
+  ledgerChanges,
   categories,
   linkPage,
   outbox,

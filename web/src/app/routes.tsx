@@ -25,7 +25,7 @@ function SettingsRoute() {
 
 // Feature screens load on their first visit, so start-up carries none of them.
 const AccountsPage = lazy(() => import('../money/accounts/AccountsPage'));
-const TransactionsPage = lazy(() => import('../money/transactions/TransactionsPage'));
+const TransactionsPage = lazy(() => import('../money/transaction-detail/LedgerPage'));
 const RulesPage = lazy(() => import('../money/categories/RulesPage'));
 const DashboardPage = lazy(() => import('../planning/dashboard/DashboardPage'));
 const RecurringPage = lazy(() => import('../planning/recurring/RecurringPage'));

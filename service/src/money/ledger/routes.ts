@@ -7,7 +7,7 @@ import { getTransaction, listTransactions, NOTE_MAX, updateTransaction, type Led
 
 const DAY_PATTERN = '^[0-9]{4}-[0-9]{2}-[0-9]{2}$';
 
-const listQuery = {
+export const listQuery = {
   type: 'object',
   properties: {
     search: { type: 'string', maxLength: 200 },
@@ -38,7 +38,7 @@ const patchBody = {
 } as const;
 
 /** Refuses what the schema lets through: days that do not exist, control characters in a search. */
-function checkListQuery(query: LedgerQuery): void {
+export function checkListQuery(query: LedgerQuery): void {
   for (const [field, day] of [['from', query.from], ['to', query.to]] as const) {
     if (day !== undefined && !isCalendarDay(day)) throw new HttpError(400, `${field} must be a calendar day (YYYY-MM-DD).`);
   }

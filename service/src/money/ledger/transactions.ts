@@ -596,3 +596,18 @@ export function updateTransaction(db: Db, householdId: string, id: string, patch
   })();
   return getTransaction(db, householdId, id);
 }
+
+/**
+ * The row ids of the whole filtered set in the query's order (its page ignored): what an export
+ * reads, a batch at a time.
+ */
+export function ledgerOrder(db: Db, householdId: string, query: LedgerQuery): number[] {
+  const filter = ledgerFilter(db, householdId, query);
+  const direction = query.sort === 'date_asc' ? 'ASC' : 'DESC';
+  const parts = partsOfFilter(filter);
+  const union = parts.map((part) => `SELECT t.rowid, t.date, t.id FROM transactions t WHERE ${part.where}`).join(' UNION ALL ');
+  return db
+    .prepare(`${union} ORDER BY 2 ${direction}, 3 ${direction}`)
+    .pluck()
+    .all(...parts.flatMap((part) => part.params)) as number[];
+}

@@ -13,6 +13,8 @@ import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from './mo
  * most PAIR_WINDOW_DAYS apart. When an outflow has exactly one possible inflow and that inflow
  * exactly one possible outflow, the two are paired (they share a pair id). Every other outflow
  * with possible inflows is ambiguous: it waits in the transfer review for the household to decide.
+ * Two halves the household unpaired, or an outflow it left unpaired in the review, are never
+ * matched again (transfer_dismissals).
  *
  * The candidates have an index of their own (transactions_transfer_candidates, by household,
  * amount and day): an outflow's possible inflows are one range of it, so pairing and the review
@@ -47,10 +49,13 @@ const candidateSql = (alias: string) =>
    AND (${alias}.category IN (${codes(TRANSFER_CATEGORIES)})
         OR (${alias}.category = '${LOAN_PAYMENTS}' AND ${alias}.plaid_category_detailed IN (${codes(TRANSFER_LOAN_PAYMENTS)})))`;
 
+/** The household said the outflow `o` and the inflow `i` are not one transfer. */
+const dismissedSql = 'EXISTS (SELECT 1 FROM transfer_dismissals d WHERE d.outflow_id = o.id AND d.inflow_id = i.id)';
+
 /** The candidate `i` is a possible other half of the outflow `o`. */
 const matchSql = `i.household_id = o.household_id AND i.amount_cents = -o.amount_cents
    AND i.date BETWEEN date(o.date, '-${PAIR_WINDOW_DAYS} days') AND date(o.date, '+${PAIR_WINDOW_DAYS} days')
-   AND i.account_id <> o.account_id AND ${candidateSql('i')}`;
+   AND i.account_id <> o.account_id AND ${candidateSql('i')} AND NOT ${dismissedSql}`;
 
 interface Match {
   outId: string;
@@ -73,7 +78,7 @@ function matches(db: Db, householdId: string, since: string | null): Match[] {
               (SELECT COUNT(*) FROM transactions o INDEXED BY transactions_transfer_candidates
                 WHERE o.household_id = i.household_id AND o.amount_cents = -i.amount_cents
                   AND o.date BETWEEN date(i.date, '-${PAIR_WINDOW_DAYS} days') AND date(i.date, '+${PAIR_WINDOW_DAYS} days')
-                  AND o.account_id <> i.account_id AND ${candidateSql('o')}) AS inDegree
+                  AND o.account_id <> i.account_id AND ${candidateSql('o')} AND NOT ${dismissedSql}) AS inDegree
          FROM transactions o INDEXED BY transactions_transfer_candidates
          JOIN transactions i INDEXED BY transactions_transfer_candidates ON ${matchSql}
         WHERE o.household_id = ? AND o.amount_cents < 0 AND o.date >= ? AND ${candidateSql('o')}

@@ -12,6 +12,7 @@ import { accountLiabilities } from './0010_account_liabilities.js';
 import { budgetsAndManualValues } from './0011_budgets_and_manual_values.js';
 import { payoffPlans } from './0012_payoff_plans.js';
 import { savings } from './0015_savings.js';
+import { transferDismissals } from './0017_transfer_dismissals.js';
 
 /**
  * Every schema change, in the order it is applied. Add a new file with the next version
@@ -31,4 +32,5 @@ export const migrations: readonly Migration[] = [
   budgetsAndManualValues,
   payoffPlans,
   savings,
+  transferDismissals,
 ];
