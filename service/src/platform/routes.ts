@@ -13,6 +13,7 @@ import outbox from '../demo/outbox-routes.js';
 import planning from '../planning/routes.js';
 import debts from '../planning/debts/routes.js';
 import budgets from '../planning/budgets/routes.js';
+import reports from '../planning/reports/routes.js';
 import manualAccounts from '../money/manual/routes.js';
 import webClient from './web-client-routes.js';
 
@@ -36,5 +37,6 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   planning,
   debts,
   budgets,
+  reports,
   webClient,
 ];
