@@ -31,9 +31,10 @@ const DashboardPage = lazy(() => import('../planning/dashboard/DashboardPage'));
 const RecurringPage = lazy(() => import('../planning/recurring/RecurringPage'));
 const DebtsPage = lazy(() => import('../planning/debts/DebtsPage'));
 const BudgetsPage = lazy(() => import('../planning/budgets/BudgetsPage'));
+const ReportsPage = lazy(() => import('../planning/reports/ReportsPage'));
 
 /** Feature screens mount here as they are built; until then the frame's main area stays empty. */
-const featurePaths = ['/savings', '/reports', '/notifications'];
+const featurePaths = ['/savings', '/notifications'];
 
 /** The route table. `sessionStore` replaces the page's session state (tests). */
 export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
@@ -117,6 +118,14 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
               element: (
                 <Suspense fallback={null}>
                   <BudgetsPage />
+                </Suspense>
+              ),
+            },
+            {
+              path: '/reports',
+              element: (
+                <Suspense fallback={null}>
+                  <ReportsPage />
                 </Suspense>
               ),
             },
