@@ -103,9 +103,9 @@ export function insightSentences(insights: MonthInsights): string[] {
 
 const INK = '#1b1f27';
 const MUTED = '#5c6370';
-const ACCENT = '#2f6fed';
+const ACCENT = '#17804a';
 const RULE = '#dde1e8';
-const POSITIVE = '#1a7f4b';
+const POSITIVE = '#147a45';
 const NEGATIVE = '#c0392b';
 
 /** The report of one month as PDF bytes. */
