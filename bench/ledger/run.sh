@@ -19,4 +19,8 @@ status=0
 planning=0
 "$tsx" "$here/planning-bench.mts" "$@" || planning=$?
 if ((planning > status)); then status=$planning; fi
+# Report months, a month's insights and its PDF over the same number of rows.
+reports=0
+"$tsx" "$here/reports-bench.mts" "$@" || reports=$?
+if ((reports > status)); then status=$reports; fi
 exit "$status"
