@@ -5,8 +5,9 @@
 // GET /api/health in the same run.
 // Targets: insights under 50 ms at the median, a month's PDF under 1 s at the median, the months
 // list under 50 ms at the median.
+// REPORTS_DB (a path): build the database there once and reuse it on later runs.
 import { randomUUID } from 'node:crypto';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openDatabase } from '../../service/src/platform/db.js';
@@ -110,13 +111,18 @@ async function measure(url: string, token: string | null, count: number, expectT
 }
 
 async function main(): Promise<void> {
-  const dir = mkdtempSync(join(tmpdir(), 'fenmor-reports-bench-'));
-  const dbPath = join(dir, 'service.sqlite');
+  const kept = process.env.REPORTS_DB;
+  const dir = kept ? null : mkdtempSync(join(tmpdir(), 'fenmor-reports-bench-'));
+  const dbPath = kept ?? join(dir!, 'service.sqlite');
   try {
     const today = localDay(Date.now());
-    const built = performance.now();
-    await buildDatabase(dbPath, today);
-    console.log(`database: ${ROWS} transactions over ${YEARS} years built in ${((performance.now() - built) / 1000).toFixed(1)} s`);
+    if (kept && existsSync(kept)) {
+      console.log(`database: reused from ${kept}`);
+    } else {
+      const built = performance.now();
+      await buildDatabase(dbPath, today);
+      console.log(`database: ${ROWS} transactions over ${YEARS} years built in ${((performance.now() - built) / 1000).toFixed(1)} s`);
+    }
 
     const service = await startService({ env: { FENMOR_DB: dbPath, FENMOR_DEMO_PASSWORD: PASSWORD } });
     try {
@@ -167,7 +173,7 @@ async function main(): Promise<void> {
       await service.close();
     }
   } finally {
-    rmSync(dir, { recursive: true, force: true });
+    if (dir) rmSync(dir, { recursive: true, force: true });
   }
 }
 

@@ -26,9 +26,8 @@ test('the report preview draws the PDF pages inside the shell', async () => {
     value(await driver.invoke('write_session_token', { token }));
     await driver.command('POST', '/url', { url: 'fenmor-app://localhost/reports' });
 
-    // WebKitGTK has no PDF viewer of its own: the pages are drawn with PDF.js, whose worker
-    // loads from the app's own files.
-    assert.notEqual(value(await driver.run('return navigator.pdfViewerEnabled;')), true);
+    // WebKitGTK's own PDF viewer leaves the page's frame empty: the pages are drawn with PDF.js,
+    // whose worker loads from the app's own files.
     await waitFor(
       async () => value(await driver.run("return document.querySelector('.report-pages[data-drawn]') !== null;")),
       'the report pages to be drawn',

@@ -18,13 +18,28 @@ interface LoadedPdf {
 }
 
 /**
- * Whether the web view shows PDFs itself. Chromium and WebView2 do; WebKitGTK does not, and the
- * pages are then drawn with PDF.js.
+ * How the preview shows a PDF. A web view that says it has a PDF viewer of its own gets a frame
+ * with the PDF; whether that viewer really draws inside this page (under its
+ * Content-Security-Policy) is learnt from the first frame: its document must show something. A
+ * viewer that says it exists but leaves the frame empty (WebKitGTK's, whose viewer the page's
+ * policy keeps out) counts as none, and the pages are drawn with PDF.js instead. Learnt once per
+ * page load.
  */
-function hasPdfViewer(): boolean {
+type Viewer = 'probing' | 'built-in' | 'pdfjs';
+let learnt: Viewer | null = null;
+
+function initialViewer(): Viewer {
+  if (learnt) return learnt;
   // Older engines do not have the property at all.
   const view: { pdfViewerEnabled?: boolean } = navigator;
-  return view.pdfViewerEnabled === true;
+  return view.pdfViewerEnabled === true ? 'probing' : 'pdfjs';
+}
+
+/** Whether a loaded frame shows its PDF: its document is foreign, or holds anything at all. */
+function frameShowsPdf(frame: HTMLIFrameElement): boolean {
+  const body = frame.contentDocument?.body;
+  if (!body) return true;
+  return body.attributes.length > 0 || body.childNodes.length > 0 || body.shadowRoot !== null;
 }
 
 /** Whether the web view lets the page go full screen. */
@@ -46,6 +61,7 @@ export function ReportPreview({ month, entry }: ReportPreviewProps) {
   const sectionRef = useRef<HTMLElement>(null);
   const [fullscreen, setFullscreen] = useState(false);
   const [bodyRef, bodyWidth] = useWidth(640);
+  const [viewer, setViewer] = useState<Viewer>(initialViewer);
   const label = monthLabel(month);
 
   useEffect(() => {
@@ -99,13 +115,21 @@ export function ReportPreview({ month, entry }: ReportPreviewProps) {
       );
     }
     if (!shown) return <LoadingLine>Building the report…</LoadingLine>;
-    if (hasPdfViewer()) {
+    if (viewer !== 'pdfjs') {
       return (
-        <iframe
-          className="report-frame"
-          title={`${label} report`}
-          src={`${shown.url}#toolbar=0&navpanes=0`}
-        />
+        <>
+          {viewer === 'probing' && <LoadingLine>Building the report…</LoadingLine>}
+          <iframe
+            className={viewer === 'probing' ? 'report-frame report-frame-probing' : 'report-frame'}
+            title={`${label} report`}
+            src={`${shown.url}#toolbar=0&navpanes=0`}
+            onLoad={(event) => {
+              if (viewer !== 'probing') return;
+              learnt = frameShowsPdf(event.currentTarget) ? 'built-in' : 'pdfjs';
+              setViewer(learnt);
+            }}
+          />
+        </>
       );
     }
     return (
