@@ -5,6 +5,12 @@ import { signInToken } from './support/auth';
 import { openClient } from './support/client';
 import { serviceForEachTest } from './support/service';
 
+declare global {
+  interface Window {
+    reportAddresses: { made: string[]; released: string[] };
+  }
+}
+
 const serviceUrl = serviceForEachTest();
 // Signing in and building the reports of the demo household take a while on a loaded machine.
 test.describe.configure({ timeout: 90_000 });
@@ -18,6 +24,23 @@ const monthName = (offset: number) => {
 };
 
 async function openReports(page: Page, { builtInViewer }: { builtInViewer: boolean }) {
+  // Every object address the page makes and releases.
+  await page.addInitScript(() => {
+    const made: string[] = [];
+    const released: string[] = [];
+    window.reportAddresses = { made, released };
+    const create = URL.createObjectURL.bind(URL);
+    const revoke = URL.revokeObjectURL.bind(URL);
+    URL.createObjectURL = (object: Blob | MediaSource) => {
+      const url = create(object);
+      made.push(url);
+      return url;
+    };
+    URL.revokeObjectURL = (url: string) => {
+      released.push(url);
+      revoke(url);
+    };
+  });
   if (!builtInViewer) {
     // A web view without a PDF viewer of its own, as WebKitGTK is.
     await page.addInitScript(() => {
@@ -88,7 +111,6 @@ test('a report is drawn page by page, downloads as a PDF and follows the chosen 
   await expect(preview.getByRole('button', { name: 'View fullscreen' })).toBeVisible();
 
   // Another month: its own report and insights; the old address is released.
-  const firstUrl = await preview.getByRole('link', { name: 'Download PDF' }).getAttribute('href');
   await months.nth(1).click();
   await expect(months.nth(1)).toHaveAttribute('aria-current', 'true');
   await expect(months.first()).not.toHaveAttribute('aria-current', 'true');
@@ -99,15 +121,13 @@ test('a report is drawn page by page, downloads as a PDF and follows the chosen 
   );
   await expect(previous.getByText(/ to \d{4}-\d{2}-(28|29|30|31)$/)).toBeVisible();
   await expect(insights).toContainText(monthName(-1));
-  const released = await page.evaluate(async (url) => {
-    try {
-      await fetch(url ?? '');
-      return false;
-    } catch {
-      return true;
-    }
-  }, firstUrl);
-  expect(released).toBe(true);
+  const addresses = await page.evaluate(() => window.reportAddresses);
+  expect(addresses.made).toHaveLength(2);
+  expect(addresses.released).toEqual([addresses.made[0]]);
+  await expect(previous.getByRole('link', { name: 'Download PDF' })).toHaveAttribute(
+    'href',
+    addresses.made[1] ?? '',
+  );
 });
 
 test("the web view's own viewer shows the report where it has one", async ({ page }) => {

@@ -20,13 +20,15 @@ interface LoadedPdf {
 /**
  * How the preview shows a PDF. A web view that says it has a PDF viewer of its own gets a frame
  * with the PDF; whether that viewer really draws inside this page (under its
- * Content-Security-Policy) is learnt from the first frame: its document must show something. A
- * viewer that says it exists but leaves the frame empty (WebKitGTK's, whose viewer the page's
- * policy keeps out) counts as none, and the pages are drawn with PDF.js instead. Learnt once per
- * page load.
+ * Content-Security-Policy) is learnt from the first frame: its document must come to show
+ * something within PROBE_MS. A viewer that says it exists but leaves the frame empty
+ * (WebKitGTK's, which the page's policy keeps out) counts as none, and the pages are drawn with
+ * PDF.js instead. Learnt once per page load.
  */
 type Viewer = 'probing' | 'built-in' | 'pdfjs';
 let learnt: Viewer | null = null;
+const PROBE_MS = 4000;
+const PROBE_EVERY_MS = 100;
 
 function initialViewer(): Viewer {
   if (learnt) return learnt;
@@ -35,10 +37,10 @@ function initialViewer(): Viewer {
   return view.pdfViewerEnabled === true ? 'probing' : 'pdfjs';
 }
 
-/** Whether a loaded frame shows its PDF: its document is foreign, or holds anything at all. */
+/** Whether a frame shows its PDF: its document is foreign, or holds anything at all. */
 function frameShowsPdf(frame: HTMLIFrameElement): boolean {
   const body = frame.contentDocument?.body;
-  if (!body) return true;
+  if (!body) return frame.contentDocument === null;
   return body.attributes.length > 0 || body.childNodes.length > 0 || body.shadowRoot !== null;
 }
 
@@ -62,6 +64,7 @@ export function ReportPreview({ month, entry }: ReportPreviewProps) {
   const [fullscreen, setFullscreen] = useState(false);
   const [bodyRef, bodyWidth] = useWidth(640);
   const [viewer, setViewer] = useState<Viewer>(initialViewer);
+  const frameRef = useRef<HTMLIFrameElement>(null);
   const label = monthLabel(month);
 
   useEffect(() => {
@@ -86,6 +89,27 @@ export function ReportPreview({ month, entry }: ReportPreviewProps) {
     };
   }, [month]);
 
+  const shown = pdf?.month === month ? pdf : null;
+  const error = failure?.month === month ? failure.message : null;
+
+  // Watches the first frame until its viewer shows the PDF, or gives up on it.
+  const probing = viewer === 'probing' && shown !== null;
+  useEffect(() => {
+    if (!probing) return;
+    const started = Date.now();
+    const timer = window.setInterval(() => {
+      const frame = frameRef.current;
+      const shows = frame !== null && frameShowsPdf(frame);
+      if (!shows && Date.now() - started < PROBE_MS) return;
+      window.clearInterval(timer);
+      learnt = shows ? 'built-in' : 'pdfjs';
+      setViewer(learnt);
+    }, PROBE_EVERY_MS);
+    return () => {
+      window.clearInterval(timer);
+    };
+  }, [probing]);
+
   useEffect(() => {
     const follow = () => {
       setFullscreen(
@@ -97,9 +121,6 @@ export function ReportPreview({ month, entry }: ReportPreviewProps) {
       document.removeEventListener('fullscreenchange', follow);
     };
   }, []);
-
-  const shown = pdf?.month === month ? pdf : null;
-  const error = failure?.month === month ? failure.message : null;
 
   const toggleFullscreen = () => {
     if (fullscreen) void document.exitFullscreen().catch(() => undefined);
@@ -123,11 +144,7 @@ export function ReportPreview({ month, entry }: ReportPreviewProps) {
             className={viewer === 'probing' ? 'report-frame report-frame-probing' : 'report-frame'}
             title={`${label} report`}
             src={`${shown.url}#toolbar=0&navpanes=0`}
-            onLoad={(event) => {
-              if (viewer !== 'probing') return;
-              learnt = frameShowsPdf(event.currentTarget) ? 'built-in' : 'pdfjs';
-              setViewer(learnt);
-            }}
+            ref={frameRef}
           />
         </>
       );
