@@ -144,7 +144,9 @@ describe('month insights', () => {
         { category: 'Fitness', currentCents: 0, baselineCents: 4_000, deltaCents: -4_000 },
       ],
       anomalies: [
-        // Typical groceries charge: the median of 6,000, 7,000, 7,000, 6,000, 7,000 and 7,000.
+        // Against the merchant's own median: 3 times the two bistro meals before, then a bit
+        // over twice the grocer's 6,000, 7,000, 7,000, 6,000, 7,000 and 7,000.
+        { kind: 'large-transaction', transactionId: ids.get('Bistro@2027-03-08'), merchant: 'Bistro', category: 'Dining', amountCents: -15_000, typicalCents: -5_000 },
         { kind: 'large-transaction', transactionId: ids.get('big groceries'), merchant: 'Green Market', category: 'Groceries', amountCents: -15_000, typicalCents: -7_000 },
         // New merchants, the biggest first.
         { kind: 'new-merchant', transactionId: ids.get('NewTV@2027-03-09'), merchant: 'NewTV', category: 'Subscriptions', amountCents: -899 },

@@ -47,7 +47,8 @@ const dollars = new Intl.NumberFormat('en-US', { style: 'currency', currency: 'U
 
 /** "$1,234.56", "-$12.00". */
 export function money(cents: number): string {
-  return dollars.format(cents / 100);
+  // `+ 0` turns -0 into 0, which would print as "-$0.00".
+  return dollars.format(cents / 100 + 0);
 }
 
 const signed = (cents: number) => `${cents > 0 ? '+' : cents < 0 ? '-' : ''}${money(Math.abs(cents))}`;

@@ -6,8 +6,9 @@
  * - a category shift is a category whose spending differs from its average over the three months
  *   before by at least $25 and by a quarter of that average (a month in progress lists only the
  *   categories already above their average: it cannot be said to have run under yet);
- * - a large transaction is money out at least 1.5 times, and $20 above, the median charge of its
- *   category over the three months before (at least three charges), the three biggest by ratio;
+ * - a large transaction is money out at least 1.5 times, and $20 above, its typical charge: the
+ *   median charge of its merchant over the three months before (at least two charges), else of
+ *   its category (at least three), the three biggest by ratio;
  * - a new merchant is one whose first transaction ever falls in the month (months after the
  *   household's first), the five biggest;
  * - subscription changes come from the recurring streams: a stream whose first charge is in the
@@ -194,7 +195,7 @@ function categoryShifts(db: Db, householdId: string, month: string, partial: boo
     const currentCents = current.get(category) ?? 0;
     const baselineCents = roundHalfUp((totals.get(category) ?? 0) / before.length);
     const deltaCents = currentCents - baselineCents;
-    if (Math.abs(deltaCents) < 2500 || Math.abs(deltaCents) * 4 < baselineCents) continue;
+    if (baselineCents === 0 || Math.abs(deltaCents) < 2500 || Math.abs(deltaCents) * 4 < baselineCents) continue;
     if (partial && deltaCents < 0) continue;
     shifts.push({ category, currentCents, baselineCents, deltaCents });
   }
@@ -205,6 +206,7 @@ function categoryShifts(db: Db, householdId: string, month: string, partial: boo
 
 interface Charge {
   id: string;
+  merchantKey: string | null;
   merchant: string;
   category: string | null;
   amountCents: number;
@@ -215,33 +217,43 @@ function anomalies(db: Db, householdId: string, month: string, first: string): A
   const to = lastDay(month);
   const charges = db
     .prepare(
-      `SELECT t.id, COALESCE(t.merchant_name, t.name) AS merchant, t.category, t.amount_cents AS amountCents
+      `SELECT t.id, t.merchant_key AS merchantKey, COALESCE(t.merchant_name, t.name) AS merchant, t.category, t.amount_cents AS amountCents
          FROM transactions t
         WHERE t.household_id = ? AND t.hidden = 0 AND t.date >= ? AND t.date <= ? AND t.amount_cents < 0 AND ${NOT_TRANSFER_SQL}
         ORDER BY t.date, t.id`,
     )
     .all(householdId, from, to) as Charge[];
 
-  // Large transactions against the median charge of their category over the three months before.
+  // Large transactions against the median charge of their merchant, else of their category,
+  // over the three months before.
   const history = db
     .prepare(
-      `SELECT t.category, -t.amount_cents AS cents FROM transactions t
+      `SELECT t.merchant_key, t.category, -t.amount_cents AS cents FROM transactions t
         WHERE t.household_id = ? AND t.hidden = 0 AND t.date >= ? AND t.date < ? AND t.amount_cents < 0
-          AND t.category IS NOT NULL AND ${NOT_TRANSFER_SQL}`,
+          AND ${NOT_TRANSFER_SQL}`,
     )
     .raw()
-    .all(householdId, firstDay(shiftMonth(month, -3)), from) as Array<[string, number]>;
+    .all(householdId, firstDay(shiftMonth(month, -3)), from) as Array<[string | null, string | null, number]>;
+  const byMerchant = new Map<string, number[]>();
   const byCategory = new Map<string, number[]>();
-  for (const [category, cents] of history) {
-    let list = byCategory.get(category);
-    if (!list) byCategory.set(category, (list = []));
+  const push = (map: Map<string, number[]>, key: string, cents: number) => {
+    let list = map.get(key);
+    if (!list) map.set(key, (list = []));
     list.push(cents);
+  };
+  for (const [merchantKey, category, cents] of history) {
+    if (merchantKey !== null) push(byMerchant, merchantKey, cents);
+    if (category !== null) push(byCategory, category, cents);
   }
-  const typical = new Map<string, number>();
-  for (const [category, list] of byCategory) if (list.length >= 3) typical.set(category, roundHalfUp(median(list)));
+  const typicalOf = (charge: Charge): number | undefined => {
+    const own = charge.merchantKey === null ? undefined : byMerchant.get(charge.merchantKey);
+    if (own && own.length >= 2) return roundHalfUp(median(own));
+    const kind = charge.category === null ? undefined : byCategory.get(charge.category);
+    return kind && kind.length >= 3 ? roundHalfUp(median(kind)) : undefined;
+  };
   const large = charges
     .flatMap((charge) => {
-      const usual = charge.category === null ? undefined : typical.get(charge.category);
+      const usual = typicalOf(charge);
       const cents = -charge.amountCents;
       if (usual === undefined || usual <= 0 || cents < usual * 1.5 || cents - usual < 2000) return [];
       return [{ charge, usual, ratio: cents / usual }];
@@ -274,10 +286,9 @@ function anomalies(db: Db, householdId: string, month: string, first: string): A
         .all(householdId, from, to, householdId, from) as string[],
     );
     if (newKeys.size > 0) {
-      const keyOf = db.prepare('SELECT merchant_key FROM transactions WHERE id = ?').pluck();
       const seen = new Set<string>();
       for (const charge of charges) {
-        const key = keyOf.get(charge.id) as string | null;
+        const key = charge.merchantKey;
         if (key === null || !newKeys.has(key) || seen.has(key)) continue;
         seen.add(key);
         fresh.push({ kind: 'new-merchant', transactionId: charge.id, merchant: charge.merchant, category: charge.category, amountCents: charge.amountCents });
