@@ -245,12 +245,14 @@ function anomalies(db: Db, householdId: string, month: string, first: string): A
     if (merchantKey !== null) push(byMerchant, merchantKey, cents);
     if (category !== null) push(byCategory, category, cents);
   }
-  const typicalOf = (charge: Charge): number | undefined => {
-    const own = charge.merchantKey === null ? undefined : byMerchant.get(charge.merchantKey);
-    if (own && own.length >= 2) return roundHalfUp(median(own));
-    const kind = charge.category === null ? undefined : byCategory.get(charge.category);
-    return kind && kind.length >= 3 ? roundHalfUp(median(kind)) : undefined;
-  };
+  // Each median once: a month has far more charges than merchants.
+  const medians = (map: Map<string, number[]>, least: number) =>
+    new Map([...map].filter(([, list]) => list.length >= least).map(([key, list]) => [key, roundHalfUp(median(list))]));
+  const merchantTypical = medians(byMerchant, 2);
+  const categoryTypical = medians(byCategory, 3);
+  const typicalOf = (charge: Charge): number | undefined =>
+    (charge.merchantKey === null ? undefined : merchantTypical.get(charge.merchantKey)) ??
+    (charge.category === null ? undefined : categoryTypical.get(charge.category));
   const large = charges
     .flatMap((charge) => {
       const usual = typicalOf(charge);
