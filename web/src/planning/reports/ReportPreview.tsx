@@ -27,7 +27,7 @@ interface LoadedPdf {
  */
 type Viewer = 'probing' | 'built-in' | 'pdfjs';
 let learnt: Viewer | null = null;
-const PROBE_MS = 4000;
+const PROBE_MS = 1500;
 const PROBE_EVERY_MS = 100;
 
 function initialViewer(): Viewer {
