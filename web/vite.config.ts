@@ -29,7 +29,8 @@ function originAndSocket(address: string): string[] {
 /**
  * The built page's Content-Security-Policy, as a meta element ahead of everything else in its
  * head: scripts and styles only from the app itself (and the inline pre-paint theme script, by
- * its hash), the service (and its socket) for connections, images from the app, data: and blob:.
+ * its hash), the service (and its socket) for connections, images from the app, data: and blob:,
+ * frames only for the page's own object addresses (a report PDF).
  * The test build may reach a service on any loopback port, which its tests choose; the browser
  * build only its own origin, which is the service's.
  */
@@ -64,6 +65,8 @@ function contentSecurityPolicy(mode: string): Plugin {
           ["script-src 'self'", ...inline].join(' '),
           "style-src 'self'",
           "img-src 'self' data: blob:",
+          // The report preview: the web view's own PDF viewer shows the page's PDF object address.
+          'frame-src blob:',
           "font-src 'self' data:",
           `connect-src ${[...connect].join(' ')}`,
           "base-uri 'none'",

@@ -23,4 +23,8 @@ if ((planning > status)); then status=$planning; fi
 detail=0
 "$tsx" "$here/detail-bench.mts" "$@" || detail=$?
 if ((detail > status)); then status=$detail; fi
+# Report months, a month's insights and its PDF over the same number of rows.
+reports=0
+"$tsx" "$here/reports-bench.mts" "$@" || reports=$?
+if ((reports > status)); then status=$reports; fi
 exit "$status"

@@ -15,6 +15,7 @@ import planning from '../planning/routes.js';
 import debts from '../planning/debts/routes.js';
 import budgets from '../planning/budgets/routes.js';
 import savings from '../planning/savings/routes.js';
+import reports from '../planning/reports/routes.js';
 import manualAccounts from '../money/manual/routes.js';
 import webClient from './web-client-routes.js';
 
@@ -40,5 +41,6 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   debts,
   budgets,
   savings,
+  reports,
   webClient,
 ];

@@ -32,9 +32,10 @@ const RecurringPage = lazy(() => import('../planning/recurring/RecurringPage'));
 const DebtsPage = lazy(() => import('../planning/debts/DebtsPage'));
 const BudgetsPage = lazy(() => import('../planning/budgets/BudgetsPage'));
 const SavingsPage = lazy(() => import('../planning/savings/SavingsPage'));
+const ReportsPage = lazy(() => import('../planning/reports/ReportsPage'));
 
 /** Feature screens mount here as they are built; until then the frame's main area stays empty. */
-const featurePaths = ['/reports', '/notifications'];
+const featurePaths = ['/notifications'];
 
 /** The route table. `sessionStore` replaces the page's session state (tests). */
 export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
@@ -126,6 +127,14 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
               element: (
                 <Suspense fallback={null}>
                   <SavingsPage />
+                </Suspense>
+              ),
+            },
+            {
+              path: '/reports',
+              element: (
+                <Suspense fallback={null}>
+                  <ReportsPage />
                 </Suspense>
               ),
             },

@@ -1,0 +1,49 @@
+/** What a household's monthly report holds, read from its data. */
+import type { Db } from '../../platform/db.js';
+import { lastDayOfMonth } from '../../platform/days.js';
+import { monthSpending } from '../budgets/budgets.js';
+import type { ReportAccount, ReportData } from './pdf.js';
+import { monthFlow, monthInsights } from './reports.js';
+
+/**
+ * The report of `month` (not after the month of `today`): its cash flow, spending by category,
+ * every account's balance at the end of the month (today's for the month in progress, or for an
+ * account without a record by then) and its insights.
+ */
+export function monthReport(db: Db, householdId: string, month: string, today: string): ReportData {
+  const insights = monthInsights(db, householdId, month, today);
+  const last = `${month}-${String(lastDayOfMonth(`${month}-01`)).padStart(2, '0')}`;
+  const flow = monthFlow(db, householdId, month, today);
+  const householdName = (db.prepare('SELECT name FROM households WHERE id = ?').pluck().get(householdId) as string | undefined) ?? 'Household';
+  const categories = [...monthSpending(db, householdId, month)]
+    .map(([category, cents]) => ({ category, cents }))
+    .sort((a, b) => b.cents - a.cents);
+  const rows = db
+    .prepare(
+      `SELECT a.name, a.mask, a.type, a.current_cents AS currentCents,
+              (SELECT d.balance_cents FROM daily_balances d WHERE d.account_id = a.id AND d.date <= ? ORDER BY d.date DESC LIMIT 1) AS recordedCents
+         FROM accounts a WHERE a.household_id = ? ORDER BY a.created_at, a.name`,
+    )
+    .all(last, householdId) as Array<{ name: string; mask: string | null; type: string; currentCents: number | null; recordedCents: number | null }>;
+  const accounts: ReportAccount[] = [];
+  for (const row of rows) {
+    const recorded = insights.partial ? null : row.recordedCents;
+    const balanceCents = recorded ?? row.currentCents;
+    if (balanceCents === null) continue;
+    accounts.push({ name: row.name, mask: row.mask, type: row.type, balanceCents, current: recorded === null && !insights.partial });
+  }
+  return {
+    householdName,
+    month,
+    from: `${month}-01`,
+    to: insights.partial ? today : last,
+    partial: insights.partial,
+    inCents: flow.inCents,
+    outCents: flow.outCents,
+    transactionCount: flow.count,
+    categories,
+    accounts,
+    insights,
+    madeOn: today,
+  };
+}
