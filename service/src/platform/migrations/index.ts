@@ -11,6 +11,7 @@ import { planning } from './0009_planning.js';
 import { accountLiabilities } from './0010_account_liabilities.js';
 import { budgetsAndManualValues } from './0011_budgets_and_manual_values.js';
 import { payoffPlans } from './0012_payoff_plans.js';
+import { categoryLedgerSplit } from './0013_category_ledger_split.js';
 
 /**
  * Every schema change, in the order it is applied. Add a new file with the next version
@@ -29,4 +30,5 @@ export const migrations: readonly Migration[] = [
   accountLiabilities,
   budgetsAndManualValues,
   payoffPlans,
+  categoryLedgerSplit,
 ];
