@@ -515,23 +515,28 @@ function rowsOf(db: Db, rowids: readonly number[], order: string): TransactionRo
   return db.prepare(`${ROW_SQL} WHERE t.rowid IN (${rowids.map(() => '?').join(', ')}) ${order}`).all(...rowids) as TransactionRow[];
 }
 
-/** The summary of the whole filtered set. */
-function ledgerSummary(db: Db, householdId: string, filter: Filter): LedgerSummary {
-  if (filter.arms) {
-    const [unsplit, split] = partsOfFilter(filter) as [Condition, Condition];
-    const groups = filter.range ? rangeGroups(db, householdId, unsplit, filter.range) : transactionGroups(db, unsplit);
-    return summarize([...groups, ...transactionGroups(db, split)], partGroups(db, split));
-  }
-  const groups = filter.range ? rangeGroups(db, householdId, filter.base, filter.range) : transactionGroups(db, filter.base);
-  return summarize(groups, groups.some((group) => group.split) ? partGroups(db, filter.base) : []);
+/** The number of transactions meeting `condition`, counted from the transactions (from an index). */
+function countOf(db: Db, condition: Condition): number {
+  return db.prepare(`SELECT COUNT(*) FROM transactions t WHERE ${condition.where}`).pluck().get(...condition.params) as number;
 }
 
-/** The number of transactions in the filtered set, counted from the transactions (from an index). */
-function countRows(db: Db, filter: Filter): number {
-  return partsOfFilter(filter).reduce(
-    (sum, part) => sum + (db.prepare(`SELECT COUNT(*) FROM transactions t WHERE ${part.where}`).pluck().get(...part.params) as number),
-    0,
-  );
+const countOfGroups = (groups: readonly TransactionGroup[]) => groups.reduce((sum, group) => sum + group.count, 0);
+
+/**
+ * The summary of the whole filtered set and its number of transactions. The month totals are kept
+ * by triggers: where they serve the summary, the number is counted from the transactions.
+ */
+function ledgerSummary(db: Db, householdId: string, filter: Filter): { summary: LedgerSummary; total: number } {
+  if (filter.arms) {
+    const [unsplit, split] = partsOfFilter(filter) as [Condition, Condition];
+    const unsplitGroups = filter.range ? rangeGroups(db, householdId, unsplit, filter.range) : transactionGroups(db, unsplit);
+    const splitGroups = transactionGroups(db, split);
+    const summary = summarize([...unsplitGroups, ...splitGroups], partGroups(db, split));
+    return { summary, total: filter.range ? countOf(db, unsplit) + countOfGroups(splitGroups) : summary.count };
+  }
+  const groups = filter.range ? rangeGroups(db, householdId, filter.base, filter.range) : transactionGroups(db, filter.base);
+  const summary = summarize(groups, groups.some((group) => group.split) ? partGroups(db, filter.base) : []);
+  return { summary, total: filter.range ? countOf(db, filter.base) : summary.count };
 }
 
 /** One page of the household's ledger with the summary of the whole filtered set. */
@@ -542,12 +547,13 @@ export function listTransactions(db: Db, householdId: string, query: LedgerQuery
   const order = `ORDER BY t.date ${direction}, t.id ${direction}`;
   const window: [number, number] = [PAGE_SIZE, (page - 1) * PAGE_SIZE];
   let rows: TransactionRow[];
-  let summary: LedgerSummary | undefined;
+  let summed: { summary: LedgerSummary; total: number } | undefined;
   if (filter.search && !filter.arms) {
     const searched = searchedPage(db, { ...filter, search: filter.search }, direction, window);
     rows = rowsOf(db, searched.rowids, order);
     const { groups } = searched;
-    summary = summarize(groups, groups.some((group) => group.split) ? partGroups(db, filter.base) : []);
+    const summary = summarize(groups, groups.some((group) => group.split) ? partGroups(db, filter.base) : []);
+    summed = { summary, total: summary.count };
   } else if (filter.arms) {
     // Each arm comes in date order from an index of its own; the two are merged.
     const [first, second] = partsOfFilter(filter) as [Condition, Condition];
@@ -570,11 +576,10 @@ export function listTransactions(db: Db, householdId: string, query: LedgerQuery
     db,
     rows.filter((row) => row.split_count > 0).map((row) => row.id),
   );
-  summary ??= ledgerSummary(db, householdId, filter);
+  const { summary, total } = summed ?? ledgerSummary(db, householdId, filter);
   return {
     rows: rows.map((row) => toTransaction(row, splits.get(row.id) ?? [])),
-    // The month totals are kept by triggers; the number of rows is always counted from the rows.
-    total: filter.range ? countRows(db, filter) : summary.count,
+    total,
     page,
     pageSize: PAGE_SIZE,
     summary,
