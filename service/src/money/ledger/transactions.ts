@@ -15,6 +15,9 @@ import {
 /** Rows per page of the ledger. */
 export const PAGE_SIZE = 50;
 
+/** Rows in date order a short search's page is first looked for in (at least ten pages' worth). */
+const PAGE_WALK_ROWS = 2000;
+
 /** Searches this short cannot use the trigram index and scan the texts instead. */
 const INDEXED_SEARCH_MIN = 3;
 
@@ -228,9 +231,10 @@ interface Filter {
    */
   range?: { from?: string; to?: string; category?: string };
   /**
-   * Set when the filter has a search: how the matching rows are read. A short search compares
-   * every text of the household's ledger, and without an account or dates to narrow it, reading
-   * the table in storage order costs far less than a lookup of each row from a ledger index.
+   * Set when the filter has a search: how the matching rows are read. A short search without an
+   * account or dates to narrow it compares every text of the household's ledger: reading the
+   * table in storage order costs far less than a lookup of each row from a ledger index (in a
+   * database of several households, it reads the others' rows too).
    */
   search?: { scanTable: boolean };
 }
@@ -476,12 +480,13 @@ function partGroups(db: Db, condition: Condition): PartGroup[] {
 }
 
 /**
- * A searched ledger without arms, read in one pass: the matching rows are gathered once, and both
- * the page (rowids of the rows in order) and the groups of the summary are taken from them.
+ * A searched ledger without arms (found by the trigram index, or narrowed to an account or dates),
+ * read in one pass: the matching rows are gathered once, and both the page (rowids of the rows in
+ * order) and the groups of the summary are taken from them.
  */
 function searchedPage(
   db: Db,
-  filter: Filter & { search: NonNullable<Filter['search']> },
+  filter: Filter,
   direction: 'ASC' | 'DESC',
   window: [number, number],
 ): { rowids: number[]; groups: TransactionGroup[] } {
@@ -491,7 +496,7 @@ function searchedPage(
          SELECT t.rowid AS rowid, t.date AS date, t.id AS id, t.category AS category,
                 t.plaid_category_detailed AS detailed, t.split_count > 0 AS split, t.pair_id IS NOT NULL AS paired,
                 t.amount_cents AS cents
-           FROM transactions t ${filter.search.scanTable ? 'NOT INDEXED' : ''} WHERE ${filter.base.where})
+           FROM transactions t WHERE ${filter.base.where})
        SELECT NULL AS rowid, category, detailed AS categoryDetailed, split, paired, COUNT(*) AS count,
               SUM(cents) AS cents, SUM(MAX(cents, 0)) AS inCents
          FROM matched GROUP BY category, detailed, split, paired
@@ -506,6 +511,53 @@ function searchedPage(
     if (row.rowid === null) groups.push(toGroup(row));
     else rowids.push(row.rowid);
   }
+  return { rowids, groups };
+}
+
+/**
+ * A short search over the whole ledger: the summary groups from one read of the table, then the
+ * page. Short searches mostly match many rows: the page is then found in the first rows in date
+ * order, and only when those hold too few matches is the whole table read again for it. No page
+ * is looked for past the last match.
+ */
+function scannedPage(
+  db: Db,
+  householdId: string,
+  filter: Filter,
+  direction: 'ASC' | 'DESC',
+  window: [number, number],
+): { rowids: number[]; groups: TransactionGroup[] } {
+  const { where, params } = filter.base;
+  const groups = (
+    db
+      .prepare(
+        `SELECT t.category, t.plaid_category_detailed AS categoryDetailed, t.split_count > 0 AS split,
+                t.pair_id IS NOT NULL AS paired, COUNT(*) AS count, SUM(t.amount_cents) AS cents,
+                SUM(MAX(t.amount_cents, 0)) AS inCents
+           FROM transactions t NOT INDEXED WHERE ${where}
+          GROUP BY 1, 2, 3, 4`,
+      )
+      .all(...params) as GroupRow[]
+  ).map(toGroup);
+  const [limit, offset] = window;
+  const wanted = Math.min(limit, countOfGroups(groups) - offset);
+  if (wanted <= 0) return { rowids: [], groups };
+  const order = `ORDER BY t.date ${direction}, t.id ${direction}`;
+  const walked = db
+    .prepare(
+      `SELECT t.rowid FROM (SELECT rowid AS rowid FROM transactions INDEXED BY transactions_ledger
+                             WHERE household_id = ? AND hidden = 0 ORDER BY date ${direction}, id ${direction} LIMIT ?) w
+         CROSS JOIN transactions t ON t.rowid = w.rowid
+        WHERE ${where} ${order} LIMIT ? OFFSET ?`,
+    )
+    .pluck()
+    .all(householdId, Math.max(PAGE_WALK_ROWS, (offset + limit) * 10), ...params, limit, offset) as number[];
+  // The first rows in date order held the whole page: no later row can come before these.
+  if (walked.length === wanted) return { rowids: walked, groups };
+  const rowids = db
+    .prepare(`SELECT t.rowid FROM transactions t NOT INDEXED WHERE ${where} ${order} LIMIT ? OFFSET ?`)
+    .pluck()
+    .all(...params, limit, offset) as number[];
   return { rowids, groups };
 }
 
@@ -549,7 +601,9 @@ export function listTransactions(db: Db, householdId: string, query: LedgerQuery
   let rows: TransactionRow[];
   let summed: { summary: LedgerSummary; total: number } | undefined;
   if (filter.search && !filter.arms) {
-    const searched = searchedPage(db, { ...filter, search: filter.search }, direction, window);
+    const searched = filter.search.scanTable
+      ? scannedPage(db, householdId, filter, direction, window)
+      : searchedPage(db, filter, direction, window);
     rows = rowsOf(db, searched.rowids, order);
     const { groups } = searched;
     const summary = summarize(groups, groups.some((group) => group.split) ? partGroups(db, filter.base) : []);

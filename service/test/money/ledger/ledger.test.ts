@@ -98,6 +98,11 @@ describe('GET /api/plaid/transactions', () => {
     ['search: two letters', () => ({ search: 'ch' })],
     ['search: two capitals', () => ({ search: 'CH' })],
     ['search: two letters within a range', () => ({ search: 'ch', from: '2025-01-01' })],
+    ['search: two letters, the third page', () => ({ search: 'ch', page: '3' })],
+    ['search: two letters, oldest first', () => ({ search: 'ch', sort: 'date_asc' })],
+    ['search: one letter, the second page', () => ({ search: 'q', page: '2' })],
+    // A recent row: the oldest rows read first do not hold it.
+    ['search: two accented letters, oldest first', () => ({ search: 'ét', sort: 'date_asc' })],
     ['search: one letter', () => ({ search: 'q' })],
     ['search: two letters of "Uncategorized"', () => ({ search: 'un' })],
     ['search: a LIKE wildcard, in category codes', () => ({ search: '_' })],
