@@ -15,7 +15,7 @@ import {
 /** Rows per page of the ledger. */
 export const PAGE_SIZE = 50;
 
-/** Rows in date order a short search's page is first looked for in (at least ten pages' worth). */
+/** Rows in date order a short search's page is first looked for in (or ten times the rows up to the page's end, if more). */
 const PAGE_WALK_ROWS = 2000;
 
 /** Searches this short cannot use the trigram index and scan the texts instead. */
