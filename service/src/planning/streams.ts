@@ -102,11 +102,14 @@ const withKeyFunction = new WeakSet<Db>();
  * apart; a group that is denser (everyday shopping, most of a household's rows) is left out in
  * SQL, without reading its rows.
  */
-function detectionInputs(db: Db, householdId: string, today: string): DetectionInput[] {
+function detectionInputs(db: Db, householdId: string, today: string, accountIds?: readonly string[]): DetectionInput[] {
   if (!withKeyFunction.has(db)) {
     db.function('merchant_key_of', { deterministic: true }, (label: unknown) => (typeof label === 'string' ? merchantKeyOf(label) : null));
     withKeyFunction.add(db);
   }
+  // Only the given accounts' transactions, when detection is limited to them.
+  const scope = accountIds === undefined ? [] : [JSON.stringify(accountIds)];
+  const scoped = (column: string) => (accountIds === undefined ? '' : `AND ${column} IN (SELECT value FROM json_each(?))`);
   // Transactions with a merchant key are grouped from the detection index alone; the few without
   // one (manual entries) by the key of their label.
   const dense = `count(*) >= 2 AND julianday(max(t.date)) - julianday(min(t.date)) >= ${MIN_DAYS_PER_INTERVAL} * (count(*) - 1)`;
@@ -115,17 +118,17 @@ function detectionInputs(db: Db, householdId: string, today: string): DetectionI
       `SELECT t.account_id AS accountId, t.merchant_key AS merchantKey, t.amount_cents < 0 AS outflow
          FROM transactions t INDEXED BY transactions_streams
         WHERE t.household_id = ? AND t.merchant_key IS NOT NULL AND t.hidden = 0 AND t.date <= ? AND ${NOT_TRANSFER_SQL}
-          AND t.account_id IN (SELECT a.id FROM accounts a WHERE a.household_id = ? AND ${STREAM_ACCOUNTS_SQL})
+          AND t.account_id IN (SELECT a.id FROM accounts a WHERE a.household_id = ? AND ${STREAM_ACCOUNTS_SQL} ${scoped('a.id')})
         GROUP BY t.merchant_key, t.account_id, outflow
        HAVING ${dense}
        UNION ALL
        SELECT t.account_id, ${GROUP_KEY_SQL} AS merchantKey, t.amount_cents < 0 AS outflow
          FROM transactions t INDEXED BY transactions_merchant JOIN accounts a ON a.id = t.account_id
-        WHERE t.merchant_key IS NULL AND ${ELIGIBLE_SQL}
+        WHERE t.merchant_key IS NULL AND ${ELIGIBLE_SQL} ${scoped('t.account_id')}
         GROUP BY 1, 2, 3
        HAVING merchantKey IS NOT NULL AND ${dense}`,
     )
-    .all(householdId, today, householdId, householdId, today) as Array<{ accountId: string; merchantKey: string; outflow: number }>;
+    .all(householdId, today, householdId, ...scope, householdId, today, ...scope) as Array<{ accountId: string; merchantKey: string; outflow: number }>;
   if (groups.length === 0) return [];
   const wanted = new Set(groups.map((group) => `${group.accountId}\u0000${group.merchantKey}\u0000${group.outflow}`));
   const rows = db
@@ -133,13 +136,13 @@ function detectionInputs(db: Db, householdId: string, today: string): DetectionI
       `SELECT t.id, t.account_id AS accountId, t.date, t.amount_cents AS amountCents, ${GROUP_KEY_SQL} AS merchantKey,
               COALESCE(t.merchant_name, t.name) AS label
          FROM json_each(?) k CROSS JOIN transactions t JOIN accounts a ON a.id = t.account_id
-        WHERE t.merchant_key = k.value AND ${ELIGIBLE_BY_MERCHANT_SQL}
+        WHERE t.merchant_key = k.value AND ${ELIGIBLE_BY_MERCHANT_SQL} ${scoped('t.account_id')}
        UNION ALL
        SELECT t.id, t.account_id, t.date, t.amount_cents, ${GROUP_KEY_SQL}, COALESCE(t.merchant_name, t.name)
          FROM transactions t JOIN accounts a ON a.id = t.account_id
-        WHERE t.merchant_key IS NULL AND ${ELIGIBLE_BY_MERCHANT_SQL}`,
+        WHERE t.merchant_key IS NULL AND ${ELIGIBLE_BY_MERCHANT_SQL} ${scoped('t.account_id')}`,
     )
-    .all(JSON.stringify([...new Set(groups.map((group) => group.merchantKey))]), householdId, today, householdId, today) as Array<
+    .all(JSON.stringify([...new Set(groups.map((group) => group.merchantKey))]), householdId, today, ...scope, householdId, today, ...scope) as Array<
     Omit<DetectionInput, 'merchantKey'> & { merchantKey: string | null }
   >;
   const inputs: DetectionInput[] = [];
@@ -153,9 +156,17 @@ function detectionInputs(db: Db, householdId: string, today: string): DetectionI
 /**
  * Finds the household's streams again from all its visible transactions and stores them. A stream
  * found again keeps its id, lifecycle and dismissed flags; one not found any more is removed.
+ * With `accountIds`, only the streams of those accounts are found again (from their transactions);
+ * the others stay as they are.
  */
-export function detectHouseholdStreams(db: Db, householdId: string, now: number, today: string): number {
-  const inputs = detectionInputs(db, householdId, today);
+export function detectHouseholdStreams(
+  db: Db,
+  householdId: string,
+  now: number,
+  today: string,
+  accountIds?: readonly string[],
+): number {
+  const inputs = detectionInputs(db, householdId, today, accountIds);
   const detected = detectStreams(inputs, today);
   const at = new Date(now).toISOString();
 
@@ -192,8 +203,9 @@ export function detectHouseholdStreams(db: Db, householdId: string, now: number,
       kept.push(id);
     }
     db.prepare(
-      `DELETE FROM recurring_streams WHERE household_id = ? AND id NOT IN (SELECT value FROM json_each(?))`,
-    ).run(householdId, JSON.stringify(kept));
+      `DELETE FROM recurring_streams WHERE household_id = ? AND id NOT IN (SELECT value FROM json_each(?))
+         ${accountIds === undefined ? '' : 'AND account_id IN (SELECT value FROM json_each(?))'}`,
+    ).run(householdId, JSON.stringify(kept), ...(accountIds === undefined ? [] : [JSON.stringify(accountIds)]));
     db.prepare(
       `INSERT INTO recurring_detections (household_id, detected_at) VALUES (?, ?)
        ON CONFLICT (household_id) DO UPDATE SET detected_at = excluded.detected_at`,
@@ -204,12 +216,13 @@ export function detectHouseholdStreams(db: Db, householdId: string, now: number,
 
 /**
  * After a sync brought new transactions: streams already found are found again, so the recurring
- * page, the forecast and the bills stay current. A household whose streams were never asked for
- * is left to its first read.
+ * page, the forecast and the bills stay current. Given the accounts the sync wrote to, only their
+ * streams are (the other accounts' transactions did not change). A household whose streams were
+ * never asked for is left to its first read.
  */
-export function redetectIfDetected(db: Db, householdId: string, now: number, today: string): void {
+export function redetectIfDetected(db: Db, householdId: string, now: number, today: string, accountIds?: readonly string[]): void {
   const done = db.prepare('SELECT 1 FROM recurring_detections WHERE household_id = ?').get(householdId);
-  if (done) detectHouseholdStreams(db, householdId, now, today);
+  if (done) detectHouseholdStreams(db, householdId, now, today, accountIds);
 }
 
 /** Detects the household's streams once, the first time they are asked for. */

@@ -14,6 +14,12 @@ export function foldText(text: string): string {
   return folded;
 }
 
+/**
+ * The ASCII letters that a character beyond ASCII folds to (the Kelvin sign folds to "k"). A
+ * folded search of ASCII characters without these is found only among a text's ASCII characters.
+ */
+export const FOLDED_INTO_ASCII = 'k';
+
 /** Makes `fold_text(text)` available to the database's SQL. */
 export function registerFold(db: Db): void {
   db.function('fold_text', { deterministic: true }, (text: unknown) => (typeof text === 'string' ? foldText(text) : text));

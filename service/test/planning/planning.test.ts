@@ -180,8 +180,14 @@ describe('recurring streams of the demo household', () => {
     for (const month of [0, 1, 2]) insert.run(`gym-${month}`, householdId, account, addMonths(today, -month, 3), new Date(clock.now()).toISOString());
     expect((await recurring()).streams.some((stream) => stream.merchantKey === 'harbor-gym')).toBe(false);
 
+    // The sync finds the streams of the item's accounts again and leaves the other accounts' as they are.
+    const itemAccounts = db.prepare('SELECT id FROM accounts WHERE item_id = ?').pluck().all(item!.id) as string[];
+    const othersBefore = (await recurring()).streams.filter((stream) => !itemAccounts.includes(stream.accountId));
+    expect(othersBefore.length).toBeGreaterThan(0);
     expect((await api(service, owner, 'POST', `/api/plaid/items/${item!.id}/sync`)).status).toBe(200);
-    expect(streamOf(await recurring(), 'Harbor Gym')).toMatchObject({ frequency: 'MONTHLY', chargeCount: 3, accountId: account });
+    const after = await recurring();
+    expect(streamOf(after, 'Harbor Gym')).toMatchObject({ frequency: 'MONTHLY', chargeCount: 3, accountId: account });
+    expect(after.streams.filter((stream) => !itemAccounts.includes(stream.accountId))).toEqual(othersBefore);
     db.prepare("DELETE FROM transactions WHERE id LIKE 'gym-%'").run();
     detectHouseholdStreams(db, householdId, clock.now(), today);
   });

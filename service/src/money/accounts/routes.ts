@@ -22,8 +22,16 @@ const accounts: FastifyPluginAsync = async (app) => {
     const { householdId } = requireWriter(request);
     const item = requireItem(app.db, householdId, request.params.id);
     assertSyncable(item);
-    syncItem(app.db, item, itemAccounts(app.db, item.id), app.now());
-    redetectIfDetected(app.db, householdId, app.now(), localDay(app.now()));
+    const accounts = itemAccounts(app.db, item.id);
+    syncItem(app.db, item, accounts, app.now());
+    // Only the item's accounts got new transactions: only their streams can change.
+    redetectIfDetected(
+      app.db,
+      householdId,
+      app.now(),
+      localDay(app.now()),
+      accounts.map((account) => account.id),
+    );
     return {};
   });
 
@@ -31,8 +39,15 @@ const accounts: FastifyPluginAsync = async (app) => {
     const { householdId } = requireWriter(request);
     const item = requireItem(app.db, householdId, request.params.id);
     assertSyncable(item);
-    resyncItem(app.db, item, itemAccounts(app.db, item.id), app.now());
-    redetectIfDetected(app.db, householdId, app.now(), localDay(app.now()));
+    const accounts = itemAccounts(app.db, item.id);
+    resyncItem(app.db, item, accounts, app.now());
+    redetectIfDetected(
+      app.db,
+      householdId,
+      app.now(),
+      localDay(app.now()),
+      accounts.map((account) => account.id),
+    );
     return {};
   });
 

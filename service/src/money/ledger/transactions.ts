@@ -1,7 +1,7 @@
 import type { Db } from '../../platform/db.js';
 import { addDays, lastDayOfMonth } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
-import { foldText } from '../../platform/fold.js';
+import { FOLDED_INTO_ASCII, foldText } from '../../platform/fold.js';
 import { chosenCategory, listCategories, rememberCategory } from '../categories/categories.js';
 import {
   categoryLabel,
@@ -14,6 +14,9 @@ import {
 
 /** Rows per page of the ledger. */
 export const PAGE_SIZE = 50;
+
+/** Rows in date order a short search's page is first looked for in (or ten times the rows up to the page's end, if more). */
+const PAGE_WALK_ROWS = 2000;
 
 /** Searches this short cannot use the trigram index and scan the texts instead. */
 const INDEXED_SEARCH_MIN = 3;
@@ -180,13 +183,24 @@ function splitsOf(db: Db, ids: readonly string[]): Map<string, SplitPart[]> {
   return parts;
 }
 
-/** A LIKE pattern matching any text that contains `text`. */
-function containsPattern(text: string): string {
-  return `%${text.replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
-}
+/** The text has a character beyond ASCII (its UTF-8 is longer than its characters). */
+const beyondAscii = (column: string) => `octet_length(${column}) <> length(${column})`;
 
-/** A GLOB pattern matching any text with a character beyond ASCII. */
-const NON_ASCII_GLOB = '*[^\u0001-\u007f]*';
+/**
+ * The condition that the searched texts of `t` contain `folded` (a search folded by `foldText`),
+ * compared one text at a time. lower() folds ASCII letters only, so it finds what `foldText`
+ * finds in texts of ASCII; only texts with other characters are folded here, and only when the
+ * search could be found in them otherwise. (Searches hold no control characters, so never the
+ * separator of the searched columns.)
+ */
+function textContains(folded: string): Condition {
+  const ascii = /^[\u0000-\u007f]*$/.test(folded);
+  const plain = 'instr(lower(t.search_text), ?) > 0';
+  const unfolded = `(${beyondAscii('t.search_text')} AND instr(fold_text(t.search_text), ?) > 0)`;
+  if (!ascii) return { where: unfolded, params: [folded] };
+  if (![...FOLDED_INTO_ASCII].some((char) => folded.includes(char))) return { where: plain, params: [folded] };
+  return { where: `(${plain} OR ${unfolded})`, params: [folded, folded] };
+}
 
 /** An SQL condition over the transactions row `t`, with its parameters. */
 interface Condition {
@@ -216,6 +230,13 @@ interface Filter {
    * maybe of one category, and nothing else: the month totals can serve it.
    */
   range?: { from?: string; to?: string; category?: string };
+  /**
+   * Set when the filter has a search: how the matching rows are read. A short search without an
+   * account or dates to narrow it compares every text of the household's ledger: reading the
+   * table in storage order costs far less than a lookup of each row from a ledger index (in a
+   * database of several households, it reads the others' rows too).
+   */
+  search?: { scanTable: boolean };
 }
 
 const and = (...conditions: Condition[]): Condition => ({
@@ -251,14 +272,10 @@ const isShort = (search: Search) => [...search.text].length < INDEXED_SEARCH_MIN
 function searchCondition(householdId: string, search: Search): Condition {
   const { accounts, categories, uncategorized } = search;
   if (isShort(search)) {
-    // Too short for the trigram index: the texts are compared one by one. An ASCII text folds as
-    // LIKE folds it, so LIKE decides in SQLite; only texts with other characters are folded here.
-    // (Searches hold no control characters, so never the separator of the searched columns.)
-    const folded = foldText(search.text);
-    const parts = [
-      `CASE WHEN t.search_text GLOB ? THEN instr(fold_text(t.search_text), ?) > 0 ELSE t.search_text LIKE ? ESCAPE '\\' END`,
-    ];
-    const params: unknown[] = [NON_ASCII_GLOB, folded, containsPattern(folded)];
+    // Too short for the trigram index: the texts are compared one by one.
+    const contains = textContains(foldText(search.text));
+    const parts = [contains.where];
+    const params: unknown[] = [...contains.params];
     if (accounts.length > 0) {
       parts.push(`t.account_id IN (${placeholders(accounts)})`);
       params.push(...accounts);
@@ -320,21 +337,23 @@ function ledgerFilter(db: Db, householdId: string, query: LedgerQuery): Filter {
     // Non-transfers with a part without a category: an unsplit transaction without a category
     // is a transfer only when paired; a split one likewise.
     base.push({ where: `NOT ${transferSql('t')}`, params: [] });
-    arms = [{ where: 't.category IS NULL AND +t.split_count = 0', params: [] }, splitPartCondition(householdId, null)];
+    arms = [{ where: 't.category IS NULL AND t.split_count = 0', params: [] }, splitPartCondition(householdId, null)];
   }
   if (query.category !== undefined) {
     const byCategory: [Condition, Condition] = [
-      { where: 't.category = ? AND +t.split_count = 0', params: [query.category] },
+      { where: 't.category = ? AND t.split_count = 0', params: [query.category] },
       splitPartCondition(householdId, query.category),
     ];
     // Both filters: the arms meet pairwise (an unsplit transaction cannot be in a split arm).
     arms = arms ? [and(arms[0], byCategory[0]), and(arms[1], byCategory[1])] : byCategory;
   }
   const household = query.accountId === undefined && query.uncategorized !== true;
+  const wholeLedger = query.accountId === undefined && query.from === undefined && query.to === undefined;
   return {
     base: and(...base),
     arms,
     range: household && !search ? { from: query.from, to: query.to, category: query.category } : undefined,
+    search: search ? { scanTable: isShort(search) && wholeLedger } : undefined,
   };
 }
 
@@ -460,23 +479,116 @@ function partGroups(db: Db, condition: Condition): PartGroup[] {
   }));
 }
 
-/** The summary of the whole filtered set. */
-function ledgerSummary(db: Db, householdId: string, filter: Filter): LedgerSummary {
-  if (filter.arms) {
-    const [unsplit, split] = partsOfFilter(filter) as [Condition, Condition];
-    const groups = filter.range ? rangeGroups(db, householdId, unsplit, filter.range) : transactionGroups(db, unsplit);
-    return summarize([...groups, ...transactionGroups(db, split)], partGroups(db, split));
+/**
+ * A searched ledger without arms (found by the trigram index, or narrowed to an account or dates),
+ * read in one pass: the matching rows are gathered once, and both the page (rowids of the rows in
+ * order) and the groups of the summary are taken from them.
+ */
+function searchedPage(
+  db: Db,
+  filter: Filter,
+  direction: 'ASC' | 'DESC',
+  window: [number, number],
+): { rowids: number[]; groups: TransactionGroup[] } {
+  const rows = db
+    .prepare(
+      `WITH matched AS MATERIALIZED (
+         SELECT t.rowid AS rowid, t.date AS date, t.id AS id, t.category AS category,
+                t.plaid_category_detailed AS detailed, t.split_count > 0 AS split, t.pair_id IS NOT NULL AS paired,
+                t.amount_cents AS cents
+           FROM transactions t WHERE ${filter.base.where})
+       SELECT NULL AS rowid, category, detailed AS categoryDetailed, split, paired, COUNT(*) AS count,
+              SUM(cents) AS cents, SUM(MAX(cents, 0)) AS inCents
+         FROM matched GROUP BY category, detailed, split, paired
+       UNION ALL
+       SELECT * FROM (SELECT rowid, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM matched
+                       ORDER BY date ${direction}, id ${direction} LIMIT ? OFFSET ?)`,
+    )
+    .all(...filter.base.params, ...window) as Array<GroupRow & { rowid: number | null }>;
+  const rowids: number[] = [];
+  const groups: TransactionGroup[] = [];
+  for (const row of rows) {
+    if (row.rowid === null) groups.push(toGroup(row));
+    else rowids.push(row.rowid);
   }
-  const groups = filter.range ? rangeGroups(db, householdId, filter.base, filter.range) : transactionGroups(db, filter.base);
-  return summarize(groups, groups.some((group) => group.split) ? partGroups(db, filter.base) : []);
+  return { rowids, groups };
 }
 
-/** The number of transactions in the filtered set, counted from the transactions (from an index). */
-function countRows(db: Db, filter: Filter): number {
-  return partsOfFilter(filter).reduce(
-    (sum, part) => sum + (db.prepare(`SELECT COUNT(*) FROM transactions t WHERE ${part.where}`).pluck().get(...part.params) as number),
-    0,
-  );
+/**
+ * A short search over the whole ledger: the summary groups from one read of the table, then the
+ * page. Short searches mostly match many rows: the page is then found in the first rows in date
+ * order, and only when those hold too few matches is the whole table read again for it. No page
+ * is looked for past the last match.
+ */
+function scannedPage(
+  db: Db,
+  householdId: string,
+  filter: Filter,
+  direction: 'ASC' | 'DESC',
+  window: [number, number],
+): { rowids: number[]; groups: TransactionGroup[] } {
+  const { where, params } = filter.base;
+  const groups = (
+    db
+      .prepare(
+        `SELECT t.category, t.plaid_category_detailed AS categoryDetailed, t.split_count > 0 AS split,
+                t.pair_id IS NOT NULL AS paired, COUNT(*) AS count, SUM(t.amount_cents) AS cents,
+                SUM(MAX(t.amount_cents, 0)) AS inCents
+           FROM transactions t NOT INDEXED WHERE ${where}
+          GROUP BY 1, 2, 3, 4`,
+      )
+      .all(...params) as GroupRow[]
+  ).map(toGroup);
+  const [limit, offset] = window;
+  const wanted = Math.min(limit, countOfGroups(groups) - offset);
+  if (wanted <= 0) return { rowids: [], groups };
+  const order = `ORDER BY t.date ${direction}, t.id ${direction}`;
+  const walked = db
+    .prepare(
+      `SELECT t.rowid FROM (SELECT rowid AS rowid FROM transactions INDEXED BY transactions_ledger
+                             WHERE household_id = ? AND hidden = 0 ORDER BY date ${direction}, id ${direction} LIMIT ?) w
+         CROSS JOIN transactions t ON t.rowid = w.rowid
+        WHERE ${where} ${order} LIMIT ? OFFSET ?`,
+    )
+    .pluck()
+    .all(householdId, Math.max(PAGE_WALK_ROWS, (offset + limit) * 10), ...params, limit, offset) as number[];
+  // The first rows in date order held the whole page: no later row can come before these.
+  if (walked.length === wanted) return { rowids: walked, groups };
+  const rowids = db
+    .prepare(`SELECT t.rowid FROM transactions t NOT INDEXED WHERE ${where} ${order} LIMIT ? OFFSET ?`)
+    .pluck()
+    .all(...params, limit, offset) as number[];
+  return { rowids, groups };
+}
+
+/** The rows of the given rowids, with their account, in the ledger's order. */
+function rowsOf(db: Db, rowids: readonly number[], order: string): TransactionRow[] {
+  if (rowids.length === 0) return [];
+  return db.prepare(`${ROW_SQL} WHERE t.rowid IN (${rowids.map(() => '?').join(', ')}) ${order}`).all(...rowids) as TransactionRow[];
+}
+
+/** The number of transactions meeting `condition`, counted from the transactions (from an index). */
+function countOf(db: Db, condition: Condition): number {
+  return db.prepare(`SELECT COUNT(*) FROM transactions t WHERE ${condition.where}`).pluck().get(...condition.params) as number;
+}
+
+const countOfGroups = (groups: readonly TransactionGroup[]) => groups.reduce((sum, group) => sum + group.count, 0);
+
+/**
+ * The summary of the whole filtered set and its number of transactions. The month totals are kept
+ * by triggers: where they serve the summary, the number is counted from the transactions.
+ */
+function ledgerSummary(db: Db, householdId: string, filter: Filter): { summary: LedgerSummary; total: number } {
+  if (filter.arms) {
+    const [unsplit, split] = partsOfFilter(filter) as [Condition, Condition];
+    const unsplitGroups = filter.range ? rangeGroups(db, householdId, unsplit, filter.range) : transactionGroups(db, unsplit);
+    const splitGroups = transactionGroups(db, split);
+    const summary = summarize([...unsplitGroups, ...splitGroups], partGroups(db, split));
+    return { summary, total: filter.range ? countOf(db, unsplit) + countOfGroups(splitGroups) : summary.count };
+  }
+  const groups = filter.range ? rangeGroups(db, householdId, filter.base, filter.range) : transactionGroups(db, filter.base);
+  const summary = summarize(groups, groups.some((group) => group.split) ? partGroups(db, filter.base) : []);
+  return { summary, total: filter.range ? countOf(db, filter.base) : summary.count };
 }
 
 /** One page of the household's ledger with the summary of the whole filtered set. */
@@ -485,9 +597,18 @@ export function listTransactions(db: Db, householdId: string, query: LedgerQuery
   const page = query.page ?? 1;
   const direction = query.sort === 'date_asc' ? 'ASC' : 'DESC';
   const order = `ORDER BY t.date ${direction}, t.id ${direction}`;
-  const window = [PAGE_SIZE, (page - 1) * PAGE_SIZE];
+  const window: [number, number] = [PAGE_SIZE, (page - 1) * PAGE_SIZE];
   let rows: TransactionRow[];
-  if (filter.arms) {
+  let summed: { summary: LedgerSummary; total: number } | undefined;
+  if (filter.search && !filter.arms) {
+    const searched = filter.search.scanTable
+      ? scannedPage(db, householdId, filter, direction, window)
+      : searchedPage(db, filter, direction, window);
+    rows = rowsOf(db, searched.rowids, order);
+    const { groups } = searched;
+    const summary = summarize(groups, groups.some((group) => group.split) ? partGroups(db, filter.base) : []);
+    summed = { summary, total: summary.count };
+  } else if (filter.arms) {
     // Each arm comes in date order from an index of its own; the two are merged.
     const [first, second] = partsOfFilter(filter) as [Condition, Condition];
     const rowids = db
@@ -499,12 +620,7 @@ export function listTransactions(db: Db, householdId: string, query: LedgerQuery
       )
       .pluck()
       .all(...first.params, ...second.params, ...window) as number[];
-    rows =
-      rowids.length === 0
-        ? []
-        : (db
-            .prepare(`${ROW_SQL} WHERE t.rowid IN (${rowids.map(() => '?').join(', ')}) ${order}`)
-            .all(...rowids) as TransactionRow[]);
+    rows = rowsOf(db, rowids, order);
   } else {
     rows = db
       .prepare(`${ROW_SQL} WHERE ${filter.base.where} ${order} LIMIT ? OFFSET ?`)
@@ -514,11 +630,10 @@ export function listTransactions(db: Db, householdId: string, query: LedgerQuery
     db,
     rows.filter((row) => row.split_count > 0).map((row) => row.id),
   );
-  const summary = ledgerSummary(db, householdId, filter);
+  const { summary, total } = summed ?? ledgerSummary(db, householdId, filter);
   return {
     rows: rows.map((row) => toTransaction(row, splits.get(row.id) ?? [])),
-    // The month totals are kept by triggers; the number of rows is always counted from the rows.
-    total: filter.range ? countRows(db, filter) : summary.count,
+    total,
     page,
     pageSize: PAGE_SIZE,
     summary,

@@ -11,6 +11,7 @@ import { planning } from './0009_planning.js';
 import { accountLiabilities } from './0010_account_liabilities.js';
 import { budgetsAndManualValues } from './0011_budgets_and_manual_values.js';
 import { payoffPlans } from './0012_payoff_plans.js';
+import { categoryLedgerSplit } from './0013_category_ledger_split.js';
 import { savings } from './0015_savings.js';
 import { transferDismissals } from './0017_transfer_dismissals.js';
 
@@ -31,6 +32,7 @@ export const migrations: readonly Migration[] = [
   accountLiabilities,
   budgetsAndManualValues,
   payoffPlans,
+  categoryLedgerSplit,
   savings,
   transferDismissals,
 ];

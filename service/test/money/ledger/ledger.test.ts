@@ -54,6 +54,8 @@ describe('GET /api/plaid/transactions', () => {
     // What the household sets through the API: a note, a category of its own, hidden rows.
     expect((await patch(owner, transactionsOf('Target')[5]!, { note: 'Dentist copay, claim 7781' })).status).toBe(200);
     expect((await patch(owner, transactionsOf('Target')[6]!, { note: 'Colonie ÉTÉ, ΣΟΦΙΑ, Ölfarbe' })).status).toBe(200);
+    // A Kelvin sign, the one character beyond ASCII that folds to an ASCII letter ("k").
+    expect((await patch(owner, transactionsOf('Target')[7]!, { note: 'Parking at \u212Azoo Garage' })).status).toBe(200);
     expect((await patch(owner, transactionsOf('Amazon')[0]!, { userCategory: 'Gifts' })).status).toBe(200);
     for (const id of [transactionsOf('Blue Bottle Coffee')[0]!, transactionsOf('Acme Corp Payroll')[0]!, transactionsOf('Venmo')[1]!]) {
       expect((await patch(owner, id, { hidden: true })).status).toBe(200);
@@ -96,6 +98,11 @@ describe('GET /api/plaid/transactions', () => {
     ['search: two letters', () => ({ search: 'ch' })],
     ['search: two capitals', () => ({ search: 'CH' })],
     ['search: two letters within a range', () => ({ search: 'ch', from: '2025-01-01' })],
+    ['search: two letters, the third page', () => ({ search: 'ch', page: '3' })],
+    ['search: two letters, oldest first', () => ({ search: 'ch', sort: 'date_asc' })],
+    ['search: one letter, the second page', () => ({ search: 'q', page: '2' })],
+    // A recent row: the oldest rows read first do not hold it.
+    ['search: two accented letters, oldest first', () => ({ search: 'ét', sort: 'date_asc' })],
     ['search: one letter', () => ({ search: 'q' })],
     ['search: two letters of "Uncategorized"', () => ({ search: 'un' })],
     ['search: a LIKE wildcard, in category codes', () => ({ search: '_' })],
@@ -106,6 +113,8 @@ describe('GET /api/plaid/transactions', () => {
     ['search: one accented capital', () => ({ search: 'Ö' })],
     ['search: two Greek letters, other case', () => ({ search: 'σο' })],
     ['search: four Greek letters, other case', () => ({ search: 'σοφι' })],
+    ['search: two letters, one folded from a Kelvin sign', () => ({ search: 'kz' })],
+    ['search: three letters, one folded from a Kelvin sign', () => ({ search: 'KZO' })],
     ['everything at once', () => ({ search: 'coffee', accountId: cardId, category: 'FOOD_AND_DRINK', from: '2024-06-01', sort: 'date_asc' })],
   ];
 
@@ -125,7 +134,7 @@ describe('GET /api/plaid/transactions', () => {
     const count = (query: LedgerQuery) => all.filter((t) => inLedger(t, query)).length;
     expect(count({})).toBeGreaterThan(2500);
     expect(count({ search: 'dentist' })).toBe(1);
-    for (const search of ['ét', 'été', 'Ö', 'σο', 'σοφι']) expect(count({ search })).toBe(1);
+    for (const search of ['ét', 'été', 'Ö', 'σο', 'σοφι', 'kz', 'KZO']) expect(count({ search })).toBe(1);
     expect(count({ category: 'Gifts' })).toBe(1);
     // Split parts: the Costco purchases are in both of their parts' categories.
     expect(all.filter((t) => t.splits.length > 0 && inLedger(t, { category: 'FOOD_AND_DRINK' }))).toHaveLength(3);
