@@ -11,16 +11,12 @@
 // the bulk change under 200 ms at the median.
 // Exits with status 1 when a line misses its target (after printing every line).
 // DETAIL_DB (a path): build the database there once and use it again on later runs.
-import { spawn, type ChildProcess } from 'node:child_process';
-import { randomUUID } from 'node:crypto';
+import type { ChildProcess } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { openDatabase } from '../../service/src/platform/db.js';
+import { join } from 'node:path';
 import { addDays, localDay } from '../../service/src/platform/days.js';
-import { DEMO_HOUSEHOLD_NAME, seedDemoData } from '../../service/src/demo/seed.js';
-import { merchantKeyOf, seededRandom } from '../../service/src/demo/transaction-generator.js';
+import { buildHousehold, printTable, signIn, startService, stopService, type Shop } from './support.mjs';
 
 const ROWS = Number(process.env.ROWS ?? 100_000);
 const RUNS = Number(process.env.RUNS ?? 5);
@@ -31,12 +27,9 @@ const EXPORT_TARGET_MS = 2000;
 const EXPORT_MEMORY_SHARE = 0.25;
 const BULK_TARGET_MS = 200;
 const BULK_ROWS = 1000;
-const PASSWORD = 'bench-password-1234';
-
-const serviceDir = resolve(dirname(fileURLToPath(import.meta.url)), '../../service');
 
 // Merchant names with what a CSV writer has to take care of: commas, quotes, formula starts.
-const shops: Array<[string, number, number, string]> = [
+const shops: Shop[] = [
   ['Whole Foods Market', 3200, 16500, 'FOOD_AND_DRINK'],
   ['Smith, Jones & Co', 1500, 9800, 'GENERAL_MERCHANDISE'],
   ['The "Best" Bakery', 450, 2150, 'FOOD_AND_DRINK'],
@@ -45,62 +38,8 @@ const shops: Array<[string, number, number, string]> = [
   ['@Home Depot', 1200, 24000, 'HOME_IMPROVEMENT'],
 ];
 
-function buildDatabase(path: string): Promise<void> {
-  return (async () => {
-    const db = openDatabase(path);
-    await seedDemoData(db, { password: PASSWORD, totpSecret: 'JBSWY3DPEHPK3PXP', backupCodes: [], inviteCode: 'BENCH-CODE' });
-    const householdId = db.prepare('SELECT id FROM households WHERE name = ?').pluck().get(DEMO_HOUSEHOLD_NAME) as string;
-    const accounts = db
-      .prepare(`SELECT id FROM accounts WHERE household_id = ? AND type IN ('depository', 'credit') AND item_id IS NOT NULL`)
-      .pluck()
-      .all(householdId) as string[];
-    const random = seededRandom('bench/detail');
-    const today = localDay(Date.now());
-    const insert = db.prepare(
-      `INSERT INTO transactions (id, household_id, account_id, origin, date, amount_cents, name, merchant_name, merchant_key,
-                                 plaid_category, pending, created_at)
-       VALUES (?, ?, ?, 'PLAID', ?, ?, ?, ?, ?, ?, 0, ?)`,
-    );
-    const at = new Date().toISOString();
-    db.transaction(() => {
-      db.prepare('DELETE FROM transactions WHERE household_id = ?').run(householdId);
-      for (let i = 0; i < ROWS; i++) {
-        const [merchant, min, max, category] = shops[Math.floor(random() * shops.length)]!;
-        const date = addDays(today, -Math.floor(random() * YEARS * 365));
-        const cents = -(min + Math.floor(random() * (max - min)));
-        const account = accounts[Math.floor(random() * accounts.length)]!;
-        insert.run(randomUUID(), householdId, account, date, cents, merchant.toUpperCase(), merchant, merchantKeyOf(merchant), category, at);
-      }
-    })();
-    db.pragma('optimize');
-    db.close();
-  })();
-}
-
-async function startService(dbPath: string): Promise<{ url: string; child: ChildProcess }> {
-  const child = spawn(process.execPath, ['--import', 'tsx', 'src/platform/server.ts'], {
-    cwd: serviceDir,
-    env: { ...process.env, PORT: '0', FENMOR_DB: dbPath, FENMOR_LOG_LEVEL: 'silent', FENMOR_DEMO_PASSWORD: PASSWORD },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const url = await new Promise<string>((resolveUrl, reject) => {
-    let output = '';
-    const timer = setTimeout(() => reject(new Error(`The service did not start: ${output}`)), 60_000);
-    child.stdout!.on('data', (chunk: Buffer) => {
-      output += chunk.toString('utf8');
-      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-      if (match) {
-        clearTimeout(timer);
-        resolveUrl(match[1]!);
-      }
-    });
-    child.once('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`The service exited with ${String(code)}: ${output}`));
-    });
-  });
-  child.stdout!.resume();
-  return { url, child };
+async function buildDatabase(path: string): Promise<void> {
+  await buildHousehold(path, { rows: ROWS, years: YEARS, seed: 'bench/detail', shops });
 }
 
 /** The process's resident memory now and at its peak since the last reset, in bytes. */
@@ -164,13 +103,7 @@ async function main(): Promise<void> {
     const service = await startService(dbPath);
     child = service.child;
     const pid = child.pid!;
-    const signIn = await fetch(`${service.url}/api/auth/sign-in/email`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ email: 'demo@fenmor.local', password: PASSWORD }),
-    });
-    const token = signIn.headers.get('set-auth-token');
-    if (!token) throw new Error(`Sign-in answered ${signIn.status}.`);
+    const token = await signIn(service.url);
     const auth = { authorization: `Bearer ${token}` };
 
     // Warm up the statement caches and the page cache.
@@ -243,14 +176,11 @@ async function main(): Promise<void> {
       `< ${BULK_TARGET_MS} ms: ${bulkMet ? 'met' : 'MISSED'} (${(bulk / note).toFixed(1)} × a note)`,
     ]);
 
-    const widths = table[0]!.map((_, column) => Math.max(...table.map((row) => row[column]!.length)));
     console.log(`\n${RUNS} runs per export line, ${WRITES} per write line, one at a time, over HTTP on 127.0.0.1\n`);
-    for (const row of table) {
-      console.log(row.map((cell, column) => (column === 0 || column === 5 ? cell.padEnd(widths[column]!) : cell.padStart(widths[column]!))).join('  ').trimEnd());
-    }
+    printTable(table, [0, 5]);
     console.log(`\ntargets: ${missed === 0 ? 'met' : `MISSED by ${missed} line(s)`} (load average ${loadavg().map((n) => n.toFixed(1)).join(' ')} on ${cpus().length} cores)`);
   } finally {
-    child?.kill();
+    if (child) await stopService(child);
     if (dir) rmSync(dir, { recursive: true, force: true });
   }
   process.exit(missed === 0 ? 0 : 1);

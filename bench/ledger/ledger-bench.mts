@@ -8,17 +8,17 @@
 // Exits with status 1 when a line misses its target (after printing every line).
 // KEEP_DB names a database file to keep; when it exists already (a kept database of an earlier
 // run, ROWS as then), it is used again instead of being built.
-import { spawn, type ChildProcess } from 'node:child_process';
+import type { ChildProcess } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { openDatabase } from '../../service/src/platform/db.js';
 import { addDays, localDay } from '../../service/src/platform/days.js';
 import { DEMO_HOUSEHOLD_NAME, seedDemoData } from '../../service/src/demo/seed.js';
 import { applyRules } from '../../service/src/money/categories/merchant-rules.js';
 import { merchantKeyOf, seededRandom, generateTransactions, type Random } from '../../service/src/demo/transaction-generator.js';
+import { PASSWORD, percentile, printTable, signIn, startService, stopService } from './support.mjs';
 
 const ROWS = Number(process.env.ROWS ?? 100_000);
 const REQUESTS = Number(process.env.REQUESTS ?? 200);
@@ -34,9 +34,7 @@ const BUDGETS_TARGET_MS = 20;
 const RULE_ROWS = 1000;
 /** Transactions the timed sync adds (about). */
 const SYNC_ROWS = 500;
-const PASSWORD = 'bench-password-1234';
 
-const serviceDir = resolve(dirname(fileURLToPath(import.meta.url)), '../../service');
 
 // ---- Building the database -------------------------------------------------------------------
 
@@ -192,46 +190,7 @@ async function buildDatabase(path: string): Promise<{ householdId: string; check
   return { householdId, checkingId };
 }
 
-// ---- The service ------------------------------------------------------------------------------
-
-async function startService(dbPath: string): Promise<{ child: ChildProcess; url: string }> {
-  const child = spawn(process.execPath, ['--import', 'tsx', 'src/platform/server.ts'], {
-    cwd: serviceDir,
-    env: { ...process.env, PORT: '0', FENMOR_DB: dbPath, FENMOR_LOG_LEVEL: 'silent', FENMOR_DEMO_PASSWORD: PASSWORD },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const url = await new Promise<string>((resolveUrl, reject) => {
-    let output = '';
-    const timer = setTimeout(() => reject(new Error(`The service did not start: ${output}`)), 60_000);
-    child.stdout!.on('data', (chunk: Buffer) => {
-      output += chunk.toString('utf8');
-      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-      if (match) {
-        clearTimeout(timer);
-        resolveUrl(match[1]!);
-      }
-    });
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`The service exited (${code}): ${output}`));
-    });
-  });
-  child.stdout!.resume();
-  return { child, url };
-}
-
-async function stopService(child: ChildProcess): Promise<void> {
-  if (child.exitCode !== null) return;
-  const exited = new Promise((done) => child.once('exit', done));
-  child.kill('SIGTERM');
-  await exited;
-}
-
 // ---- Measuring --------------------------------------------------------------------------------
-
-function percentile(sorted: number[], p: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
-}
 
 async function measure(url: string, token: string | null): Promise<{ p50: number; p95: number; total: number | null }> {
   const headers: Record<string, string> = token ? { authorization: `Bearer ${token}` } : {};
@@ -303,13 +262,7 @@ async function main(): Promise<void> {
 
     const service = await startService(dbPath);
     child = service.child;
-    const signIn = await fetch(`${service.url}/api/auth/sign-in/email`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ email: 'demo@fenmor.local', password: PASSWORD }),
-    });
-    const token = signIn.headers.get('set-auth-token');
-    if (!token) throw new Error(`Sign-in answered ${signIn.status}.`);
+    const token = await signIn(service.url);
 
     const today = localDay(Date.now());
     const cases: Array<[string, string, number?]> = [
@@ -454,11 +407,10 @@ async function main(): Promise<void> {
     const seed = await timeSeed(Math.min(WRITES, 10));
     line('first-start seed (demo household, in-process)', '-', seed, 1000);
 
-    const widths = rows[0]!.map((_, column) => Math.max(...rows.map((row) => row[column]!.length)));
     console.log(
       `\n${REQUESTS} requests per read line (after ${WARMUP} unmeasured), ${WRITES} per write line (after 2), one at a time, over HTTP on 127.0.0.1\n`,
     );
-    for (const row of rows) console.log(row.map((cell, column) => (column === 0 ? cell.padEnd(widths[column]!) : cell.padStart(widths[column]!))).join('  '));
+    printTable(rows);
     console.log(`\ntargets: ${missed === 0 ? 'met by every line' : `MISSED by ${missed}`}`);
     if (missed > 0) process.exitCode = 1;
   } finally {

@@ -5,18 +5,15 @@
 // Targets: detection under 500 ms, every read under 20 ms at the median.
 // PLANNING_DB (a path): build the database there once and reuse it on later runs, so the
 // planning part alone can be run again (`tsx bench/ledger/planning-bench.mts`).
-import { randomUUID } from 'node:crypto';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openDatabase } from '../../service/src/platform/db.js';
-import { addDays, localDay } from '../../service/src/platform/days.js';
-import { recordBalanceHistory } from '../../service/src/planning/balances.js';
-import { addMonths } from '../../service/src/planning/rule.js';
+import { localDay } from '../../service/src/platform/days.js';
 import { detectHouseholdStreams } from '../../service/src/planning/streams.js';
-import { DEMO_HOUSEHOLD_NAME, seedDemoData } from '../../service/src/demo/seed.js';
-import { merchantKeyOf, seededRandom } from '../../service/src/demo/transaction-generator.js';
+import { DEMO_HOUSEHOLD_NAME } from '../../service/src/demo/seed.js';
 import { startService } from '../../service/test/support/helpers.js';
+import { PASSWORD, buildHousehold, percentile, printTable, signIn, type Bill, type Shop } from './support.mjs';
 
 const ROWS = Number(process.env.ROWS ?? 100_000);
 const REQUESTS = Number(process.env.REQUESTS ?? 200);
@@ -25,9 +22,8 @@ const WARMUP = 10;
 const YEARS = 5;
 const TARGET_MS = 20;
 const DETECT_TARGET_MS = 500;
-const PASSWORD = 'bench-password-1234';
 
-const bills: Array<[string, number, number, string]> = [
+const bills: Bill[] = [
   ['Maple Street Property Mgmt', 1, -195000, 'RENT_AND_UTILITIES'],
   ['Acme Corp Payroll', 1, 285000, 'INCOME'],
   ['Acme Corp Payroll', 15, 285000, 'INCOME'],
@@ -37,7 +33,7 @@ const bills: Array<[string, number, number, string]> = [
   ['Spotify', 17, -1199, 'ENTERTAINMENT'],
   ['Verizon Wireless', 20, -8900, 'RENT_AND_UTILITIES'],
 ];
-const shops: Array<[string, number, number, string]> = [
+const shops: Shop[] = [
   ['Whole Foods Market', 3200, 16500, 'FOOD_AND_DRINK'],
   ["Trader Joe's", 2800, 11000, 'FOOD_AND_DRINK'],
   ['Blue Bottle Coffee', 450, 1150, 'FOOD_AND_DRINK'],
@@ -49,53 +45,8 @@ const shops: Array<[string, number, number, string]> = [
   ['Uber', 900, 4200, 'TRANSPORTATION'],
 ];
 
-async function buildDatabase(path: string): Promise<string> {
-  const db = openDatabase(path);
-  await seedDemoData(db, { password: PASSWORD, totpSecret: 'JBSWY3DPEHPK3PXP', backupCodes: [], inviteCode: 'BENCH-CODE' });
-  const householdId = db.prepare('SELECT id FROM households WHERE name = ?').pluck().get(DEMO_HOUSEHOLD_NAME) as string;
-  const accounts = db
-    .prepare(`SELECT id FROM accounts WHERE household_id = ? AND type IN ('depository', 'credit') AND item_id IS NOT NULL ORDER BY created_at`)
-    .pluck()
-    .all(householdId) as string[];
-  const random = seededRandom('bench/planning');
-  const today = localDay(Date.now());
-  const first = addDays(today, -YEARS * 365);
-  const insert = db.prepare(
-    `INSERT INTO transactions (id, household_id, account_id, origin, date, amount_cents, name, merchant_name, merchant_key,
-                               plaid_category, pending, created_at)
-     VALUES (?, ?, ?, 'PLAID', ?, ?, ?, ?, ?, ?, 0, ?)`,
-  );
-  const at = new Date().toISOString();
-  db.transaction(() => {
-    db.prepare('DELETE FROM transactions WHERE household_id = ?').run(householdId);
-    db.prepare('DELETE FROM daily_balances WHERE household_id = ?').run(householdId);
-    let rows = 0;
-    const add = (account: string, date: string, cents: number, merchant: string, category: string) => {
-      insert.run(randomUUID(), householdId, account, date, cents, merchant.toUpperCase(), merchant, merchantKeyOf(merchant), category, at);
-      rows++;
-    };
-    for (const account of accounts) {
-      for (let month = 0; month < YEARS * 12; month++) {
-        for (const [merchant, day, cents, category] of bills) {
-          const date = addMonths(`${first.slice(0, 8)}01`, month, day);
-          if (date <= today) add(account, date, cents, merchant, category);
-        }
-      }
-    }
-    for (let i = rows; i < ROWS; i++) {
-      const [merchant, min, max, category] = shops[Math.floor(random() * shops.length)]!;
-      const date = addDays(today, -Math.floor(random() * YEARS * 365));
-      add(accounts[Math.floor(random() * accounts.length)]!, date, -(min + Math.floor(random() * (max - min))), merchant, category);
-    }
-    recordBalanceHistory(db, householdId, today, 365);
-  })();
-  db.pragma('optimize');
-  db.close();
-  return householdId;
-}
-
-function percentile(sorted: number[], p: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
+function buildDatabase(path: string): Promise<string> {
+  return buildHousehold(path, { rows: ROWS, years: YEARS, seed: 'bench/planning', bills, shops, balanceDays: 365 });
 }
 
 async function measure(url: string, token: string | null): Promise<{ p50: number; p95: number }> {
@@ -158,13 +109,7 @@ async function main(): Promise<void> {
 
     const service = await startService({ env: { FENMOR_DB: dbPath, FENMOR_DEMO_PASSWORD: PASSWORD } });
     try {
-      const signIn = await fetch(`${service.url}/api/auth/sign-in/email`, {
-        method: 'POST',
-        headers: { 'content-type': 'application/json' },
-        body: JSON.stringify({ email: 'demo@fenmor.local', password: PASSWORD }),
-      });
-      const token = signIn.headers.get('set-auth-token');
-      if (!token) throw new Error(`Sign-in answered ${signIn.status}.`);
+      const token = await signIn(service.url);
       // One stream's history: the stream with the most charges.
       const list = (await (await fetch(`${service.url}/api/plaid/recurring`, { headers: { authorization: `Bearer ${token}` } })).json()) as {
         streams: Array<{ id: string; chargeCount: number }>;
@@ -193,9 +138,8 @@ async function main(): Promise<void> {
         if (!met) missed++;
         rows.push([`GET ${path}`, result.p50.toFixed(2), result.p95.toFixed(2), (result.p50 / health.p50).toFixed(1), met ? 'met' : 'MISSED']);
       }
-      const widths = rows[0]!.map((_, column) => Math.max(...rows.map((row) => row[column]!.length)));
       console.log(`\n${REQUESTS} requests per line (after ${WARMUP} unmeasured), one at a time, over HTTP on 127.0.0.1\n`);
-      for (const row of rows) console.log(row.map((cell, column) => (column === 0 ? cell.padEnd(widths[column]!) : cell.padStart(widths[column]!))).join('  '));
+      printTable(rows);
       console.log(`\ntarget (read p50 < ${TARGET_MS} ms): ${missed === 0 ? 'met by every request' : `MISSED by ${missed}`}`);
     } finally {
       await service.close();

@@ -6,27 +6,22 @@
 // Targets: insights under 50 ms at the median, a month's PDF under 1 s at the median, the months
 // list under 50 ms at the median.
 // REPORTS_DB (a path): build the database there once and reuse it on later runs.
-import { randomUUID } from 'node:crypto';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { openDatabase } from '../../service/src/platform/db.js';
 import { addDays, localDay } from '../../service/src/platform/days.js';
-import { recordBalanceHistory } from '../../service/src/planning/balances.js';
 import { addMonths } from '../../service/src/planning/rule.js';
 import { setBudget } from '../../service/src/planning/budgets/budgets.js';
-import { DEMO_HOUSEHOLD_NAME, seedDemoData } from '../../service/src/demo/seed.js';
-import { merchantKeyOf, seededRandom } from '../../service/src/demo/transaction-generator.js';
 import { startService } from '../../service/test/support/helpers.js';
+import { PASSWORD, buildHousehold, percentile, printTable, signIn, type Bill, type Shop } from './support.mjs';
 
 const ROWS = Number(process.env.ROWS ?? 100_000);
 const REQUESTS = Number(process.env.REQUESTS ?? 200);
 const PDF_REQUESTS = Number(process.env.PDF_REQUESTS ?? 30);
 const WARMUP = 5;
 const YEARS = 5;
-const PASSWORD = 'bench-password-1234';
 
-const bills: Array<[string, number, number, string]> = [
+const bills: Bill[] = [
   ['Maple Street Property Mgmt', 1, -195000, 'RENT_AND_UTILITIES'],
   ['Acme Corp Payroll', 1, 285000, 'INCOME'],
   ['Acme Corp Payroll', 15, 285000, 'INCOME'],
@@ -34,7 +29,7 @@ const bills: Array<[string, number, number, string]> = [
   ['City Power & Light', 8, -9800, 'RENT_AND_UTILITIES'],
   ['Spotify', 17, -1199, 'ENTERTAINMENT'],
 ];
-const shops: Array<[string, number, number, string]> = [
+const shops: Shop[] = [
   ['Whole Foods Market', 3200, 16500, 'FOOD_AND_DRINK'],
   ['Blue Bottle Coffee', 450, 1150, 'FOOD_AND_DRINK'],
   ['Amazon', 899, 12999, 'GENERAL_MERCHANDISE'],
@@ -44,54 +39,21 @@ const shops: Array<[string, number, number, string]> = [
 ];
 
 async function buildDatabase(path: string, today: string): Promise<void> {
-  const db = openDatabase(path);
-  await seedDemoData(db, { password: PASSWORD, totpSecret: 'JBSWY3DPEHPK3PXP', backupCodes: [], inviteCode: 'BENCH-CODE' });
-  const householdId = db.prepare('SELECT id FROM households WHERE name = ?').pluck().get(DEMO_HOUSEHOLD_NAME) as string;
-  const accounts = db
-    .prepare(`SELECT id FROM accounts WHERE household_id = ? AND type IN ('depository', 'credit') AND item_id IS NOT NULL ORDER BY created_at`)
-    .pluck()
-    .all(householdId) as string[];
-  const random = seededRandom('bench/reports');
-  const first = addDays(today, -YEARS * 365);
-  const insert = db.prepare(
-    `INSERT INTO transactions (id, household_id, account_id, origin, date, amount_cents, name, merchant_name, merchant_key,
-                               plaid_category, pending, created_at)
-     VALUES (?, ?, ?, 'PLAID', ?, ?, ?, ?, ?, ?, 0, ?)`,
-  );
-  const at = new Date().toISOString();
-  db.transaction(() => {
-    db.prepare('DELETE FROM transactions WHERE household_id = ?').run(householdId);
-    db.prepare('DELETE FROM daily_balances WHERE household_id = ?').run(householdId);
-    let rows = 0;
-    const add = (account: string, date: string, cents: number, merchant: string, category: string) => {
-      insert.run(randomUUID(), householdId, account, date, cents, merchant.toUpperCase(), merchant, merchantKeyOf(merchant), category, at);
-      rows++;
-    };
-    for (const account of accounts) {
-      for (let month = 0; month < YEARS * 12; month++) {
-        for (const [merchant, day, cents, category] of bills) {
-          const date = addMonths(`${first.slice(0, 8)}01`, month, day);
-          if (date <= today) add(account, date, cents, merchant, category);
-        }
+  const from = addDays(today, -YEARS * 365).slice(0, 7);
+  await buildHousehold(path, {
+    rows: ROWS,
+    years: YEARS,
+    seed: 'bench/reports',
+    bills,
+    shops,
+    today,
+    balanceDays: 365,
+    extra: (db, householdId) => {
+      for (const [category, limitCents] of [['FOOD_AND_DRINK', 150_000], ['GENERAL_MERCHANDISE', 120_000], ['TRANSPORTATION', 40_000]] as const) {
+        setBudget(db, householdId, { category, month: from, limitCents }, Date.now());
       }
-    }
-    for (let i = rows; i < ROWS; i++) {
-      const [merchant, min, max, category] = shops[Math.floor(random() * shops.length)]!;
-      const date = addDays(today, -Math.floor(random() * YEARS * 365));
-      add(accounts[Math.floor(random() * accounts.length)]!, date, -(min + Math.floor(random() * (max - min))), merchant, category);
-    }
-    recordBalanceHistory(db, householdId, today, 365);
-    const from = `${first.slice(0, 7)}`;
-    for (const [category, limitCents] of [['FOOD_AND_DRINK', 150_000], ['GENERAL_MERCHANDISE', 120_000], ['TRANSPORTATION', 40_000]] as const) {
-      setBudget(db, householdId, { category, month: from, limitCents }, Date.now());
-    }
-  })();
-  db.pragma('optimize');
-  db.close();
-}
-
-function percentile(sorted: number[], p: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
+    },
+  });
 }
 
 async function measure(url: string, token: string | null, count: number, expectType?: string): Promise<{ p50: number; p95: number }> {
@@ -126,13 +88,7 @@ async function main(): Promise<void> {
 
     const service = await startService({ env: { FENMOR_DB: dbPath, FENMOR_DEMO_PASSWORD: PASSWORD } });
     try {
-      const signIn = await fetch(`${service.url}/api/auth/sign-in/email`, {
-        method: 'POST',
-        headers: { 'content-type': 'application/json' },
-        body: JSON.stringify({ email: 'demo@fenmor.local', password: PASSWORD }),
-      });
-      const token = signIn.headers.get('set-auth-token');
-      if (!token) throw new Error(`Sign-in answered ${signIn.status}.`);
+      const token = await signIn(service.url);
       const current = today.slice(0, 7);
       const finished = addMonths(`${current}-01`, -1).slice(0, 7);
       // Stream detection runs once, on the first read that needs streams: not part of the timings.
@@ -164,9 +120,8 @@ async function main(): Promise<void> {
           met ? 'met' : 'MISSED',
         ]);
       }
-      const widths = rows[0]!.map((_, column) => Math.max(...rows.map((row) => row[column]!.length)));
       console.log(`\nrequests one at a time (after ${WARMUP} unmeasured), over HTTP on 127.0.0.1\n`);
-      for (const row of rows) console.log(row.map((cell, column) => (column === 0 ? cell.padEnd(widths[column]!) : cell.padStart(widths[column]!))).join('  '));
+      printTable(rows);
       console.log(`\nreports targets: ${missed === 0 ? 'met by every request' : `MISSED by ${missed}`}`);
       if (missed > 0) process.exitCode = 1;
     } finally {

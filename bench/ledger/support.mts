@@ -1,0 +1,144 @@
+// What the service benchmarks share: a household of generated transactions over the demo data,
+// the service as a child process, signing in, and printing a table of figures.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { randomUUID } from 'node:crypto';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { openDatabase, type Db } from '../../service/src/platform/db.js';
+import { addDays, localDay } from '../../service/src/platform/days.js';
+import { recordBalanceHistory } from '../../service/src/planning/balances.js';
+import { addMonths } from '../../service/src/planning/rule.js';
+import { DEMO_HOUSEHOLD_NAME, seedDemoData } from '../../service/src/demo/seed.js';
+import { merchantKeyOf, seededRandom } from '../../service/src/demo/transaction-generator.js';
+
+export const PASSWORD = 'bench-password-1234';
+const serviceDir = resolve(dirname(fileURLToPath(import.meta.url)), '../../service');
+
+/** A monthly bill or pay: merchant, day of the month, amount in cents, category. */
+export type Bill = readonly [string, number, number, string];
+/** An everyday purchase: merchant, smallest and largest amount in cents, category. */
+export type Shop = readonly [string, number, number, string];
+
+export interface HouseholdOptions {
+  rows: number;
+  years: number;
+  /** Seed of the generator, so a benchmark builds the same household every run. */
+  seed: string;
+  /** Charged every month on every bank and card account; the purchases fill up to `rows`. */
+  bills?: readonly Bill[];
+  shops: readonly Shop[];
+  today?: string;
+  /** Days of daily balance records to keep, ending today (none when 0). */
+  balanceDays?: number;
+  /** More of the household's data, written in the same transaction. */
+  extra?: (db: Db, householdId: string) => void;
+}
+
+/**
+ * The demo household with its transactions replaced by `rows` generated ones over `years` years
+ * on its linked bank and card accounts, written to a new database at `path`. Answers the
+ * household's id.
+ */
+export async function buildHousehold(path: string, options: HouseholdOptions): Promise<string> {
+  const { rows: wanted, years, bills = [], shops, today = localDay(Date.now()), balanceDays = 0 } = options;
+  const db = openDatabase(path);
+  await seedDemoData(db, { password: PASSWORD, totpSecret: 'JBSWY3DPEHPK3PXP', backupCodes: [], inviteCode: 'BENCH-CODE' });
+  const householdId = db.prepare('SELECT id FROM households WHERE name = ?').pluck().get(DEMO_HOUSEHOLD_NAME) as string;
+  const accounts = db
+    .prepare(`SELECT id FROM accounts WHERE household_id = ? AND type IN ('depository', 'credit') AND item_id IS NOT NULL ORDER BY created_at`)
+    .pluck()
+    .all(householdId) as string[];
+  const random = seededRandom(options.seed);
+  const first = addDays(today, -years * 365);
+  const insert = db.prepare(
+    `INSERT INTO transactions (id, household_id, account_id, origin, date, amount_cents, name, merchant_name, merchant_key,
+                               plaid_category, pending, created_at)
+     VALUES (?, ?, ?, 'PLAID', ?, ?, ?, ?, ?, ?, 0, ?)`,
+  );
+  const at = new Date().toISOString();
+  db.transaction(() => {
+    db.prepare('DELETE FROM transactions WHERE household_id = ?').run(householdId);
+    db.prepare('DELETE FROM daily_balances WHERE household_id = ?').run(householdId);
+    let rows = 0;
+    const add = (account: string, date: string, cents: number, merchant: string, category: string) => {
+      insert.run(randomUUID(), householdId, account, date, cents, merchant.toUpperCase(), merchant, merchantKeyOf(merchant), category, at);
+      rows++;
+    };
+    for (const account of accounts) {
+      for (let month = 0; month < years * 12; month++) {
+        for (const [merchant, day, cents, category] of bills) {
+          const date = addMonths(`${first.slice(0, 8)}01`, month, day);
+          if (date <= today) add(account, date, cents, merchant, category);
+        }
+      }
+    }
+    while (rows < wanted) {
+      const [merchant, min, max, category] = shops[Math.floor(random() * shops.length)]!;
+      const date = addDays(today, -Math.floor(random() * years * 365));
+      add(accounts[Math.floor(random() * accounts.length)]!, date, -(min + Math.floor(random() * (max - min))), merchant, category);
+    }
+    if (balanceDays > 0) recordBalanceHistory(db, householdId, today, balanceDays);
+    options.extra?.(db, householdId);
+  })();
+  db.pragma('optimize');
+  db.close();
+  return householdId;
+}
+
+/** The service on a free port of 127.0.0.1 over the database at `dbPath`, as its own process. */
+export async function startService(dbPath: string): Promise<{ child: ChildProcess; url: string }> {
+  const child = spawn(process.execPath, ['--import', 'tsx', 'src/platform/server.ts'], {
+    cwd: serviceDir,
+    env: { ...process.env, PORT: '0', FENMOR_DB: dbPath, FENMOR_LOG_LEVEL: 'silent', FENMOR_DEMO_PASSWORD: PASSWORD },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const url = await new Promise<string>((resolveUrl, reject) => {
+    let output = '';
+    const timer = setTimeout(() => reject(new Error(`The service did not start: ${output}`)), 60_000);
+    child.stdout!.on('data', (chunk: Buffer) => {
+      output += chunk.toString('utf8');
+      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
+      if (match) {
+        clearTimeout(timer);
+        resolveUrl(match[1]!);
+      }
+    });
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`The service exited (${code}): ${output}`));
+    });
+  });
+  child.stdout!.resume();
+  return { child, url };
+}
+
+export async function stopService(child: ChildProcess): Promise<void> {
+  if (child.exitCode !== null) return;
+  const exited = new Promise((done) => child.once('exit', done));
+  child.kill('SIGTERM');
+  await exited;
+}
+
+/** Signs the demo owner in; answers the session token. */
+export async function signIn(url: string): Promise<string> {
+  const response = await fetch(`${url}/api/auth/sign-in/email`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ email: 'demo@fenmor.local', password: PASSWORD }),
+  });
+  const token = response.headers.get('set-auth-token');
+  if (!token) throw new Error(`Sign-in answered ${response.status}.`);
+  return token;
+}
+
+export function percentile(sorted: number[], p: number): number {
+  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
+}
+
+/** Prints `rows` as columns: the `left` columns aligned left, the others right. */
+export function printTable(rows: string[][], left: readonly number[] = [0]): void {
+  const widths = rows[0]!.map((_, column) => Math.max(...rows.map((row) => row[column]!.length)));
+  for (const row of rows) {
+    console.log(row.map((cell, column) => (left.includes(column) ? cell.padEnd(widths[column]!) : cell.padStart(widths[column]!))).join('  ').trimEnd());
+  }
+}
