@@ -61,6 +61,17 @@ test('"Download PDF" saves the report into the configured Downloads folder, priv
     const name = value(await driver.run('return document.querySelector(a[0]).download;', link));
     assert.match(name, /^fenmor-[a-z]+-\d{4}\.pdf$/);
 
+    // A download of anything but an object address the page made is cancelled: this one is
+    // started first, so it has been refused by the time the report is saved.
+    value(
+      await driver.run(`
+        const other = document.createElement('a');
+        other.href = 'fenmor-app://localhost/index.html';
+        other.download = 'not-saved.html';
+        document.body.append(other);
+        other.click();
+        other.remove();`),
+    );
     await driver.click(link);
     const path = join(folder, name);
     await waitFor(() => wholePdf(path) !== null, 'the report in the Downloads folder', 30000);
