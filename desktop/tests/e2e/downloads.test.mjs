@@ -87,7 +87,9 @@ test('"Download PDF" saves the report into the configured Downloads folder, priv
     assert.deepEqual(wholePdf(copy), first);
     assert.deepEqual(readFileSync(path), first);
     assert.equal(statSync(copy).mode & 0o777, 0o600);
-    assert.deepEqual(savedFiles(folder), [name, copy.slice(folder.length + 1)].sort());
+    // Nothing else is left in the folder once the engine is done.
+    const expected = JSON.stringify([name, copy.slice(folder.length + 1)].sort());
+    await waitFor(() => JSON.stringify(savedFiles(folder)) === expected, `only ${expected} in the folder`);
     // The app is still on its page: the download did not replace it.
     assert.equal(await driver.path(), '/reports');
   });
@@ -116,7 +118,7 @@ test('the ledger export is saved as a CSV file in ~/Downloads when the desktop n
     assert.match(rows[0], /^\uFEFF.*,/);
     assert.ok(rows.length > 3, `the CSV file has ${rows.length} line(s)`);
     assert.equal(statSync(saved).mode & 0o777, 0o600);
-    assert.deepEqual(savedFiles(folder), [csvPath()]);
+    await waitFor(() => savedFiles(folder).length === 1, 'the CSV file alone in the folder');
     await waitFor(async () => value(await driver.text('body'))?.includes('Export ready'), 'the "Export ready" toast');
   });
 });

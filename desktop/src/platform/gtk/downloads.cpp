@@ -60,34 +60,73 @@ std::optional<std::string> claim_file(const std::string& folder, const std::stri
     return std::nullopt;
 }
 
-gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
-    auto folder = downloads_folder();
-    auto path = folder ? claim_file(*folder, safe_download_name(suggested ? suggested : "")) : std::nullopt;
-    if (!path) {
-        webkit_download_cancel(download);
-        return TRUE;
+// Where a download is written until it is whole: a folder of its own, beside the file it
+// becomes and open to its user only, so no one else sees the bytes on the way.
+std::optional<std::string> staging_folder(const std::string& folder) {
+    GCharPtr name(g_build_filename(folder.c_str(), ".fenmor-download-XXXXXX", nullptr));
+    if (g_mkdtemp_full(name.get(), 0700) == nullptr) {
+        std::cerr << "fenmor: cannot make a folder for a download in " << folder << ": " << g_strerror(errno) << "\n";
+        return std::nullopt;
     }
-    g_object_set_data_full(G_OBJECT(download), path_key, g_strdup(path->c_str()), g_free);
-    // The file in place is the one just claimed for this download.
-    webkit_download_set_allow_overwrite(download, TRUE);
-    webkit_download_set_destination(download, path->c_str());
-    return TRUE;
+    return std::string(name.get());
 }
 
-// A failed or cancelled download leaves no file behind.
-void on_failed(WebKitDownload* download, GError*, gpointer) {
-    if (auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(download), path_key))) g_unlink(path);
+// The claimed name, and where the engine writes the bytes until they are whole.
+struct Destination {
+    std::string path;
+    std::string staged;
+};
+
+Destination* destination_of(WebKitDownload* download) {
+    return static_cast<Destination*>(g_object_get_data(G_OBJECT(download), path_key));
+}
+
+void forget_destination(WebKitDownload* download, bool keep) {
+    Destination* destination = destination_of(download);
+    if (destination == nullptr) return;
+    GCharPtr staging(g_path_get_dirname(destination->staged.c_str()));
+    if (!keep) {
+        g_unlink(destination->staged.c_str());
+        g_unlink(destination->path.c_str());
+    }
+    g_rmdir(staging.get());
     g_object_set_data(G_OBJECT(download), path_key, nullptr);
 }
 
-// The engine writes the bytes with the process's default mode; the saved
-// file is its user's only.
-void on_finished(WebKitDownload* download, gpointer) {
-    if (auto* path = static_cast<const char*>(g_object_get_data(G_OBJECT(download), path_key))) {
-        if (g_chmod(path, 0600) != 0) {
-            std::cerr << "fenmor: cannot make " << path << " private: " << g_strerror(errno) << "\n";
-        }
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
+    auto folder = downloads_folder();
+    auto path = folder ? claim_file(*folder, safe_download_name(suggested ? suggested : "")) : std::nullopt;
+    auto staging = path ? staging_folder(*folder) : std::nullopt;
+    if (!staging) {
+        if (path) g_unlink(path->c_str());
+        webkit_download_cancel(download);
+        return TRUE;
     }
+    GCharPtr base(g_path_get_basename(path->c_str()));
+    GCharPtr staged(g_build_filename(staging->c_str(), base.get(), nullptr));
+    auto* destination = new Destination{*path, staged.get()};
+    g_object_set_data_full(G_OBJECT(download), path_key, destination, delete_as<Destination>);
+    webkit_download_set_destination(download, destination->staged.c_str());
+    return TRUE;
+}
+
+// A failed or cancelled download leaves nothing behind.
+void on_failed(WebKitDownload* download, GError*, gpointer) {
+    forget_destination(download, false);
+}
+
+// The whole file, made its user's only, takes the place of the name claimed for it.
+void on_finished(WebKitDownload* download, gpointer) {
+    Destination* destination = destination_of(download);
+    if (destination == nullptr) return;
+    const char* staged = destination->staged.c_str();
+    if (g_chmod(staged, 0600) != 0 || g_rename(staged, destination->path.c_str()) != 0) {
+        std::cerr << "fenmor: cannot save the download as " << destination->path << ": " << g_strerror(errno)
+                  << "\n";
+        forget_destination(download, false);
+        return;
+    }
+    forget_destination(download, true);
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
