@@ -34,6 +34,12 @@ function originAndSocket(address: string): string[] {
  * The test build may reach a service on any loopback port, which its tests choose; the browser
  * build only its own origin, which is the service's.
  */
+/** The style attributes of the document WebKitGTK wraps its PDF viewer in: its body, then its frame. */
+const WEBKIT_PDF_FRAME_STYLES = [
+  'margin: 0px;height: 100vh;',
+  'width: 100%; height: 100%; border: 0; display: block;',
+];
+
 function contentSecurityPolicy(mode: string): Plugin {
   const env = loadEnv(mode, fileURLToPath(new URL('.', import.meta.url)), 'VITE_');
   const connect = new Set(["'self'"]);
@@ -60,10 +66,19 @@ function contentSecurityPolicy(mode: string): Plugin {
               .update(m[1] ?? '')
               .digest('base64')}'`,
         );
+        // WebKitGTK shows a PDF frame through a small document of its own, sized by two style
+        // attributes; that document takes the page's policy, so exactly those two values are let
+        // through by hash (nothing else inline is).
+        const pdfViewerStyles = [
+          "'unsafe-hashes'",
+          ...WEBKIT_PDF_FRAME_STYLES.map(
+            (style) => `'sha256-${createHash('sha256').update(style).digest('base64')}'`,
+          ),
+        ];
         const policy = [
           "default-src 'none'",
           ["script-src 'self'", ...inline].join(' '),
-          "style-src 'self'",
+          ["style-src 'self'", ...pdfViewerStyles].join(' '),
           "img-src 'self' data: blob:",
           // The report preview: the web view's own PDF viewer shows the page's PDF object address.
           'frame-src blob:',

@@ -136,9 +136,7 @@ test("the web view's own viewer shows the report where it has one", async ({ pag
     !(await page.evaluate(() => navigator.pdfViewerEnabled)),
     'this Chromium has no PDF viewer',
   );
-  // Shown once the frame proved to draw the PDF.
   const frame = page.locator(`iframe.report-frame[title="${monthName(0)} report"]`);
-  await expect(frame).not.toHaveClass(/report-frame-probing/);
   await expect(frame).toBeVisible();
   await expect(frame).toHaveAttribute('src', /^blob:.*#toolbar=0&navpanes=0$/);
   await expect(page.locator('canvas.report-page')).toHaveCount(0);

@@ -190,7 +190,12 @@ describe("the built page's Content-Security-Policy", () => {
       assert.equal(inlineScripts.length, 1, 'one inline script: the pre-paint theme script');
       const hash = createHash('sha256').update(inlineScripts[0]).digest('base64');
       assert.deepEqual(scripts.slice(1), [`'sha256-${hash}'`]);
-      assert.deepEqual(directives.get('style-src'), ["'self'"]);
+      // Inline styles: only the two attributes WebKitGTK's PDF frame document sizes its viewer with.
+      const frameStyles = [
+        'margin: 0px;height: 100vh;',
+        'width: 100%; height: 100%; border: 0; display: block;',
+      ].map((style) => `'sha256-${createHash('sha256').update(style).digest('base64')}'`);
+      assert.deepEqual(directives.get('style-src'), ["'self'", "'unsafe-hashes'", ...frameStyles]);
       assert.deepEqual(directives.get('img-src'), ["'self'", 'data:', 'blob:']);
       for (const origin of connect)
         assert.ok(directives.get('connect-src').includes(origin), origin);

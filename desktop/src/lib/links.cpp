@@ -101,8 +101,15 @@ bool same_origin(std::string_view url, std::string_view origin) {
     return next == '/' || next == '?' || next == '#';
 }
 
+bool is_app_object_url(std::string_view url, std::string_view origin) {
+    constexpr std::string_view scheme = "blob:";
+    if (url.substr(0, scheme.size()) != scheme) return false;
+    url.remove_prefix(scheme.size());
+    return url.size() > origin.size() && url.substr(0, origin.size()) == origin && url[origin.size()] == '/';
+}
+
 MainNavigation main_navigation(std::string_view url, std::string_view app_origin, bool popup) {
-    if (!popup && same_origin(url, app_origin)) return MainNavigation::load;
+    if (!popup && (same_origin(url, app_origin) || is_app_object_url(url, app_origin))) return MainNavigation::load;
     if (opener_allows(url)) return MainNavigation::open_externally;
     return MainNavigation::refuse;
 }

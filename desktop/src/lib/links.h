@@ -30,9 +30,13 @@ Result<std::string> desktop_entry_quote(std::string_view program);
 // True when `url` is on `origin` ("scheme://host[:port]", no trailing slash).
 bool same_origin(std::string_view url, std::string_view origin);
 
+// True when `url` is an object address the app's own page made: "blob:"
+// followed by exactly `origin` and a path ("blob:fenmor-app://localhost/<id>").
+bool is_app_object_url(std::string_view url, std::string_view origin);
+
 // What the main window does with a navigation or a pop-up: the app's own
-// origin loads (a pop-up never does); addresses the URL opener takes go to
-// the system's handler; anything else is refused.
+// origin and its object addresses load (a pop-up never does); addresses the
+// URL opener takes go to the system's handler; anything else is refused.
 enum class MainNavigation { load, open_externally, refuse };
 MainNavigation main_navigation(std::string_view url, std::string_view app_origin, bool popup);
 

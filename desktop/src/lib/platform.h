@@ -43,6 +43,11 @@ struct WindowSpec {
     // Asked before each top-level navigation of the window, the first page
     // included; false refuses the navigation. None: everything is allowed.
     std::function<bool(const std::string& url)> allow_navigation;
+    // Whether what `url` holds may be saved as a download into the user's
+    // Downloads folder. Asked for each download the page starts (any other is
+    // cancelled), and for the top frame's page: an address it admits is saved
+    // rather than shown. None: nothing is saved.
+    std::function<bool(const std::string& url)> allow_download;
     // Called when the page asks for a new window (target=_blank,
     // window.open); no window is ever created for it. None: refused quietly.
     std::function<void(const std::string& url)> popup;

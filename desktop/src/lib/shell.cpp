@@ -48,6 +48,10 @@ WindowSpec Shell::main_window_spec() const {
     };
     spec.allow_navigation = [route](const std::string& url) { return route(url, false); };
     spec.popup = [route](const std::string& url) { (void)route(url, true); };
+    // Object addresses the page made (a report, an export) are saved as downloads.
+    spec.allow_download = [origin = spec.bridge_origin](const std::string& url) {
+        return is_app_object_url(url, origin);
+    };
     spec.width = config::main_width;
     spec.height = config::main_height;
     spec.min_width = config::main_min_width;

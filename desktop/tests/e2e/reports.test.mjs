@@ -1,7 +1,23 @@
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { DEMO_PASSWORD, startDisplay, startService, value, waitFor, withShellOn } from './harness.mjs';
+
+// How many colours a region of a PNG screenshot (base64) holds.
+function colourCount(pngBase64, { x, y, width, height }) {
+  const dir = mkdtempSync(join(tmpdir(), 'fenmor-shot-'));
+  try {
+    const file = join(dir, 'shot.png');
+    writeFileSync(file, Buffer.from(pngBase64, 'base64'));
+    return Number(execFileSync('convert', [file, '-crop', `${width}x${height}+${x}+${y}`, '-format', '%k', 'info:'], { encoding: 'utf8' }));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
 
 let display;
 let service;
@@ -14,7 +30,7 @@ after(async () => {
   display.stop();
 });
 
-test('the report preview draws the PDF pages inside the shell', async () => {
+test("the report preview shows the PDF in the web view's own viewer inside the shell", async () => {
   await withShellOn(display, { env: { FENMOR_TEST_API_ORIGIN: service.url } }, async (driver) => {
     const response = await fetch(`${service.url}/api/auth/sign-in/email`, {
       method: 'POST',
@@ -26,28 +42,31 @@ test('the report preview draws the PDF pages inside the shell', async () => {
     value(await driver.invoke('write_session_token', { token }));
     await driver.command('POST', '/url', { url: 'fenmor-app://localhost/reports' });
 
-    // WebKitGTK's own PDF viewer leaves the page's frame empty: the pages are drawn with PDF.js,
-    // whose worker loads from the app's own files.
+    // WebKitGTK's own PDF viewer shows the report in the page's frame.
+    const frame = "iframe.report-frame[src^='blob:fenmor-app://localhost/']";
     await waitFor(
-      async () => value(await driver.run("return document.querySelector('.report-pages[data-drawn]') !== null;")),
-      'the report pages to be drawn',
+      async () => value(await driver.run('return document.querySelector(a[0]) !== null;', frame)),
+      'the report frame',
       60000,
     );
-    const drawn = value(
+    assert.equal(value(await driver.run("return document.querySelectorAll('canvas.report-page').length;")), 0);
+    const box = value(
       await driver.run(`
-        const canvases = [...document.querySelectorAll('canvas.report-page')];
-        const first = canvases[0];
-        const { data } = first.getContext('2d').getImageData(0, 0, first.width, first.height);
-        const colours = new Set();
-        for (let i = 0; i < data.length && colours.size < 50; i += 4 * 7) colours.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
-        return { pages: canvases.length, colours: colours.size, width: first.width, label: first.getAttribute('aria-label'), frames: document.querySelectorAll('iframe').length };`),
+        const { x, y, width, height } = document.querySelector(a[0]).getBoundingClientRect();
+        return { x: Math.round(x), y: Math.round(y), width: Math.round(width), height: Math.round(height) };`, frame),
     );
-    assert.ok(drawn.pages >= 1, 'no page drawn');
-    assert.match(drawn.label, /^Page 1 of \d+$/);
-    assert.ok(drawn.width > 200, `a page only ${drawn.width} px wide`);
-    // Not a blank frame: text, bars and the title band leave many colours.
-    assert.ok(drawn.colours > 2, `the page has ${drawn.colours} colour(s)`);
-    assert.equal(drawn.frames, 0);
+    assert.ok(box.width > 300 && box.height > 300, `the frame is only ${box.width}x${box.height}`);
+    // The viewer has drawn the first page across the frame: its title band, text and bars leave
+    // many colours in the frame's lower half (an empty or collapsed viewer leaves one).
+    await waitFor(
+      async () => {
+        const shot = await driver.command('GET', '/screenshot');
+        const half = Math.floor(box.height / 2);
+        return colourCount(shot, { x: box.x, y: box.y + half, width: box.width, height: box.height - half }) > 3;
+      },
+      'the viewer to draw the report',
+      60000,
+    );
     // The download link offers the same object address under the report's file name.
     const link = value(
       await driver.run(`

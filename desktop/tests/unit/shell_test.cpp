@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
+#include "download_names.h"
 #include "links.h"
 #include "shell.h"
 
@@ -302,6 +303,14 @@ TEST(MainWindow, ShowsOnlyTheAppAndHandsWebAddressesToTheOpener) {
         {"file:///etc/passwd", false, false},
         {"about:blank", false, false},
         {"javascript:alert(1)", false, false},
+        // Object addresses load only when the app's page made them.
+        {"blob:fenmor-app://localhost/6b1f0c3e-8d2a-4c1e-9f3b-2a7d5e0c9b14", true, false},
+        {"blob:fenmor-app://localhost.evil.test/6b1f0c3e", false, false},
+        {"blob:fenmor-app://localhost:81/6b1f0c3e", false, false},
+        {"blob:fenmor-app://localhost", false, false},
+        {"blob:https://evil.test/6b1f0c3e", false, false},
+        {"blob:null/6b1f0c3e", false, false},
+        {"xblob:fenmor-app://localhost/6b1f0c3e", false, false},
     };
     for (const auto& c : cases) {
         s.platform.opened.clear();
@@ -317,6 +326,53 @@ TEST(MainWindow, ShowsOnlyTheAppAndHandsWebAddressesToTheOpener) {
         spec.popup(url);
         EXPECT_EQ(s.platform.opened.size(), opened ? 1u : 0u) << url;
     }
+}
+
+TEST(MainWindow, SavesOnlyTheAppsOwnObjectAddresses) {
+    Started s;
+    const WindowSpec& spec = s.platform.main_spec;
+    ASSERT_TRUE(spec.allow_download);
+    for (const auto& [url, saved] : {std::pair{"blob:fenmor-app://localhost/6b1f0c3e-8d2a", true},
+                                     std::pair{"fenmor-app://localhost/report.pdf", false},
+                                     std::pair{"blob:fenmor-app://localhost.evil.test/6b1f", false},
+                                     std::pair{"blob:https://evil.test/6b1f", false},
+                                     std::pair{"https://evil.test/report.pdf", false},
+                                     std::pair{"data:application/pdf;base64,JVBERi0=", false},
+                                     std::pair{"file:///etc/passwd", false}}) {
+        EXPECT_EQ(spec.allow_download(url), saved) << url;
+    }
+}
+
+TEST(Downloads, SuggestedNamesAreMadeSafe) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"fenmor-march-2026.pdf", "fenmor-march-2026.pdf"},
+        {"../../.bashrc", "bashrc"},
+        {"/etc/passwd", "etcpasswd"},
+        {"..\\windows\\win.ini", "windowswin.ini"},
+        {".hidden", "hidden"},
+        {" . .profile ", "profile"},
+        {"line\nbreak\t\x7f.csv", "linebreak.csv"},
+        {"Überweisungen März.csv", "Überweisungen März.csv"},
+        {"", "download"},
+        {"...", "download"},
+        {"/", "download"},
+    };
+    for (const auto& [suggested, saved] : cases) EXPECT_EQ(safe_download_name(suggested), saved) << suggested;
+
+    // A long name is cut between characters and keeps its extension.
+    std::string long_name = "a";
+    for (int i = 0; i < 150; ++i) long_name += "é";
+    std::string cut = safe_download_name(long_name + ".pdf");
+    EXPECT_LE(cut.size(), max_download_name);
+    EXPECT_EQ(cut.substr(cut.size() - 4), ".pdf");
+    EXPECT_EQ(cut.substr(1, cut.size() - 5).size() % 2, 0u) << "a character was cut in two";
+}
+
+TEST(Downloads, ATakenNameIsNumberedBeforeTheExtension) {
+    EXPECT_EQ(numbered_download_name("fenmor-march-2026.pdf", 1), "fenmor-march-2026 (1).pdf");
+    EXPECT_EQ(numbered_download_name("transactions.csv", 12), "transactions (12).csv");
+    EXPECT_EQ(numbered_download_name("README", 2), "README (2)");
+    EXPECT_EQ(numbered_download_name("v1.2 notes.txt", 1), "v1.2 notes (1).txt");
 }
 
 TEST(Builtins, OpenerTakesOnlyWebMailAndPhoneAddresses) {

@@ -12,6 +12,7 @@
 #include "app_menu.h"
 #include "app_scheme.h"
 #include "bridge.h"
+#include "downloads.h"
 #include "glib_ptr.h"
 #include "images.h"
 #include "navigation.h"
@@ -151,6 +152,7 @@ public:
         if (spec.bridge) connect_bridge(view, spec.bridge_origin, &bridge_message_);
         g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
         connect_navigation(view, spec.allow_navigation, spec.popup);
+        set_download_policy(view, spec.allow_download);
         g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
         g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
         g_signal_connect(window, "size-allocate", G_CALLBACK(on_size_allocate), this);
@@ -204,6 +206,7 @@ private:
         connect_secret_service();
         context_.reset(webkit_web_context_new());
         register_app_scheme(context_.get(), [this](std::string_view path) { return hooks_.serve(path); });
+        connect_downloads(context_.get());
         // Pages of the app's origin may show desktop notifications.
         GPtr<WebKitSecurityOrigin, webkit_security_origin_unref> origin(
             webkit_security_origin_new_for_uri((std::string(config::app_origin) + "/").c_str()));

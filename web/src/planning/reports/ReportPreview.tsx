@@ -18,30 +18,13 @@ interface LoadedPdf {
 }
 
 /**
- * How the preview shows a PDF. A web view that says it has a PDF viewer of its own gets a frame
- * with the PDF; whether that viewer really draws inside this page (under its
- * Content-Security-Policy) is learnt from the first frame: its document must come to show
- * something within PROBE_MS. A viewer that says it exists but leaves the frame empty
- * (WebKitGTK's, which the page's policy keeps out) counts as none, and the pages are drawn with
- * PDF.js instead. Learnt once per page load.
+ * How the preview shows a PDF: in a frame, by the web view's own viewer, where the web view says it
+ * has one (Chromium's, WebKitGTK's); else drawn page by page with PDF.js. Older engines do not
+ * have the property at all.
  */
-type Viewer = 'probing' | 'built-in' | 'pdfjs';
-let learnt: Viewer | null = null;
-const PROBE_MS = 1500;
-const PROBE_EVERY_MS = 100;
-
-function initialViewer(): Viewer {
-  if (learnt) return learnt;
-  // Older engines do not have the property at all.
+function hasBuiltInViewer(): boolean {
   const view: { pdfViewerEnabled?: boolean } = navigator;
-  return view.pdfViewerEnabled === true ? 'probing' : 'pdfjs';
-}
-
-/** Whether a frame shows its PDF: its document is foreign, or holds anything at all. */
-function frameShowsPdf(frame: HTMLIFrameElement): boolean {
-  const body = frame.contentDocument?.body;
-  if (!body) return frame.contentDocument === null;
-  return body.attributes.length > 0 || body.childNodes.length > 0 || body.shadowRoot !== null;
+  return view.pdfViewerEnabled === true;
 }
 
 /** Whether the web view lets the page go full screen. */
@@ -63,8 +46,7 @@ export function ReportPreview({ month, entry }: ReportPreviewProps) {
   const sectionRef = useRef<HTMLElement>(null);
   const [fullscreen, setFullscreen] = useState(false);
   const [bodyRef, bodyWidth] = useWidth(640);
-  const [viewer, setViewer] = useState<Viewer>(initialViewer);
-  const frameRef = useRef<HTMLIFrameElement>(null);
+  const builtInViewer = hasBuiltInViewer();
   const label = monthLabel(month);
 
   useEffect(() => {
@@ -92,24 +74,6 @@ export function ReportPreview({ month, entry }: ReportPreviewProps) {
   const shown = pdf?.month === month ? pdf : null;
   const error = failure?.month === month ? failure.message : null;
 
-  // Watches the first frame until its viewer shows the PDF, or gives up on it.
-  const probing = viewer === 'probing' && shown !== null;
-  useEffect(() => {
-    if (!probing) return;
-    const started = Date.now();
-    const timer = window.setInterval(() => {
-      const frame = frameRef.current;
-      const shows = frame !== null && frameShowsPdf(frame);
-      if (!shows && Date.now() - started < PROBE_MS) return;
-      window.clearInterval(timer);
-      learnt = shows ? 'built-in' : 'pdfjs';
-      setViewer(learnt);
-    }, PROBE_EVERY_MS);
-    return () => {
-      window.clearInterval(timer);
-    };
-  }, [probing]);
-
   useEffect(() => {
     const follow = () => {
       setFullscreen(
@@ -136,17 +100,13 @@ export function ReportPreview({ month, entry }: ReportPreviewProps) {
       );
     }
     if (!shown) return <LoadingLine>Building the report…</LoadingLine>;
-    if (viewer !== 'pdfjs') {
+    if (builtInViewer) {
       return (
-        <>
-          {viewer === 'probing' && <LoadingLine>Building the report…</LoadingLine>}
-          <iframe
-            className={viewer === 'probing' ? 'report-frame report-frame-probing' : 'report-frame'}
-            title={`${label} report`}
-            src={`${shown.url}#toolbar=0&navpanes=0`}
-            ref={frameRef}
-          />
-        </>
+        <iframe
+          className="report-frame"
+          title={`${label} report`}
+          src={`${shown.url}#toolbar=0&navpanes=0`}
+        />
       );
     }
     return (
