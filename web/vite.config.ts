@@ -26,20 +26,21 @@ function originAndSocket(address: string): string[] {
   return [origin, origin.replace(/^http/, 'ws')];
 }
 
-/**
- * The built page's Content-Security-Policy, as a meta element ahead of everything else in its
- * head: scripts and styles only from the app itself (and the inline pre-paint theme script, by
- * its hash), the service (and its socket) for connections, images from the app, data: and blob:,
- * frames only for the page's own object addresses (a report PDF).
- * The test build may reach a service on any loopback port, which its tests choose; the browser
- * build only its own origin, which is the service's.
- */
 /** The style attributes of the document WebKitGTK wraps its PDF viewer in: its body, then its frame. */
 const WEBKIT_PDF_FRAME_STYLES = [
   'margin: 0px;height: 100vh;',
   'width: 100%; height: 100%; border: 0; display: block;',
 ];
 
+/**
+ * The built page's Content-Security-Policy, as a meta element ahead of everything else in its
+ * head: scripts and styles only from the app itself (and the inline pre-paint theme script, by
+ * its hash), the service (and its socket) for connections, images from the app, data: and blob:,
+ * frames only for the page's own object addresses (a report PDF), and the two style attributes
+ * of WebKitGTK's PDF frame by hash.
+ * The test build may reach a service on any loopback port, which its tests choose; the browser
+ * build only its own origin, which is the service's.
+ */
 function contentSecurityPolicy(mode: string): Plugin {
   const env = loadEnv(mode, fileURLToPath(new URL('.', import.meta.url)), 'VITE_');
   const connect = new Set(["'self'"]);
