@@ -76,10 +76,12 @@ describe('the shell', () => {
       ['light', { GTK_THEME: 'Adwaita' }, '#F4F5F7'],
     ]) {
       await withShell({ env }, async (driver) => {
-        // A page that paints nothing of its own shows the web view's background. The main window
-        // navigates nowhere but the app, so the app's page is made to paint nothing instead.
+        // With the client's content hidden, what shows is the document's own background, which the
+        // page takes from the system theme the shell reports before its first paint. (A document
+        // with nothing at all to draw is painted white by the web engine, whatever the view's own
+        // background, so the root element itself stays.)
         const hide = `if (document.readyState !== 'complete' || !document.documentElement.hasAttribute('data-theme')) return false;
-          document.documentElement.style.setProperty('display', 'none', 'important');
+          document.getElementById('root').style.setProperty('display', 'none', 'important');
           return true;`;
         await waitFor(async () => value(await driver.run(hide)) === true, 'the app page loaded');
         // The next frame may still be on its way: look again until it settles.
