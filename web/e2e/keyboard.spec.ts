@@ -86,6 +86,9 @@ test('signs in, recategorizes a transaction and adds a rule with the keyboard al
   await page.keyboard.type(DEMO_PASSWORD);
   await page.keyboard.press('Enter');
   await expect(page).toHaveURL(`${clientOrigin()}/`);
+  // The dashboard's cards replace their placeholders as their answers arrive; a focused
+  // placeholder that goes away would leave the focus on the body.
+  await page.waitForLoadState('networkidle');
 
   // To the ledger through the side navigation, and find a Chipotle charge.
   const nav = page.getByRole('navigation', { name: 'Main navigation' });

@@ -94,7 +94,9 @@ test('a property with a value and a secured loan changes equity and net worth', 
   await picker.getByRole('button', { name: 'Cancel' }).click();
   await expect(picker).toBeHidden();
 
-  // The delete question, dismissed.
+  // The delete question, dismissed; checked once the earlier toasts are gone, since one fading
+  // out mid-check has too little contrast by design.
+  await expect(page.locator('.toast')).toHaveCount(0);
   await panel.getByRole('button', { name: 'Delete Lake Cabin' }).click();
   const question = dialog(page, 'Delete Lake Cabin?');
   await expect(question).toContainText(
