@@ -64,7 +64,7 @@ sign_in() {
   password=$(sed -nE 's/^Password of every demo account: (.+)$/\1/p' "$secrets") || return 1
   [[ -n $password ]] || return 1
   curl -fsS -o /dev/null -H 'content-type: application/json' \
-    --data "$(node -e 'console.log(JSON.stringify({ email: "demo@fenmor.local", password: process.argv[1] }))' "$password")" \
+    --data "$(DEMO_PASSWORD=$password node -e 'console.log(JSON.stringify({ email: "demo@fenmor.local", password: process.env.DEMO_PASSWORD }))')" \
     "$address/api/auth/sign-in/email"
 }
 check "the secrets file the terminal points to is private" [ "$(stat -c %a "$secrets" 2>/dev/null)" = 600 ]
