@@ -2,8 +2,12 @@ import type { Db } from '../../platform/db.js';
 import { categoryLabel } from './money-rules.js';
 import { ledgerOrder, MANUAL_INSTITUTION, type LedgerQuery, type SplitPart, type Transaction } from './transactions.js';
 
-/** Transactions read from the database per batch of an export. */
-export const EXPORT_BATCH = 1000;
+/**
+ * Transactions read from the database per batch of an export. A batch is what an export holds
+ * while the garbage collector runs; small batches keep that, and so the heap it grows to, small
+ * (1,000 let it grow by several megabytes over a long export).
+ */
+export const EXPORT_BATCH = 250;
 
 export type ExportFormat = 'csv' | 'json';
 
