@@ -9,6 +9,8 @@ import {
   type KeyboardEvent,
   type ReactNode,
 } from 'react';
+import { menuEntries, moveInMenu } from '../ui/menuKeys';
+import { usePressOutside } from '../ui/pressOutside';
 
 interface MenuControl {
   /** Closes the menu and gives the focus back to its button. */
@@ -30,15 +32,6 @@ export interface HeaderMenuProps {
   /** Which edge of the button the popover lines up with. */
   align?: 'start' | 'end';
   children: ReactNode;
-}
-
-function menuItems(menu: HTMLElement | null): HTMLElement[] {
-  if (!menu) return [];
-  return [
-    ...menu.querySelectorAll<HTMLElement>(
-      '[role="menuitem"], [role="menuitemradio"], [role="menuitemcheckbox"]',
-    ),
-  ].filter((item) => !item.hasAttribute('disabled'));
 }
 
 /**
@@ -65,16 +58,16 @@ export function HeaderMenu({
 
   useEffect(() => {
     if (!open) return;
-    const items = menuItems(menuRef.current);
-    (focusOnOpen.current === 'last' ? items[items.length - 1] : items[0])?.focus();
-    const onPress = (event: MouseEvent) => {
-      if (event.target instanceof Node && !rootRef.current?.contains(event.target)) setOpen(false);
-    };
-    document.addEventListener('mousedown', onPress);
-    return () => {
-      document.removeEventListener('mousedown', onPress);
-    };
+    const entries = menuEntries(menuRef.current);
+    (focusOnOpen.current === 'last' ? entries[entries.length - 1] : entries[0])?.focus();
   }, [open]);
+  usePressOutside(
+    open,
+    () => [rootRef.current],
+    () => {
+      setOpen(false);
+    },
+  );
 
   const close = () => {
     setOpen(false);
@@ -82,35 +75,16 @@ export function HeaderMenu({
   };
 
   const onMenuKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    const items = menuItems(menuRef.current);
-    const index = items.indexOf(document.activeElement as HTMLElement);
-    let next: HTMLElement | undefined;
-    switch (event.key) {
-      case 'Escape':
-        event.preventDefault();
-        event.stopPropagation();
-        close();
-        return;
-      case 'Tab':
-        setOpen(false);
-        return;
-      case 'ArrowDown':
-        next = items[(index + 1) % items.length];
-        break;
-      case 'ArrowUp':
-        next = items[(index - 1 + items.length) % items.length];
-        break;
-      case 'Home':
-        next = items[0];
-        break;
-      case 'End':
-        next = items[items.length - 1];
-        break;
-      default:
-        return;
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      close();
+    } else if (event.key === 'Tab') {
+      // Tab goes on to the page's next control; the menu just closes.
+      setOpen(false);
+    } else {
+      moveInMenu(event, menuRef.current);
     }
-    event.preventDefault();
-    next?.focus();
   };
 
   return (

@@ -9,6 +9,8 @@ import {
 } from 'react';
 import { flushSync } from 'react-dom';
 import { Button, type ButtonKind } from './Button';
+import { menuEntries, moveInMenu } from './menuKeys';
+import { usePressOutside } from './pressOutside';
 import './menuButton.css';
 
 export interface MenuItem {
@@ -35,6 +37,11 @@ export interface MenuButtonProps {
   kind?: ButtonKind;
   className?: string;
   disabled?: boolean;
+  /**
+   * Working on a chosen item: the button does not open, yet stays focusable (it is marked
+   * disabled for assistive technology only), so the focus is not lost while the work runs.
+   */
+  busy?: boolean;
   title?: string;
   /** Which edge of the button the menu lines up with. */
   align?: 'start' | 'end';
@@ -56,6 +63,7 @@ export function MenuButton({
   kind = 'secondary',
   className,
   disabled,
+  busy = false,
   title,
   align = 'end',
 }: MenuButtonProps) {
@@ -66,27 +74,22 @@ export function MenuButton({
   const menuId = useId();
   const focusOnOpen = useRef<'first' | 'last'>('first');
 
-  const enabledItems = () =>
-    [...(menuRef.current?.querySelectorAll<HTMLButtonElement>('[role="menuitem"]') ?? [])].filter(
-      (item) => !item.disabled,
-    );
-
   useEffect(() => {
     if (!open) return;
-    const list = enabledItems();
-    const target = focusOnOpen.current === 'last' ? list[list.length - 1] : list[0];
+    const entries = menuEntries(menuRef.current);
+    const target = focusOnOpen.current === 'last' ? entries[entries.length - 1] : entries[0];
     (target ?? menuRef.current)?.focus({ preventScroll: true });
-    const onPress = (event: PointerEvent) => {
-      if (event.target instanceof Node && !rootRef.current?.contains(event.target)) setOpen(false);
-    };
-    document.addEventListener('pointerdown', onPress);
-    return () => {
-      document.removeEventListener('pointerdown', onPress);
-    };
   }, [open]);
+  usePressOutside(
+    open,
+    () => [rootRef.current],
+    () => {
+      setOpen(false);
+    },
+  );
 
   // A button that becomes disabled (busy, read-only) takes its menu with it.
-  if (open && disabled) setOpen(false);
+  if (open && (disabled || busy)) setOpen(false);
 
   const closeToButton = () => {
     setOpen(false);
@@ -94,38 +97,19 @@ export function MenuButton({
   };
 
   const openWith = (focus: 'first' | 'last') => {
+    if (busy) return;
     focusOnOpen.current = focus;
     setOpen(true);
   };
 
   const onMenuKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    const list = enabledItems();
-    const index = list.indexOf(document.activeElement as HTMLButtonElement);
-    let next: HTMLButtonElement | undefined;
-    switch (event.key) {
-      case 'Escape':
-      case 'Tab':
-        event.preventDefault();
-        event.stopPropagation();
-        closeToButton();
-        return;
-      case 'ArrowDown':
-        next = list[(index + 1) % list.length];
-        break;
-      case 'ArrowUp':
-        next = list[index <= 0 ? list.length - 1 : index - 1];
-        break;
-      case 'Home':
-        next = list[0];
-        break;
-      case 'End':
-        next = list[list.length - 1];
-        break;
-      default:
-        return;
+    if (event.key === 'Escape' || event.key === 'Tab') {
+      event.preventDefault();
+      event.stopPropagation();
+      closeToButton();
+      return;
     }
-    event.preventDefault();
-    next?.focus();
+    moveInMenu(event, menuRef.current);
   };
 
   const onMenuBlur = (event: FocusEvent<HTMLDivElement>) => {
@@ -142,6 +126,7 @@ export function MenuButton({
         kind={kind}
         className={className}
         disabled={disabled}
+        aria-disabled={busy || undefined}
         title={title}
         aria-label={label}
         aria-haspopup="menu"

@@ -1,14 +1,7 @@
 import { Check, ChevronDown } from 'lucide-react';
-import {
-  Fragment,
-  useEffect,
-  useId,
-  useLayoutEffect,
-  useRef,
-  useState,
-  type KeyboardEvent,
-} from 'react';
+import { Fragment, useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { usePopoverPlacement } from './placePopover';
+import { usePressOutside } from './pressOutside';
 
 export interface SelectOption<V extends string = string> {
   value: V;
@@ -81,16 +74,13 @@ export function Select<V extends string = string>({
   };
 
   // A pointer press anywhere else closes the list.
-  useEffect(() => {
-    if (!open) return;
-    const onPointerDown = (event: PointerEvent) => {
-      if (event.target instanceof Node && !rootRef.current?.contains(event.target)) setOpen(false);
-    };
-    document.addEventListener('pointerdown', onPointerDown);
-    return () => {
-      document.removeEventListener('pointerdown', onPointerDown);
-    };
-  }, [open]);
+  usePressOutside(
+    open,
+    () => [rootRef.current],
+    () => {
+      setOpen(false);
+    },
+  );
 
   // A select disabled while open closes.
   if (open && disabled) setOpen(false);

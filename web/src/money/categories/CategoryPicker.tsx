@@ -13,6 +13,7 @@ import {
 import { categoryLabel } from '../../app/format';
 import { Button } from '../../app/ui/Button';
 import { placePopover } from '../../app/ui/placePopover';
+import { usePressOutside } from '../../app/ui/pressOutside';
 import './categoryPicker.css';
 
 export interface CategoryPickerProps {
@@ -147,15 +148,7 @@ export function CategoryPicker({
   }, [anchor]);
 
   // A pointer press anywhere else cancels.
-  useEffect(() => {
-    const onPointerDown = (event: PointerEvent) => {
-      if (event.target instanceof Node && !rootRef.current?.contains(event.target)) onCancel();
-    };
-    document.addEventListener('pointerdown', onPointerDown);
-    return () => {
-      document.removeEventListener('pointerdown', onPointerDown);
-    };
-  }, [onCancel]);
+  usePressOutside(true, () => [rootRef.current], onCancel);
 
   // Buttons are disabled while saving; the focus must not go down with them.
   useEffect(() => {

@@ -3,6 +3,7 @@ import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent
 import { addDays, addMonths, monthKey, monthTitle, MONTH_NAMES } from '../../app/format';
 import { Button, TextButton } from '../../app/ui/Button';
 import { usePopoverPlacement } from '../../app/ui/placePopover';
+import { usePressOutside } from '../../app/ui/pressOutside';
 import type { DayRange } from './query';
 import {
   anchorMonth,
@@ -95,16 +96,13 @@ export function CustomRangeControl({
   }, [open]);
 
   // A pointer press anywhere else closes it.
-  useEffect(() => {
-    if (!open) return;
-    const onPointerDown = (event: PointerEvent) => {
-      if (event.target instanceof Node && !rootRef.current?.contains(event.target)) close(false);
-    };
-    document.addEventListener('pointerdown', onPointerDown);
-    return () => {
-      document.removeEventListener('pointerdown', onPointerDown);
-    };
-  }, [open]);
+  usePressOutside(
+    open,
+    () => [rootRef.current],
+    () => {
+      close(false);
+    },
+  );
 
   // Opening the popover and the arrow keys move the focus to the roving day.
   const tabDay =

@@ -1,4 +1,6 @@
 import { useEffect, useRef, type KeyboardEvent, type RefObject } from 'react';
+import { menuEntries, moveInMenu } from '../../app/ui/menuKeys';
+import { usePressOutside } from '../../app/ui/pressOutside';
 import { usePopoverPlacement } from '../../app/ui/placePopover';
 import type { RowAction, RowActionKey } from './actions';
 
@@ -20,53 +22,25 @@ export function RowActionsMenu({ actions, rowRef, onChoose, onClose }: RowAction
   const placement = usePopoverPlacement(true, rowRef, menuRef);
 
   useEffect(() => {
-    menuRef.current
-      ?.querySelector<HTMLElement>('[role="menuitem"]')
-      ?.focus({ preventScroll: true });
-    const onPointerDown = (event: PointerEvent) => {
-      const target = event.target;
-      if (!(target instanceof Node)) return;
-      // The actions button toggles the menu itself.
-      const toggle = rowRef.current?.querySelector('.txn-actions-button');
-      if (menuRef.current?.contains(target) || toggle?.contains(target)) return;
+    menuEntries(menuRef.current)[0]?.focus({ preventScroll: true });
+  }, []);
+  // The actions button toggles the menu itself.
+  usePressOutside(
+    true,
+    () => [menuRef.current, rowRef.current?.querySelector('.txn-actions-button')],
+    () => {
       onClose(false);
-    };
-    document.addEventListener('pointerdown', onPointerDown);
-    return () => {
-      document.removeEventListener('pointerdown', onPointerDown);
-    };
-  }, [onClose, rowRef]);
+    },
+  );
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    const items = [
-      ...(menuRef.current?.querySelectorAll<HTMLButtonElement>('[role="menuitem"]') ?? []),
-    ];
-    const index = items.indexOf(document.activeElement as HTMLButtonElement);
-    let next: HTMLButtonElement | undefined;
-    switch (event.key) {
-      case 'Escape':
-      case 'Tab':
-        event.preventDefault();
-        event.stopPropagation();
-        onClose(true);
-        return;
-      case 'ArrowDown':
-        next = items[(index + 1) % items.length];
-        break;
-      case 'ArrowUp':
-        next = items[index <= 0 ? items.length - 1 : index - 1];
-        break;
-      case 'Home':
-        next = items[0];
-        break;
-      case 'End':
-        next = items[items.length - 1];
-        break;
-      default:
-        return;
+    if (event.key === 'Escape' || event.key === 'Tab') {
+      event.preventDefault();
+      event.stopPropagation();
+      onClose(true);
+      return;
     }
-    event.preventDefault();
-    next?.focus();
+    moveInMenu(event, menuRef.current);
   };
 
   return (
