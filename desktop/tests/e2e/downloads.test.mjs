@@ -105,7 +105,7 @@ test('the ledger export is saved as a CSV file in ~/Downloads when the desktop n
     await driver.command('POST', '/url', { url: 'fenmor-app://localhost/transactions' });
     await waitFor(async () => value(await driver.run("return document.querySelector('.export-button') !== null;")), 'the ledger', 60000);
     await driver.click('.export-button');
-    await driver.click('.export-item:first-child');
+    await driver.click('[role="menu"][aria-label="Export format"] [role="menuitem"]');
     // The export is one CSV file, whole once its last row has ended.
     const csvPath = () => savedFiles(folder).find((name) => /^fenmor-transactions.*\.csv$/.test(name));
     await waitFor(
