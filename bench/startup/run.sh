@@ -12,7 +12,7 @@
 #   - memory: VmRSS of the program's own process once the page has painted
 #     and settled, plus (for information) the sum over its WebKit processes.
 #
-# Environment: RUNS (measured runs per program, default 7), WARMUP (unreported
+# Environment: RUNS (measured runs per program, default 11), WARMUP (unreported
 # runs per program first, default 1), SETTLE (seconds between first paint and
 # the memory sample, default 1.5), SCREENSHOTS (a directory: keeps, for the
 # first measured run of each program, the screen right after first paint was
@@ -35,7 +35,7 @@ screen=1280x800x24
 
 if [[ ${1:-} != --measure ]]; then
     # ---- Outer part: build, temp dir, display; the measuring runs in a bus session.
-    runs=${RUNS:-7}
+    runs=${RUNS:-11}
     warmup=${WARMUP:-1}
     settle=${SETTLE:-1.5}
     [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "RUNS must be a positive integer" >&2; exit 2; }
@@ -322,13 +322,17 @@ echo "Ratios shell/bare"
 echo "  start:  $r_start  (target <= 1.15): $v_start"
 echo "  memory: $r_mem  (target <= 1.10): $v_mem"
 echo "  memory incl. WebKit processes: $r_all  (information)"
-# Both first paints are of the booted client; the bare window boots against the
-# in-page stand-in for the shell, so the difference is what the shell's side of
-# boot (credential read, native theme and icon) costs.
-boot_ms=$(awk -v s="$shell_ms" -v b="$bare_ms" 'BEGIN { printf "%.1f", s - b }')
+# Both first paints are of the booted client; the bare window boots with no
+# shell to answer, so the difference is what the shell's side of boot
+# (credential read, native theme and icon, serving the files) costs. It is the
+# median of the differences within each run, whose two starts follow each
+# other: a slow spell of the machine then slows both sides of a difference
+# instead of one side of the two medians.
+boot_ms=$(paste -d' ' <(cut -d' ' -f1 "$tmp/shell.res") <(cut -d' ' -f1 "$tmp/bare.res") |
+    awk '{ printf "%.1f\n", $1 - $2 }' | median)
 boot_ok=$(awk -v d="$boot_ms" 'BEGIN { print (d <= 50 ? "met" : "NOT met") }')
 [[ $boot_ok == met ]] || missed+=("boot cost")
-echo "  boot in the shell adds ${boot_ms} ms over the page alone (target <= 50 ms): $boot_ok"
+echo "  boot in the shell adds ${boot_ms} ms over the page alone, median of the runs' differences (target <= 50 ms): $boot_ok"
 echo
 node "$here/startup_js.mjs" "$web_dist" || missed+=("start-up JavaScript size")
 echo

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -49,6 +49,26 @@ describe('the shell', () => {
       assert.match(entry, /^Exec=".*fenmor" %u$/m);
       const defaults = readFileSync(join(session.env.XDG_CONFIG_HOME, 'mimeapps.list'), 'utf8');
       assert.match(defaults, /x-scheme-handler\/fenmor=io\.fenmor\.desktop\.desktop/);
+    });
+  });
+
+  test('a start puts back a registration that an older copy or another program changed', async () => {
+    const entryPath = (session) => join(session.env.XDG_DATA_HOME, 'applications/io.fenmor.desktop.desktop');
+    const defaultsPath = (session) => join(session.env.XDG_CONFIG_HOME, 'mimeapps.list');
+    const prepare = (session) => {
+      mkdirSync(join(session.env.XDG_DATA_HOME, 'applications'), { recursive: true });
+      writeFileSync(
+        entryPath(session),
+        '[Desktop Entry]\nType=Application\nName=Fenmor\nExec=/moved/away/fenmor %u\nMimeType=x-scheme-handler/fenmor;\n',
+      );
+      mkdirSync(session.env.XDG_CONFIG_HOME, { recursive: true });
+      writeFileSync(defaultsPath(session), '[Default Applications]\nx-scheme-handler/fenmor=other-program.desktop\n');
+    };
+    await withShell({ prepare }, async (_driver, session) => {
+      const entry = readFileSync(entryPath(session), 'utf8');
+      assert.doesNotMatch(entry, /moved\/away/);
+      assert.match(entry, /^Exec=".*fenmor" %u$/m);
+      assert.match(readFileSync(defaultsPath(session), 'utf8'), /x-scheme-handler\/fenmor=io\.fenmor\.desktop\.desktop/);
     });
   });
 

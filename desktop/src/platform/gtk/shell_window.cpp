@@ -69,12 +69,13 @@ void GtkShellWindow::start_dragging() {
 
 void GtkShellWindow::set_theme(std::optional<Theme> theme) {
     GtkSettings* settings = gtk_widget_get_settings(window_);
-    if (!original_prefer_dark_) {
-        gboolean prefer = FALSE;
-        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer, nullptr);
-        original_prefer_dark_ = prefer != FALSE;
-    }
+    gboolean current = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &current, nullptr);
+    if (!original_prefer_dark_) original_prefer_dark_ = current != FALSE;
     bool dark = theme ? *theme == Theme::dark : *original_prefer_dark_;
+    // Setting the preference reloads the whole toolkit theme (tens of milliseconds on the UI
+    // thread), even to the value it already has; the page sets it at every start.
+    if ((current != FALSE) == dark) return;
     g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
 }
 
