@@ -86,9 +86,12 @@ test('signs in, recategorizes a transaction and adds a rule with the keyboard al
   await page.keyboard.type(DEMO_PASSWORD);
   await page.keyboard.press('Enter');
   await expect(page).toHaveURL(`${clientOrigin()}/`);
-  // The dashboard's cards replace their placeholders as their answers arrive; a focused
-  // placeholder that goes away would leave the focus on the body.
-  await page.waitForLoadState('networkidle');
+  // The dashboard's cards replace their placeholders as their answers arrive, and a focused
+  // element that goes away leaves the focus on the body: the walk starts once all have come.
+  // (The document's own load settled before the sign-in, so waiting for an idle network would
+  // not wait for them.)
+  await expect(page.locator('.placeholder')).toHaveCount(0);
+  await expect(page.getByRole('link', { name: /^View all \d+/ })).toBeVisible();
 
   // To the ledger through the side navigation, and find a Chipotle charge.
   const nav = page.getByRole('navigation', { name: 'Main navigation' });
