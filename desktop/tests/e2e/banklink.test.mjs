@@ -1,32 +1,12 @@
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { DEMO_PASSWORD, installRecordingOpener, startDisplay, startService, value, waitFor, withShellOn } from './harness.mjs';
+import { installRecordingOpener, sharedDisplayAndService, signInShell, value, waitFor, withShellOn } from './harness.mjs';
 
 // Linking a bank from the Accounts page through the real bank-link window and the local
 // service's hosted page.
 
-let display;
-let service;
-before(async () => {
-  display = await startDisplay();
-  service = await startService();
-});
-after(async () => {
-  await service.stop();
-  display.stop();
-});
-
-async function demoToken() {
-  const response = await fetch(`${service.url}/api/auth/sign-in/email`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ email: 'demo@fenmor.local', password: DEMO_PASSWORD }),
-  });
-  const token = response.headers.get('set-auth-token');
-  assert.ok(token, `sign-in answered ${response.status}`);
-  return token;
-}
+const shared = sharedDisplayAndService();
 
 const xpathText = (text) => `//*[normalize-space(text())=${JSON.stringify(text)}]`;
 
@@ -40,7 +20,7 @@ const pageHas = async (driver, text) =>
 
 // Signs the demo owner in, opens the Accounts page and records the bank-link events.
 async function openAccounts(driver) {
-  value(await driver.invoke('write_session_token', { token: await demoToken() }));
+  await signInShell(driver, shared.service.url);
   await driver.command('POST', '/url', { url: 'fenmor-app://localhost/accounts' });
   await waitFor(() => pageHas(driver, 'First Platypus Bank'), 'the demo institutions', 20000);
   value(
@@ -72,7 +52,7 @@ async function switchToLinkWindow(driver, main) {
 const linkWindowGone = (driver) => async () => (await driver.command('GET', '/window/handles')).length === 1;
 
 test('a bank linked in the bank-link window appears on the Accounts page; closing by hand ends quietly', async () => {
-  await withShellOn(display, { env: { FENMOR_TEST_API_ORIGIN: service.url } }, async (driver) => {
+  await withShellOn(shared.display, { env: { FENMOR_TEST_API_ORIGIN: shared.service.url } }, async (driver) => {
     const main = await openAccounts(driver);
 
     await connectWithPlaid(driver);
@@ -101,9 +81,9 @@ test('a bank linked in the bank-link window appears on the Accounts page; closin
 test('"Open in browser instead", then the browser hands back through a second start of the program', async () => {
   let opened;
   await withShellOn(
-    display,
+    shared.display,
     {
-      env: { FENMOR_TEST_API_ORIGIN: service.url },
+      env: { FENMOR_TEST_API_ORIGIN: shared.service.url },
       prepare: (session) => (opened = installRecordingOpener(session, ['http'])),
     },
     async (driver, session) => {

@@ -1,31 +1,11 @@
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { DEMO_PASSWORD, startDisplay, startService, value, waitFor, withShellOn } from './harness.mjs';
+import { sharedDisplayAndService, signInShell, value, waitFor, withShellOn } from './harness.mjs';
 
-let display;
-let service;
-before(async () => {
-  display = await startDisplay();
-  service = await startService();
-});
-after(async () => {
-  await service.stop();
-  display.stop();
-});
-
-async function signIn(driver) {
-  const response = await fetch(`${service.url}/api/auth/sign-in/email`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ email: 'demo@fenmor.local', password: DEMO_PASSWORD }),
-  });
-  const token = response.headers.get('set-auth-token');
-  assert.ok(token, `sign-in answered ${response.status}`);
-  value(await driver.invoke('write_session_token', { token }));
-}
+const shared = sharedDisplayAndService();
 
 // The files in `folder` (none while the folder does not exist yet).
 function savedFiles(folder) {
@@ -53,8 +33,8 @@ test('"Download PDF" saves the report into the configured Downloads folder, priv
     // The folder the desktop names; it does not exist until the first download.
     writeFileSync(join(session.env.XDG_CONFIG_HOME, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Saved files"\n');
   };
-  await withShellOn(display, { env: { FENMOR_TEST_API_ORIGIN: service.url }, prepare }, async (driver) => {
-    await signIn(driver);
+  await withShellOn(shared.display, { env: { FENMOR_TEST_API_ORIGIN: shared.service.url }, prepare }, async (driver) => {
+    await signInShell(driver, shared.service.url);
     await driver.command('POST', '/url', { url: 'fenmor-app://localhost/reports' });
     const link = "a.button[download][href^='blob:']";
     await waitFor(async () => value(await driver.run('return document.querySelector(a[0]) !== null;', link)), 'the report', 60000);
@@ -100,8 +80,8 @@ test('the ledger export is saved as a CSV file in ~/Downloads when the desktop n
   const prepare = (session) => {
     folder = join(session.env.HOME, 'Downloads');
   };
-  await withShellOn(display, { env: { FENMOR_TEST_API_ORIGIN: service.url }, prepare }, async (driver) => {
-    await signIn(driver);
+  await withShellOn(shared.display, { env: { FENMOR_TEST_API_ORIGIN: shared.service.url }, prepare }, async (driver) => {
+    await signInShell(driver, shared.service.url);
     await driver.command('POST', '/url', { url: 'fenmor-app://localhost/transactions' });
     await waitFor(async () => value(await driver.run("return document.querySelector('.export-button') !== null;")), 'the ledger', 60000);
     await driver.click('.export-button');

@@ -6,6 +6,7 @@ import { chmodSync, existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, wr
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 
 export const SHELL_BINARY = resolve(
   process.env.FENMOR_TEST_BINARY ?? new URL('../../build-test/fenmor', import.meta.url).pathname,
@@ -304,6 +305,40 @@ export async function startService() {
       return new Promise((done) => (child.exitCode !== null ? done() : child.once('exit', done)));
     },
   };
+}
+
+// A display and a local service shared by every test of a file: started before
+// the first test, stopped after the last. Its `display` and `service` are there
+// once the tests run.
+export function sharedDisplayAndService() {
+  const shared = { display: null, service: null };
+  before(async () => {
+    shared.display = await startDisplay();
+    shared.service = await startService();
+  });
+  after(async () => {
+    await shared.service?.stop();
+    shared.display?.stop();
+  });
+  return shared;
+}
+
+// Signs the demo owner in at the service `serviceUrl`; answers the session token.
+export async function demoToken(serviceUrl) {
+  const response = await fetch(`${serviceUrl}/api/auth/sign-in/email`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ email: 'demo@fenmor.local', password: DEMO_PASSWORD }),
+  });
+  const token = response.headers.get('set-auth-token');
+  if (!token) throw new Error(`sign-in answered ${response.status}`);
+  return token;
+}
+
+// Signs the demo owner in and keeps the token in the shell's credential store,
+// where the client reads it at its next start.
+export async function signInShell(driver, serviceUrl) {
+  value(await driver.invoke('write_session_token', { token: await demoToken(serviceUrl) }));
 }
 
 // X11 helpers: run a tool on the session's display, find the main window, read its icon.

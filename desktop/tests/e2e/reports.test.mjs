@@ -3,9 +3,9 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { DEMO_PASSWORD, startDisplay, startService, value, waitFor, withShellOn } from './harness.mjs';
+import { sharedDisplayAndService, signInShell, value, waitFor, withShellOn } from './harness.mjs';
 
 // How many colours a region of a PNG screenshot (base64) holds.
 function colourCount(pngBase64, { x, y, width, height }) {
@@ -19,27 +19,11 @@ function colourCount(pngBase64, { x, y, width, height }) {
   }
 }
 
-let display;
-let service;
-before(async () => {
-  display = await startDisplay();
-  service = await startService();
-});
-after(async () => {
-  await service.stop();
-  display.stop();
-});
+const shared = sharedDisplayAndService();
 
 test("the report preview shows the PDF in the web view's own viewer inside the shell", async () => {
-  await withShellOn(display, { env: { FENMOR_TEST_API_ORIGIN: service.url } }, async (driver) => {
-    const response = await fetch(`${service.url}/api/auth/sign-in/email`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ email: 'demo@fenmor.local', password: DEMO_PASSWORD }),
-    });
-    const token = response.headers.get('set-auth-token');
-    assert.ok(token, `sign-in answered ${response.status}`);
-    value(await driver.invoke('write_session_token', { token }));
+  await withShellOn(shared.display, { env: { FENMOR_TEST_API_ORIGIN: shared.service.url } }, async (driver) => {
+    await signInShell(driver, shared.service.url);
     await driver.command('POST', '/url', { url: 'fenmor-app://localhost/reports' });
 
     // WebKitGTK's own PDF viewer shows the report in the page's frame.

@@ -8,7 +8,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { DEMO_PASSWORD, startDisplay, startService, value, waitFor, withShellOn } from './harness.mjs';
+import { signInShell, startDisplay, startService, value, waitFor, withShellOn } from './harness.mjs';
 
 const [outDir, ...paths] = process.argv.slice(2);
 if (!outDir || paths.length === 0) {
@@ -23,14 +23,7 @@ try {
   for (const theme of ['light', 'dark']) {
     const env = { FENMOR_TEST_API_ORIGIN: service.url, GTK_THEME: theme === 'dark' ? 'Adwaita:dark' : 'Adwaita' };
     await withShellOn(display, { env }, async (driver) => {
-      const response = await fetch(`${service.url}/api/auth/sign-in/email`, {
-        method: 'POST',
-        headers: { 'content-type': 'application/json' },
-        body: JSON.stringify({ email: 'demo@fenmor.local', password: DEMO_PASSWORD }),
-      });
-      const token = response.headers.get('set-auth-token');
-      if (!token) throw new Error(`sign-in answered ${response.status}`);
-      value(await driver.invoke('write_session_token', { token }));
+      await signInShell(driver, service.url);
       for (const path of paths) {
         await driver.command('POST', '/url', { url: `fenmor-app://localhost${path}` });
         let last = '';

@@ -1,18 +1,9 @@
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { DEMO_PASSWORD, Session, iconPixel, mainWindowId, startDisplay, startService, storedToken, waitFor, x, value } from './harness.mjs';
+import { DEMO_PASSWORD, Session, iconPixel, mainWindowId, sharedDisplayAndService, storedToken, waitFor, x, value } from './harness.mjs';
 
-let display;
-let service;
-before(async () => {
-  display = await startDisplay();
-  service = await startService();
-});
-after(async () => {
-  await service.stop();
-  display.stop();
-});
+const shared = sharedDisplayAndService();
 
 function pressKeys(session, keys) {
   x(session, 'xdotool', ['windowfocus', '--sync', mainWindowId(session)]);
@@ -20,7 +11,7 @@ function pressKeys(session, keys) {
 }
 
 test('sign in, quit, start again still signed in; menu actions act only in the frame; sign out clears the keyring', async () => {
-  const session = await Session.start({ display: display.display, env: { FENMOR_TEST_API_ORIGIN: service.url } });
+  const session = await Session.start({ display: shared.display.display, env: { FENMOR_TEST_API_ORIGIN: shared.service.url } });
   try {
     let driver = await session.startDriver();
     await driver.open();

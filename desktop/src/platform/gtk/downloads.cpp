@@ -19,7 +19,7 @@ namespace {
 using DownloadPolicy = std::function<bool(const std::string& url)>;
 
 constexpr const char* policy_key = "fenmor-download-policy";
-constexpr const char* path_key = "fenmor-download-path";
+constexpr const char* destination_key = "fenmor-download-destination";
 // How many "name (n).ext" are tried before a download is given up.
 constexpr int max_numbered = 999;
 
@@ -78,7 +78,7 @@ struct Destination {
 };
 
 Destination* destination_of(WebKitDownload* download) {
-    return static_cast<Destination*>(g_object_get_data(G_OBJECT(download), path_key));
+    return static_cast<Destination*>(g_object_get_data(G_OBJECT(download), destination_key));
 }
 
 void forget_destination(WebKitDownload* download, bool keep) {
@@ -90,7 +90,7 @@ void forget_destination(WebKitDownload* download, bool keep) {
         g_unlink(destination->path.c_str());
     }
     g_rmdir(staging.get());
-    g_object_set_data(G_OBJECT(download), path_key, nullptr);
+    g_object_set_data(G_OBJECT(download), destination_key, nullptr);
 }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
@@ -105,7 +105,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     GCharPtr base(g_path_get_basename(path->c_str()));
     GCharPtr staged(g_build_filename(staging->c_str(), base.get(), nullptr));
     auto* destination = new Destination{*path, staged.get()};
-    g_object_set_data_full(G_OBJECT(download), path_key, destination, delete_as<Destination>);
+    g_object_set_data_full(G_OBJECT(download), destination_key, destination, delete_as<Destination>);
     webkit_download_set_destination(download, destination->staged.c_str());
     return TRUE;
 }
@@ -121,8 +121,7 @@ void on_finished(WebKitDownload* download, gpointer) {
     if (destination == nullptr) return;
     const char* staged = destination->staged.c_str();
     if (g_chmod(staged, 0600) != 0 || g_rename(staged, destination->path.c_str()) != 0) {
-        std::cerr << "fenmor: cannot save the download as " << destination->path << ": " << g_strerror(errno)
-                  << "\n";
+        std::cerr << "fenmor: cannot save the download as " << destination->path << ": " << g_strerror(errno) << "\n";
         forget_destination(download, false);
         return;
     }
@@ -131,8 +130,7 @@ void on_finished(WebKitDownload* download, gpointer) {
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
     WebKitWebView* view = webkit_download_get_web_view(download);
-    auto* policy =
-        view ? static_cast<const DownloadPolicy*>(g_object_get_data(G_OBJECT(view), policy_key)) : nullptr;
+    auto* policy = view ? static_cast<const DownloadPolicy*>(g_object_get_data(G_OBJECT(view), policy_key)) : nullptr;
     if (policy == nullptr || !*policy || !(*policy)(request_uri(webkit_download_get_request(download)))) {
         webkit_download_cancel(download);
         return;

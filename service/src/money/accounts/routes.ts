@@ -18,38 +18,28 @@ const accounts: FastifyPluginAsync = async (app) => {
     return listItems(app.db, householdId);
   });
 
-  app.post<{ Params: { id: string } }>('/api/plaid/items/:id/sync', { schema: { params: itemParams } }, async (request) => {
-    const { householdId } = requireWriter(request);
-    const item = requireItem(app.db, householdId, request.params.id);
-    assertSyncable(item);
-    const accounts = itemAccounts(app.db, item.id);
-    syncItem(app.db, item, accounts, app.now());
-    // Only the item's accounts got new transactions: only their streams can change.
-    redetectIfDetected(
-      app.db,
-      householdId,
-      app.now(),
-      localDay(app.now()),
-      accounts.map((account) => account.id),
-    );
-    return {};
-  });
-
-  app.post<{ Params: { id: string } }>('/api/plaid/items/:id/resync', { schema: { params: itemParams } }, async (request) => {
-    const { householdId } = requireWriter(request);
-    const item = requireItem(app.db, householdId, request.params.id);
-    assertSyncable(item);
-    const accounts = itemAccounts(app.db, item.id);
-    resyncItem(app.db, item, accounts, app.now());
-    redetectIfDetected(
-      app.db,
-      householdId,
-      app.now(),
-      localDay(app.now()),
-      accounts.map((account) => account.id),
-    );
-    return {};
-  });
+  // A sync adds what the bank has new; a resync also takes its last 30 days again. Either way
+  // only the item's accounts got new transactions, so only their streams can change.
+  for (const [path, refresh] of [
+    ['/api/plaid/items/:id/sync', syncItem],
+    ['/api/plaid/items/:id/resync', resyncItem],
+  ] as const) {
+    app.post<{ Params: { id: string } }>(path, { schema: { params: itemParams } }, async (request) => {
+      const { householdId } = requireWriter(request);
+      const item = requireItem(app.db, householdId, request.params.id);
+      assertSyncable(item);
+      const accounts = itemAccounts(app.db, item.id);
+      refresh(app.db, item, accounts, app.now());
+      redetectIfDetected(
+        app.db,
+        householdId,
+        app.now(),
+        localDay(app.now()),
+        accounts.map((account) => account.id),
+      );
+      return {};
+    });
+  }
 
   app.delete<{ Params: { id: string } }>('/api/plaid/items/:id', { schema: { params: itemParams } }, async (request) => {
     const { householdId } = requireWriter(request);
