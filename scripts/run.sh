@@ -11,7 +11,7 @@ export PORT=${PORT:-8787}
 url="http://127.0.0.1:${PORT}"
 
 # The service runs under node directly (not through npm), so its process is the one signals reach.
-service=(node --import tsx src/platform/server.ts)
+service=(node --import tsx src/server.ts)
 
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): serving Fenmor to a browser at ${url}/ instead."

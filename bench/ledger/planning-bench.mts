@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openDatabase } from '../../service/src/platform/db.js';
 import { localDay } from '../../service/src/platform/days.js';
-import { detectHouseholdStreams } from '../../service/src/planning/streams.js';
+import { detectHouseholdStreams } from '../../service/src/planning/recurring/storage.js';
 import { DEMO_HOUSEHOLD_NAME } from '../../service/src/demo/seed.js';
 import { startService } from '../../service/test/support/helpers.js';
 import { PASSWORD, buildHousehold, percentile, printTable, signIn, type Bill, type Shop } from './support.mjs';

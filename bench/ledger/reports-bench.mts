@@ -10,8 +10,8 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { addDays, localDay } from '../../service/src/platform/days.js';
-import { addMonths } from '../../service/src/planning/rule.js';
-import { setBudget } from '../../service/src/planning/budgets/budgets.js';
+import { addMonths } from '../../service/src/planning/recurring/rules.js';
+import { setBudget } from '../../service/src/planning/budgets/storage.js';
 import { startService } from '../../service/test/support/helpers.js';
 import { PASSWORD, buildHousehold, percentile, printTable, signIn, type Bill, type Shop } from './support.mjs';
 

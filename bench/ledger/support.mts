@@ -6,8 +6,8 @@ import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { openDatabase, type Db } from '../../service/src/platform/db.js';
 import { addDays, localDay } from '../../service/src/platform/days.js';
-import { recordBalanceHistory } from '../../service/src/planning/balances.js';
-import { addMonths } from '../../service/src/planning/rule.js';
+import { recordBalanceHistory } from '../../service/src/planning/dashboard/history.js';
+import { addMonths } from '../../service/src/planning/recurring/rules.js';
 import { DEMO_HOUSEHOLD_NAME, seedDemoData } from '../../service/src/demo/seed.js';
 import { merchantKeyOf, seededRandom } from '../../service/src/demo/transaction-generator.js';
 
@@ -87,7 +87,7 @@ export async function buildHousehold(path: string, options: HouseholdOptions): P
 
 /** The service on a free port of 127.0.0.1 over the database at `dbPath`, as its own process. */
 export async function startService(dbPath: string): Promise<{ child: ChildProcess; url: string }> {
-  const child = spawn(process.execPath, ['--import', 'tsx', 'src/platform/server.ts'], {
+  const child = spawn(process.execPath, ['--import', 'tsx', 'src/server.ts'], {
     cwd: serviceDir,
     env: { ...process.env, PORT: '0', FENMOR_DB: dbPath, FENMOR_LOG_LEVEL: 'silent', FENMOR_DEMO_PASSWORD: PASSWORD },
     stdio: ['ignore', 'pipe', 'inherit'],

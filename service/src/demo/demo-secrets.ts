@@ -3,7 +3,7 @@ import { dirname, join } from 'node:path';
 import type { ServiceConfig } from '../platform/config.js';
 import { isMemoryPath } from '../platform/db.js';
 import { DEMO_ACCOUNTS, DEMO_HOUSEHOLD_NAME } from './seed.js';
-import type { SecretsNote } from '../platform/start-up.js';
+import type { SecretsNote } from '../start-up.js';
 import { totpUri } from '../auth/two-factor.js';
 
 /**

@@ -6,9 +6,9 @@ import { accountTemplate, type AccountTemplate } from './sample-institutions.js'
 import { addItemAccounts, createItem, type ItemStatus } from '../money/accounts/linked-institutions.js';
 import { createManualAccount, linkSecuredDebt } from '../money/accounts/manual-accounts.js';
 import { createRule } from '../money/categories/merchant-rules.js';
-import { seedDemoPlanning } from '../planning/demo.js';
+import { seedDemoPlanning } from '../planning/recurring/demo.js';
 import { seedDemoLiabilities } from '../planning/debts/demo.js';
-import { seedDemoBudgets } from '../planning/budgets/demo-budgets.js';
+import { seedDemoBudgets } from '../planning/budgets/demo.js';
 import { seedDemoSavings } from '../planning/savings/demo.js';
 import { refreshManualBalance } from '../money/manual/values.js';
 import { DEMO_SEED_PREFIX, seededRandom } from './transaction-generator.js';

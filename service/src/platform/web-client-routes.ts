@@ -2,7 +2,7 @@ import { createHash } from 'node:crypto';
 import { readFile, realpath, stat } from 'node:fs/promises';
 import { extname, join, sep } from 'node:path';
 import type { FastifyPluginAsync, FastifyReply } from 'fastify';
-import { pathOf } from './app.js';
+import { pathOf } from './request-path.js';
 
 /**
  * Serves a built web client (FENMOR_WEB_ROOT) from this service's own origin, so a browser

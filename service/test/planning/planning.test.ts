@@ -1,8 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { addDays, localDay } from '../../src/platform/days.js';
-import { paceOf } from '../../src/planning/insights.js';
-import { addMonths, detectStreams } from '../../src/planning/rule.js';
-import { detectHouseholdStreams, NOT_TRANSFER_SQL } from '../../src/planning/streams.js';
+import { paceOf } from '../../src/planning/dashboard/storage.js';
+import { addMonths, detectStreams } from '../../src/planning/recurring/rules.js';
+import { detectHouseholdStreams, NOT_TRANSFER_SQL } from '../../src/planning/recurring/storage.js';
 import { DEMO_HOUSEHOLD_NAME } from '../../src/demo/seed.js';
 import { merchantKeyOf } from '../../src/demo/transaction-generator.js';
 import { testClock } from '../support/auth-helpers.js';

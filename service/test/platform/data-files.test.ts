@@ -39,7 +39,7 @@ const modeOf = (path: string) => (statSync(path).mode & 0o777).toString(8);
  */
 function runEntry(env: Record<string, string>): Promise<{ code: number | null; stdout: string; stderr: string }> {
   return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, ['--import', 'tsx', 'src/platform/server.ts'], {
+    const child = spawn(process.execPath, ['--import', 'tsx', 'src/server.ts'], {
       cwd: SERVICE_DIR,
       env: { PATH: process.env.PATH, HOME: tempDir(), FENMOR_DEMO_PASSWORD: TEST_PASSWORD, FENMOR_LOG_LEVEL: 'silent', PORT: '0', ...env },
       stdio: ['ignore', 'pipe', 'pipe'],

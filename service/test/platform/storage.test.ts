@@ -2,7 +2,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { buildApp } from '../../src/platform/app.js';
+import { buildApp } from '../../src/app.js';
 import { loadConfig } from '../../src/platform/config.js';
 import { migrate, openDatabase, type Db, type Migration } from '../../src/platform/db.js';
 import { migrations } from '../../src/platform/migrations/index.js';

@@ -1,5 +1,5 @@
 import type { FastifyInstance } from 'fastify';
-import { buildApp, type BuildOptions } from '../../src/platform/app.js';
+import { buildApp, type BuildOptions } from '../../src/app.js';
 import { loadConfig } from '../../src/platform/config.js';
 
 export const TEST_PASSWORD = 'test-password-for-demo-accounts';

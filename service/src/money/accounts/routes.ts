@@ -2,7 +2,7 @@ import type { FastifyPluginAsync } from 'fastify';
 import { requireHousehold, requireWriter } from '../../household/access.js';
 import { assertSyncable, deleteItem, itemAccounts, listItems, requireItem } from './linked-institutions.js';
 import { localDay } from '../../platform/days.js';
-import { redetectIfDetected } from '../../planning/streams.js';
+import { redetectIfDetected } from '../../planning/recurring/storage.js';
 import { resyncItem, syncItem } from './sync.js';
 
 const itemParams = {

@@ -1,4 +1,5 @@
 import type { Db } from '../../platform/db.js';
+import { freeText } from '../../platform/text.js';
 import { HttpError } from '../../platform/errors.js';
 import { isPlaidCode } from '../ledger/money-rules.js';
 
@@ -22,13 +23,7 @@ export interface CategorySummary {
  * every way of naming a category (the category itself, a transaction's, a rule's) answers alike.
  */
 export function categoryName(raw: string): string {
-  const name = raw.trim();
-  if (name === '') throw new HttpError(400, 'Enter a category name.');
-  if (/\p{Cs}/u.test(name)) throw new HttpError(400, 'Category names must be valid text.');
-  if (/[\p{Cc}\p{Cf}]/u.test(name)) throw new HttpError(400, 'Category names cannot contain control or formatting characters.');
-  if ([...name].length > CATEGORY_NAME_MAX) {
-    throw new HttpError(400, `Category names can be at most ${CATEGORY_NAME_MAX} characters long.`);
-  }
+  const name = freeText(raw, { label: 'Category names', max: CATEGORY_NAME_MAX, required: 'Enter a category name.' });
   if (isPlaidCode(name)) throw new HttpError(400, "Names in capitals only are kept for Plaid's categories.");
   return name;
 }

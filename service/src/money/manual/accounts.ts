@@ -1,6 +1,7 @@
 import { randomUUID } from 'node:crypto';
 import type { Db } from '../../platform/db.js';
 import { isCalendarDay } from '../../platform/days.js';
+import { freeText } from '../../platform/text.js';
 import { HttpError } from '../../platform/errors.js';
 import {
   isDebtType,
@@ -64,11 +65,7 @@ const DETAIL_FIELDS: Partial<Record<ManualKind, readonly string[]>> = {
 export const SECURABLE_KINDS: readonly ManualKind[] = ['PROPERTY', 'VEHICLE'];
 
 function accountName(raw: string, message = 'Give the account a name.'): string {
-  const name = raw.trim();
-  if (name === '') throw new HttpError(400, message);
-  if ([...name].length > NAME_MAX) throw new HttpError(400, `Names can be at most ${NAME_MAX} characters long.`);
-  if (/[\p{Cc}\p{Cs}]/u.test(name)) throw new HttpError(400, 'Names cannot contain control characters.');
-  return name;
+  return freeText(raw, { label: 'Names', max: NAME_MAX, required: message });
 }
 
 function day(value: string | null | undefined, field: string): void {

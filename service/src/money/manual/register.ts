@@ -1,6 +1,7 @@
 import { randomUUID } from 'node:crypto';
 import type { Db } from '../../platform/db.js';
 import { isCalendarDay } from '../../platform/days.js';
+import { freeText } from '../../platform/text.js';
 import { HttpError } from '../../platform/errors.js';
 import { refreshManualBalance } from './values.js';
 
@@ -14,12 +15,7 @@ export interface ManualTransaction {
 export const TRANSACTION_NAME_MAX = 120;
 
 function checked(entry: ManualTransaction): ManualTransaction {
-  const name = entry.name.trim();
-  if (name === '') throw new HttpError(400, 'Give the transaction a name.');
-  if ([...name].length > TRANSACTION_NAME_MAX) {
-    throw new HttpError(400, `Transaction names can be at most ${TRANSACTION_NAME_MAX} characters long.`);
-  }
-  if (/[\p{Cc}\p{Cs}]/u.test(name)) throw new HttpError(400, 'Names cannot contain control characters.');
+  const name = freeText(entry.name, { label: 'Transaction names', max: TRANSACTION_NAME_MAX, required: 'Give the transaction a name.' });
   if (!isCalendarDay(entry.date)) throw new HttpError(400, 'date must be a calendar day (YYYY-MM-DD).');
   if (entry.amountCents === 0) throw new HttpError(400, 'Enter an amount above zero.');
   return { ...entry, name };

@@ -1,7 +1,7 @@
 import type { FastifyPluginAsync } from 'fastify';
 import { requireHousehold, requireWriter } from '../../household/access.js';
 import { localDay } from '../../platform/days.js';
-import { budgetsMonth, LIMIT_MAX_CENTS, MONTH_PATTERN, setBudget } from './budgets.js';
+import { budgetsMonth, LIMIT_MAX_CENTS, MONTH_PATTERN, setBudget } from './storage.js';
 
 const monthQuery = {
   type: 'object',

@@ -3,8 +3,8 @@
 
 import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
-import type { AprSlice, LiabilityFields } from './debts.js';
-import { writeLiability } from './debts.js';
+import type { AprSlice, LiabilityFields } from './storage.js';
+import { writeLiability } from './storage.js';
 
 interface DemoLiability {
   name: string;

@@ -2,7 +2,7 @@ import type { FastifyPluginAsync } from 'fastify';
 import { requireHousehold, requireWriter } from '../../household/access.js';
 import { localDay } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
-import { isCalendarDay, listDebts, savePlan, updateLinkedLiability } from './debts.js';
+import { isCalendarDay, listDebts, savePlan, updateLinkedLiability } from './storage.js';
 import { debtParams, liabilityBody, planBody, type LiabilityBody, type PlanBody } from './schemas.js';
 
 /** Debts with their liability details, and the household's payoff plan. */

@@ -1,6 +1,6 @@
 // Request bodies of the debts routes.
 
-import type { LiabilityFields, PlanSettings } from './debts.js';
+import type { LiabilityFields, PlanSettings } from './storage.js';
 
 /** Highest extra amount a month: one million dollars. */
 export const MAX_EXTRA_CENTS = 100_000_000;

@@ -1,9 +1,9 @@
 /** What a household's monthly report holds, read from its data. */
 import type { Db } from '../../platform/db.js';
 import { lastDayOfMonth } from '../../platform/days.js';
-import { monthSpending } from '../budgets/budgets.js';
+import { monthSpending } from '../budgets/storage.js';
 import type { ReportAccount, ReportData } from './pdf.js';
-import { monthFlow, monthInsights } from './reports.js';
+import { monthFlow, monthInsights } from './storage.js';
 
 /**
  * The report of `month` (not after the month of `today`): its cash flow, spending by category,

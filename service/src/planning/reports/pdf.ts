@@ -4,7 +4,7 @@
  * neither the network nor fonts installed on the machine.
  */
 import PDFDocument from 'pdfkit';
-import type { MonthInsights } from './reports.js';
+import type { MonthInsights } from './storage.js';
 
 export interface ReportAccount {
   name: string;

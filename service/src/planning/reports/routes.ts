@@ -2,12 +2,12 @@ import type { FastifyPluginAsync, FastifyReply } from 'fastify';
 import { requireUser } from '../../auth/sessions.js';
 import { requireHousehold } from '../../household/access.js';
 import { localDay } from '../../platform/days.js';
-import { MONTH_PATTERN } from '../budgets/budgets.js';
-import { ensureDetected } from '../streams.js';
-import { demoReport } from './demo-report.js';
+import { MONTH_PATTERN } from '../budgets/storage.js';
+import { ensureDetected } from '../recurring/storage.js';
+import { demoReport } from './demo.js';
 import { monthReport } from './document.js';
 import { monthLabel, renderReport } from './pdf.js';
-import { monthInsights, reportMonths } from './reports.js';
+import { monthInsights, reportMonths } from './storage.js';
 
 const monthParams = {
   type: 'object',

@@ -6,7 +6,7 @@
  */
 import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
-import { addGoal, savingsOf, setPool } from './savings.js';
+import { addGoal, savingsOf, setPool } from './storage.js';
 import { DAYS_PER_MONTH } from './rules.js';
 
 export const DEMO_POOL_ACCOUNTS = ['Rainy Day Savings', '12-Month CD'] as const;

@@ -2,7 +2,7 @@ import type { FastifyPluginAsync } from 'fastify';
 import { requireHousehold, requireWriter } from '../../household/access.js';
 import { isCalendarDay, localDay } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
-import { addGoal, deleteGoal, reorderGoals, savingsOf, setPool, updateGoal, type GoalFields } from './savings.js';
+import { addGoal, deleteGoal, reorderGoals, savingsOf, setPool, updateGoal, type GoalFields } from './storage.js';
 import { goalBody, goalParams, MAX_GOAL_NAME, orderBody, poolBody, type GoalBody } from './schemas.js';
 
 /** The goal as stored: the name trimmed and checked, the date a real calendar day. */

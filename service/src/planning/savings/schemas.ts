@@ -1,6 +1,6 @@
 // Request bodies of the savings routes.
 
-import type { GoalFields } from './savings.js';
+import type { GoalFields } from './storage.js';
 
 /** The largest target a goal takes: a hundred billion dollars. */
 export const MAX_TARGET_CENTS = 10_000_000_000_000;

@@ -4,12 +4,12 @@
  * daily balance records. Runs inside the demo seed's transaction, after its transactions.
  */
 import { randomUUID } from 'node:crypto';
-import type { Db } from '../platform/db.js';
-import { addDays, localDay, weekday } from '../platform/days.js';
-import { merchantKeyOf, seededRandom, DEMO_SEED_PREFIX } from '../demo/transaction-generator.js';
-import { recordBalanceHistory } from './balances.js';
-import { addMonths } from './rule.js';
-import { detectHouseholdStreams, setLifecycle } from './streams.js';
+import type { Db } from '../../platform/db.js';
+import { addDays, localDay, weekday } from '../../platform/days.js';
+import { merchantKeyOf, seededRandom, DEMO_SEED_PREFIX } from '../../demo/transaction-generator.js';
+import { recordBalanceHistory } from '../dashboard/history.js';
+import { addMonths } from './rules.js';
+import { detectHouseholdStreams, setLifecycle } from './storage.js';
 
 /** Days of daily balance records the demo household starts with. */
 export const DEMO_BALANCE_DAYS = 365;

@@ -2,12 +2,12 @@
  * The dashboard's figures: cash flow by month, the commitments of the next two weeks and the
  * month's spending pace. Spending and transfers follow the ledger's rules (money-rules.ts).
  */
-import type { Db } from '../platform/db.js';
-import { dayOfMonth, lastDayOfMonth } from '../platform/days.js';
-import { buildForecast, lowestOfAll, type BalancePoint } from './forecast.js';
-import { addMonths, billsOf, median, type Bill, type BillSource } from './rule.js';
-import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../money/ledger/money-rules.js';
-import { NOT_TRANSFER_SQL, quoted } from './streams.js';
+import type { Db } from '../../platform/db.js';
+import { dayOfMonth, lastDayOfMonth } from '../../platform/days.js';
+import { buildForecast, lowestOfAll, type BalancePoint } from '../forecast/storage.js';
+import { addMonths, billsOf, median, type Bill, type BillSource } from '../recurring/rules.js';
+import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../../money/ledger/money-rules.js';
+import { NOT_TRANSFER_SQL, quoted } from '../recurring/storage.js';
 
 export interface CashFlowMonth {
   month: string;

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { addDays } from '../../src/platform/days.js';
-import { paceOf } from '../../src/planning/insights.js';
-import { accountForecast } from '../../src/planning/forecast.js';
-import { addMonths, billsOf, dayIndex, detectStreams, flagsOf, type BillSource, type DetectionInput } from '../../src/planning/rule.js';
+import { addDays } from '../../../src/platform/days.js';
+import { paceOf } from '../../../src/planning/dashboard/storage.js';
+import { accountForecast } from '../../../src/planning/forecast/storage.js';
+import { addMonths, billsOf, dayIndex, detectStreams, flagsOf, type BillSource, type DetectionInput } from '../../../src/planning/recurring/rules.js';
 
 const TODAY = '2026-06-20';
 

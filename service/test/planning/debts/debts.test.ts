@@ -1,10 +1,10 @@
 import { randomUUID } from 'node:crypto';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { annualInterestCents, effectiveAprBps, paydownPercent, weightedAprBps, type AprSlice } from '../../src/planning/debts/debts.js';
-import { findUserByEmail } from '../../src/auth/users.js';
-import { sessionOf, testClock } from '../support/auth-helpers.js';
-import { startService, type RunningService } from '../support/helpers.js';
-import { api } from '../support/money-helpers.js';
+import { annualInterestCents, effectiveAprBps, paydownPercent, weightedAprBps, type AprSlice } from '../../../src/planning/debts/storage.js';
+import { findUserByEmail } from '../../../src/auth/users.js';
+import { sessionOf, testClock } from '../../support/auth-helpers.js';
+import { startService, type RunningService } from '../../support/helpers.js';
+import { api } from '../../support/money-helpers.js';
 
 interface DebtAnswer {
   accountId: string;

@@ -1,9 +1,9 @@
 import { randomUUID } from 'node:crypto';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { findUserByEmail } from '../../src/auth/users.js';
-import { sessionOf, testClock } from '../support/auth-helpers.js';
-import { startService, type RunningService } from '../support/helpers.js';
-import { api } from '../support/money-helpers.js';
+import { findUserByEmail } from '../../../src/auth/users.js';
+import { sessionOf, testClock } from '../../support/auth-helpers.js';
+import { startService, type RunningService } from '../../support/helpers.js';
+import { api } from '../../support/money-helpers.js';
 
 interface BudgetsAnswer {
   month: string;

@@ -3,10 +3,10 @@
  * their charges and flags, and the user's lifecycle marks and dismissed flags.
  */
 import { randomUUID } from 'node:crypto';
-import type { Db } from '../platform/db.js';
-import { HttpError } from '../platform/errors.js';
-import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../money/ledger/money-rules.js';
-import { merchantKeyOf } from '../demo/transaction-generator.js';
+import type { Db } from '../../platform/db.js';
+import { HttpError } from '../../platform/errors.js';
+import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../../money/ledger/money-rules.js';
+import { merchantKeyOf } from '../../demo/transaction-generator.js';
 import {
   detectStreams,
   MIN_DAYS_PER_INTERVAL,
@@ -17,7 +17,7 @@ import {
   type Flag,
   type Frequency,
   type Lifecycle,
-} from './rule.js';
+} from './rules.js';
 
 export const quoted = (codes: readonly string[]) => codes.map((code) => `'${code}'`).join(', ');
 

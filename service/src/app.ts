@@ -9,14 +9,15 @@ import Fastify, {
   type FastifyServerOptions,
 } from 'fastify';
 import Database from 'better-sqlite3';
-import { allowedHostsFor, HOST, type ServiceConfig } from './config.js';
-import { claimDatabase, isMemoryPath, openDatabase, type Db } from './db.js';
-import { HttpError, type ErrorBody } from './errors.js';
+import { allowedHostsFor, HOST, type ServiceConfig } from './platform/config.js';
+import { claimDatabase, isMemoryPath, openDatabase, type Db } from './platform/db.js';
+import { HttpError, type ErrorBody } from './platform/errors.js';
+import { pathOf } from './platform/request-path.js';
 import { HOUSEKEEPING_INTERVAL_MS, pruneExpired } from './housekeeping.js';
 import { routePlugins } from './routes.js';
-import { demoSettingsOf, seedDemoData } from '../demo/seed.js';
-import { parseBearer } from '../auth/sessions.js';
-import { registerWebSession } from '../auth/web-session.js';
+import { demoSettingsOf, seedDemoData } from './demo/seed.js';
+import { parseBearer } from './auth/sessions.js';
+import { registerWebSession } from './auth/web-session.js';
 
 declare module 'fastify' {
   interface FastifyInstance {
@@ -72,10 +73,6 @@ class ServiceLogController extends LogController {
 }
 
 /** The path of a request address, without its query string (which may hold tokens). */
-export function pathOf(url: string): string {
-  const end = url.search(/[?#]/);
-  return end === -1 ? url : url.slice(0, end);
-}
 
 /** Path segments that are credentials themselves: bank-link tokens. */
 const SECRET_PATH_SEGMENT = /(\/(?:link|link-sessions)\/)[^/]+/g;

@@ -4,11 +4,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterEach, describe, expect, it } from 'vitest';
-import { loadConfig } from '../../src/platform/config.js';
-import { keepDemoSecrets } from '../../src/demo/demo-secrets.js';
-import { TEST_PASSWORD } from '../support/helpers.js';
+import { loadConfig } from '../src/platform/config.js';
+import { keepDemoSecrets } from '../src/demo/demo-secrets.js';
+import { TEST_PASSWORD } from './support/helpers.js';
 
-const serviceDir = fileURLToPath(new URL('../..', import.meta.url));
+const serviceDir = fileURLToPath(new URL('..', import.meta.url));
 
 const tempDirs: string[] = [];
 function tempDir(): string {
@@ -30,7 +30,7 @@ interface Started {
 
 /** Runs the service as `npm start` does, and waits for its start-up block. */
 function startCli(env: Record<string, string>): Promise<Started> {
-  const child = spawn(process.execPath, ['--import', 'tsx', 'src/platform/server.ts'], {
+  const child = spawn(process.execPath, ['--import', 'tsx', 'src/server.ts'], {
     cwd: serviceDir,
     env: { PATH: process.env.PATH ?? '', PORT: '0', ...env },
     stdio: ['ignore', 'pipe', 'pipe'],

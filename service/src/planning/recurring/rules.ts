@@ -2,7 +2,7 @@
  * How recurring streams are recognised in a household's transactions, and what follows from a
  * stream: its next dates, its monthly figure and its flags. Pure functions of their inputs.
  */
-import { addDays, dayOfMonth, daysBetween, lastDayOfMonth } from '../platform/days.js';
+import { addDays, dayOfMonth, daysBetween, lastDayOfMonth } from '../../platform/days.js';
 
 export type Frequency = 'UNKNOWN' | 'WEEKLY' | 'BIWEEKLY' | 'SEMI_MONTHLY' | 'MONTHLY' | 'ANNUALLY';
 export type Direction = 'OUTFLOW' | 'INFLOW';

@@ -1,6 +1,6 @@
 import type { Db } from '../../platform/db.js';
 import { dayOfMonth, lastDayOfMonth } from '../../platform/days.js';
-import { monthSpending } from './budgets.js';
+import { monthSpending } from './storage.js';
 
 /**
  * The demo household's budgets, set a year back so that past months show them too, with limits

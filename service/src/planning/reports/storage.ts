@@ -22,9 +22,9 @@
 import type { Db } from '../../platform/db.js';
 import { HttpError } from '../../platform/errors.js';
 import { lastDayOfMonth } from '../../platform/days.js';
-import { budgetsMonth, monthSpending } from '../budgets/budgets.js';
-import { addMonths, median } from '../rule.js';
-import { NOT_TRANSFER_SQL } from '../streams.js';
+import { budgetsMonth, monthSpending } from '../budgets/storage.js';
+import { addMonths, median } from '../recurring/rules.js';
+import { NOT_TRANSFER_SQL } from '../recurring/storage.js';
 import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../../money/ledger/money-rules.js';
 
 /** The most months the list goes back, the current one included. */

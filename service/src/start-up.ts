@@ -1,8 +1,8 @@
 import { closeSync, existsSync, fchmodSync, mkdirSync, openSync, renameSync, writeSync } from 'node:fs';
 import { dirname } from 'node:path';
-import { causeOf } from './db.js';
-import { StartupError } from './errors.js';
-import { DEMO_ACCOUNTS } from '../demo/seed.js';
+import { causeOf } from './platform/db.js';
+import { StartupError } from './platform/errors.js';
+import { DEMO_ACCOUNTS } from './demo/seed.js';
 
 /**
  * What the service tells the person who started it, and where its request log goes. The terminal

@@ -3,10 +3,10 @@
  * balance and the expected charges and deposits of its streams, with the user's planned entries
  * and adjusted occurrences.
  */
-import type { Db } from '../platform/db.js';
-import { addDays } from '../platform/days.js';
-import { HttpError } from '../platform/errors.js';
-import { byText, expectedDates, type Frequency, type Lifecycle, type Direction } from './rule.js';
+import type { Db } from '../../platform/db.js';
+import { addDays } from '../../platform/days.js';
+import { HttpError } from '../../platform/errors.js';
+import { byText, expectedDates, type Frequency, type Lifecycle, type Direction } from '../recurring/rules.js';
 
 export const FORECAST_DAYS = 30;
 

@@ -1,7 +1,7 @@
 import { buildApp } from './app.js';
-import { ConfigError, loadConfig } from './config.js';
-import { keepDemoSecrets } from '../demo/demo-secrets.js';
-import { StartupError } from './errors.js';
+import { ConfigError, loadConfig } from './platform/config.js';
+import { keepDemoSecrets } from './demo/demo-secrets.js';
+import { StartupError } from './platform/errors.js';
 import { pendingLogFile, startBanner, type PendingLogFile } from './start-up.js';
 
 async function main(): Promise<void> {

@@ -1,5 +1,5 @@
-import type { Db } from './db.js';
-import { deleteExpiredSessions } from '../auth/sessions.js';
+import type { Db } from './platform/db.js';
+import { deleteExpiredSessions } from './auth/sessions.js';
 
 /** How often the service clears out what has expired while it runs. */
 export const HOUSEKEEPING_INTERVAL_MS = 60 * 60 * 1000;

@@ -3,8 +3,8 @@
  * record is an account's balance at the end of a day as the bank reported it (for debts, the
  * amount owed). Today's point always comes from the current balances.
  */
-import type { Db } from '../platform/db.js';
-import { addDays } from '../platform/days.js';
+import type { Db } from '../../platform/db.js';
+import { addDays } from '../../platform/days.js';
 
 export type HistoryRange = '1m' | '3m' | '1y' | 'all';
 export const RANGE_DAYS: Record<Exclude<HistoryRange, 'all'>, number> = { '1m': 30, '3m': 90, '1y': 365 };

@@ -1,0 +1,100 @@
+import type { FastifyPluginAsync } from 'fastify';
+import { requireHousehold, requireWriter } from '../../household/access.js';
+import { addDays, localDay } from '../../platform/days.js';
+import { HttpError } from '../../platform/errors.js';
+import { CANCEL_NOTE_MAX, detectHouseholdStreams, ensureDetected, listStreams, setFlagDismissed, setLifecycle, streamDetail, totalsOf, type LifecycleChange } from './storage.js';
+
+const DAY_PATTERN = '^[0-9]{4}-[0-9]{2}-[0-9]{2}$';
+const FLAG_PATTERN = '^[a-z][a-z_]{0,39}$';
+
+const streamParams = {
+  type: 'object',
+  required: ['id'],
+  properties: { id: { type: 'string', maxLength: 100 } },
+} as const;
+
+const flagParams = {
+  type: 'object',
+  required: ['id', 'flag'],
+  properties: { id: { type: 'string', maxLength: 100 }, flag: { type: 'string', pattern: FLAG_PATTERN } },
+} as const;
+
+const lifecycleBody = {
+  type: 'object',
+  additionalProperties: false,
+  required: ['lifecycle'],
+  properties: {
+    lifecycle: { type: 'string', enum: ['ACTIVE', 'CANCELLING', 'CANCELLED'] },
+    cancelEffective: { anyOf: [{ type: 'string', pattern: DAY_PATTERN }, { type: 'null' }] },
+    cancelNote: { type: ['string', 'null'], maxLength: CANCEL_NOTE_MAX * 2 },
+  },
+} as const;
+
+const dismissBody = {
+  type: 'object',
+  additionalProperties: false,
+  required: ['flag'],
+  properties: { flag: { type: 'string', pattern: FLAG_PATTERN } },
+} as const;
+
+/** A real calendar day ("2026-02-30" is not one). */
+function requireDay(day: string | null | undefined, field: string): void {
+  if (day !== null && day !== undefined && addDays(day, 0) !== day) throw new HttpError(400, `${field} is not a calendar day.`);
+}
+
+/** Recurring streams: the list, one stream's charges, re-detection, lifecycle marks and flags. */
+const recurring: FastifyPluginAsync = async (app) => {
+  const today = () => localDay(app.now());
+
+  app.get('/api/plaid/recurring', async (request) => {
+    const { householdId } = requireHousehold(request);
+    ensureDetected(app.db, householdId, app.now(), today());
+    const streams = listStreams(app.db, householdId, today());
+    return { streams, totals: totalsOf(streams), today: today() };
+  });
+
+  app.get<{ Params: { id: string } }>('/api/plaid/recurring/:id', { schema: { params: streamParams } }, async (request) => {
+    const { householdId } = requireHousehold(request);
+    ensureDetected(app.db, householdId, app.now(), today());
+    return streamDetail(app.db, householdId, request.params.id, today());
+  });
+
+  app.post('/api/plaid/recurring/refresh', async (request) => {
+    const { householdId } = requireWriter(request);
+    detectHouseholdStreams(app.db, householdId, app.now(), today());
+    return {};
+  });
+
+  app.patch<{ Params: { id: string }; Body: LifecycleChange }>(
+    '/api/plaid/recurring/:id/lifecycle',
+    { schema: { params: streamParams, body: lifecycleBody } },
+    async (request) => {
+      const { householdId } = requireWriter(request);
+      requireDay(request.body.cancelEffective, 'cancelEffective');
+      setLifecycle(app.db, householdId, request.params.id, request.body, app.now());
+      return {};
+    },
+  );
+
+  app.post<{ Params: { id: string }; Body: { flag: string } }>(
+    '/api/plaid/recurring/:id/dismiss',
+    { schema: { params: streamParams, body: dismissBody } },
+    async (request) => {
+      const { householdId } = requireWriter(request);
+      setFlagDismissed(app.db, householdId, request.params.id, request.body.flag, true);
+      return {};
+    },
+  );
+
+  app.delete<{ Params: { id: string; flag: string } }>(
+    '/api/plaid/recurring/:id/dismiss/:flag',
+    { schema: { params: flagParams } },
+    async (request) => {
+      const { householdId } = requireWriter(request);
+      setFlagDismissed(app.db, householdId, request.params.id, request.params.flag, false);
+      return {};
+    },
+  );
+};
+
+export default recurring;
