@@ -1,12 +1,7 @@
 import type { FastifyPluginAsync } from 'fastify';
 import { requireHousehold, requireWriter } from '../../household/access.js';
 import { deleteManualAccount, listManualGroups, requireManualAccount } from './manual-accounts.js';
-
-const accountParams = {
-  type: 'object',
-  required: ['id'],
-  properties: { id: { type: 'string', maxLength: 100 } },
-} as const;
+import { idParams } from '../../platform/schemas.js';
 
 /** Manual accounts and assets, grouped by kind. */
 const manual: FastifyPluginAsync = async (app) => {
@@ -17,7 +12,7 @@ const manual: FastifyPluginAsync = async (app) => {
 
   app.delete<{ Params: { id: string } }>(
     '/api/plaid/manual/accounts/:id',
-    { schema: { params: accountParams } },
+    { schema: { params: idParams } },
     async (request) => {
       const { householdId } = requireWriter(request);
       const account = requireManualAccount(app.db, householdId, request.params.id);

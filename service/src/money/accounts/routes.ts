@@ -4,12 +4,7 @@ import { assertSyncable, deleteItem, itemAccounts, listItems, requireItem } from
 import { localDay } from '../../platform/days.js';
 import { redetectIfDetected } from '../../planning/recurring/storage.js';
 import { resyncItem, syncItem } from './sync.js';
-
-const itemParams = {
-  type: 'object',
-  required: ['id'],
-  properties: { id: { type: 'string', maxLength: 100 } },
-} as const;
+import { idParams } from '../../platform/schemas.js';
 
 /** Linked institutions: listing, sync, full resync, disconnect. */
 const accounts: FastifyPluginAsync = async (app) => {
@@ -24,7 +19,7 @@ const accounts: FastifyPluginAsync = async (app) => {
     ['/api/plaid/items/:id/sync', syncItem],
     ['/api/plaid/items/:id/resync', resyncItem],
   ] as const) {
-    app.post<{ Params: { id: string } }>(path, { schema: { params: itemParams } }, async (request) => {
+    app.post<{ Params: { id: string } }>(path, { schema: { params: idParams } }, async (request) => {
       const { householdId } = requireWriter(request);
       const item = requireItem(app.db, householdId, request.params.id);
       assertSyncable(item);
@@ -41,7 +36,7 @@ const accounts: FastifyPluginAsync = async (app) => {
     });
   }
 
-  app.delete<{ Params: { id: string } }>('/api/plaid/items/:id', { schema: { params: itemParams } }, async (request) => {
+  app.delete<{ Params: { id: string } }>('/api/plaid/items/:id', { schema: { params: idParams } }, async (request) => {
     const { householdId } = requireWriter(request);
     const item = requireItem(app.db, householdId, request.params.id);
     deleteItem(app.db, item.id);

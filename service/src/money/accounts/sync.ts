@@ -53,6 +53,15 @@ function seedOf(account: AccountRow): string {
 const RULE_CATEGORY_SQL = '(SELECT category FROM rules WHERE household_id = ? AND merchant_key = ?)';
 
 /**
+ * The fields the bank owns, in the column order both the insert and the resync's refresh use:
+ * date, authorized_date, amount_cents, name, merchant_name, merchant_key, website,
+ * payment_channel, original_description, plaid_category, plaid_category_detailed.
+ */
+function bankFields(t: GeneratedTransaction) {
+  return [t.date, t.authorizedDate, t.amountCents, t.name, t.merchantName, t.merchantKey, t.website, t.paymentChannel, t.name, t.category, t.categoryDetailed] as const;
+}
+
+/**
  * Stores generated transactions; those already stored (same provider id) are left alone. New
  * transactions take the category of the household's rule for their merchant, if there is one.
  */
@@ -72,17 +81,7 @@ function insertGenerated(db: Db, account: AccountRow, generated: readonly Genera
       account.household_id,
       account.id,
       t.externalId,
-      t.date,
-      t.authorizedDate,
-      t.amountCents,
-      t.name,
-      t.merchantName,
-      t.merchantKey,
-      t.website,
-      t.paymentChannel,
-      t.name,
-      t.category,
-      t.categoryDetailed,
+      ...bankFields(t),
       account.household_id,
       t.merchantKey,
       t.pending ? 1 : 0,
@@ -178,22 +177,7 @@ export function resyncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[
         if (!row.plaid_transaction_id || !ids.has(row.plaid_transaction_id)) remove.run(row.id);
       }
       for (const t of reported) {
-        refresh.run(
-          t.date,
-          t.authorizedDate,
-          t.amountCents,
-          t.name,
-          t.merchantName,
-          t.merchantKey,
-          t.website,
-          t.paymentChannel,
-          t.name,
-          t.category,
-          t.categoryDetailed,
-          t.pending ? 1 : 0,
-          t.externalId,
-          account.id,
-        );
+        refresh.run(...bankFields(t), t.pending ? 1 : 0, t.externalId, account.id);
       }
       // The days' activity that is missing comes back; a sync's purchases are only ever refreshed.
       insertGenerated(db, account, daily, at);

@@ -2,6 +2,7 @@ import type { FastifyPluginAsync } from 'fastify';
 import { requireHousehold, requireWriter } from '../../household/access.js';
 import { categorySummaries, createCategory, deleteCategory, listCategories } from './categories.js';
 import { createRule, deleteRule, listMerchants, listRules, moveRule } from './merchant-rules.js';
+import { idParams } from '../../platform/schemas.js';
 
 const nameBody = {
   type: 'object',
@@ -26,12 +27,6 @@ const moveBody = {
   required: ['category'],
   additionalProperties: false,
   properties: { category: { type: 'string', maxLength: 200 } },
-} as const;
-
-const ruleParams = {
-  type: 'object',
-  required: ['id'],
-  properties: { id: { type: 'string', maxLength: 100 } },
 } as const;
 
 /** Categories, the merchants in the household's transactions, and the rules that route them. */
@@ -78,14 +73,14 @@ const categories: FastifyPluginAsync = async (app) => {
 
   app.patch<{ Params: { id: string }; Body: { category: string } }>(
     '/api/plaid/rules/:id',
-    { schema: { params: ruleParams, body: moveBody } },
+    { schema: { params: idParams, body: moveBody } },
     async (request) => {
       const { householdId } = requireWriter(request);
       return moveRule(app.db, householdId, request.params.id, request.body.category, app.now());
     },
   );
 
-  app.delete<{ Params: { id: string } }>('/api/plaid/rules/:id', { schema: { params: ruleParams } }, async (request) => {
+  app.delete<{ Params: { id: string } }>('/api/plaid/rules/:id', { schema: { params: idParams } }, async (request) => {
     const { householdId } = requireWriter(request);
     deleteRule(app.db, householdId, request.params.id);
     return {};

@@ -7,10 +7,9 @@ import { leaveUnpaired, pairTransactions, unpair } from './pairs.js';
 import { checkListQuery, listQuery } from './routes.js';
 import { removeSplit, saveSplit, SPLIT_PARTS_MAX } from './splits.js';
 import type { LedgerQuery, SplitPart } from './transactions.js';
+import { ID, idParams } from '../../platform/schemas.js';
 
-const ID = { type: 'string', minLength: 1, maxLength: 100 } as const;
 
-const idParams = { type: 'object', required: ['id'], properties: { id: ID } } as const;
 
 const splitBody = {
   type: 'object',

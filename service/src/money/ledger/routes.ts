@@ -4,6 +4,7 @@ import { isCalendarDay } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { transferReview } from './transfers.js';
 import { getTransaction, listTransactions, NOTE_MAX, updateTransaction, type LedgerQuery, type TransactionPatch } from './transactions.js';
+import { idParams } from '../../platform/schemas.js';
 
 const DAY_PATTERN = '^[0-9]{4}-[0-9]{2}-[0-9]{2}$';
 
@@ -19,12 +20,6 @@ export const listQuery = {
     page: { type: 'integer', minimum: 1, maximum: 1_000_000 },
     sort: { type: 'string', enum: ['date_desc', 'date_asc'] },
   },
-} as const;
-
-const idParams = {
-  type: 'object',
-  required: ['id'],
-  properties: { id: { type: 'string', maxLength: 100 } },
 } as const;
 
 const patchBody = {

@@ -3,12 +3,7 @@ import { requireHousehold, requireWriter } from '../../household/access.js';
 import { HttpError } from '../../platform/errors.js';
 import { requireItem } from '../accounts/linked-institutions.js';
 import { createLinkSession, findLinkSession, statusOf } from './link-sessions.js';
-
-const itemParams = {
-  type: 'object',
-  required: ['id'],
-  properties: { id: { type: 'string', maxLength: 100 } },
-} as const;
+import { idParams } from '../../platform/schemas.js';
 
 const newLinkBody = {
   type: ['object', 'null'],
@@ -35,7 +30,7 @@ const link: FastifyPluginAsync = async (app) => {
 
   app.post<{ Params: { id: string }; Body: { accountSelection?: boolean } | null }>(
     '/api/plaid/items/:id/link-token',
-    { schema: { params: itemParams, body: relinkBody } },
+    { schema: { params: idParams, body: relinkBody } },
     async (request) => {
       const { householdId, user } = requireWriter(request);
       const item = requireItem(app.db, householdId, request.params.id);

@@ -4,13 +4,13 @@ import { requireManualAccount } from '../accounts/manual-accounts.js';
 import { createAccount, KIND_NAMES, NAME_MAX, updateAccount, linkDebt, unlinkDebt, type AccountPatch, type NewAccountBody } from './accounts.js';
 import { addManualTransaction, deleteManualTransaction, editManualTransaction, TRANSACTION_NAME_MAX, type ManualTransaction } from './register.js';
 import { deleteValue, listValues, setValue, type ValueEntry } from './values.js';
+import { ID, idParams } from '../../platform/schemas.js';
 
 const DAY = { type: 'string', pattern: '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' } as const;
 const NULLABLE_DAY = { type: ['string', 'null'], pattern: '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' } as const;
 /** A hundred billion dollars: more than any balance a household tracks. */
 const CENTS = { type: 'integer', minimum: 0, maximum: 10_000_000_000_000 } as const;
 const NULLABLE_CENTS = { ...CENTS, type: ['integer', 'null'] } as const;
-const ID = { type: 'string', minLength: 1, maxLength: 100 } as const;
 
 const liability = {
   type: 'object',
@@ -71,7 +71,6 @@ const transactionFields = {
   amountCents: { type: 'integer', minimum: -10_000_000_000_000, maximum: 10_000_000_000_000 },
 } as const;
 
-const idParams = { type: 'object', required: ['id'], properties: { id: ID } } as const;
 
 /** Manual accounts: creating and changing them, their values, their register and the debts that secure them. */
 const manualAccounts: FastifyPluginAsync = async (app) => {

@@ -3,15 +3,10 @@ import { requireHousehold, requireWriter } from '../../household/access.js';
 import { addDays, localDay } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { CANCEL_NOTE_MAX, detectHouseholdStreams, ensureDetected, listStreams, setFlagDismissed, setLifecycle, streamDetail, totalsOf, type LifecycleChange } from './storage.js';
+import { idParams } from '../../platform/schemas.js';
 
 const DAY_PATTERN = '^[0-9]{4}-[0-9]{2}-[0-9]{2}$';
 const FLAG_PATTERN = '^[a-z][a-z_]{0,39}$';
-
-const streamParams = {
-  type: 'object',
-  required: ['id'],
-  properties: { id: { type: 'string', maxLength: 100 } },
-} as const;
 
 const flagParams = {
   type: 'object',
@@ -53,7 +48,7 @@ const recurring: FastifyPluginAsync = async (app) => {
     return { streams, totals: totalsOf(streams), today: today() };
   });
 
-  app.get<{ Params: { id: string } }>('/api/plaid/recurring/:id', { schema: { params: streamParams } }, async (request) => {
+  app.get<{ Params: { id: string } }>('/api/plaid/recurring/:id', { schema: { params: idParams } }, async (request) => {
     const { householdId } = requireHousehold(request);
     ensureDetected(app.db, householdId, app.now(), today());
     return streamDetail(app.db, householdId, request.params.id, today());
@@ -67,7 +62,7 @@ const recurring: FastifyPluginAsync = async (app) => {
 
   app.patch<{ Params: { id: string }; Body: LifecycleChange }>(
     '/api/plaid/recurring/:id/lifecycle',
-    { schema: { params: streamParams, body: lifecycleBody } },
+    { schema: { params: idParams, body: lifecycleBody } },
     async (request) => {
       const { householdId } = requireWriter(request);
       requireDay(request.body.cancelEffective, 'cancelEffective');
@@ -78,7 +73,7 @@ const recurring: FastifyPluginAsync = async (app) => {
 
   app.post<{ Params: { id: string }; Body: { flag: string } }>(
     '/api/plaid/recurring/:id/dismiss',
-    { schema: { params: streamParams, body: dismissBody } },
+    { schema: { params: idParams, body: dismissBody } },
     async (request) => {
       const { householdId } = requireWriter(request);
       setFlagDismissed(app.db, householdId, request.params.id, request.body.flag, true);
