@@ -3,7 +3,7 @@
 
 import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
-import type { AprSlice, LiabilityFields } from './storage.js';
+import type { AprSlice, LiabilityFields } from './schemas.js';
 import { writeLiability } from './storage.js';
 
 interface DemoLiability {

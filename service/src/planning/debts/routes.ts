@@ -3,22 +3,22 @@ import { requireHousehold, requireWriter } from '../../household/access.js';
 import { localDay } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { isCalendarDay, listDebts, savePlan, updateLinkedLiability } from './storage.js';
-import { debtParams, liabilityBody, planBody, type LiabilityBody, type PlanBody } from './schemas.js';
+import { debtParams, debtsAnswer, liabilityBody, planBody, type LiabilityFields, type PlanSettings } from './schemas.js';
 
 /** Debts with their liability details, and the household's payoff plan. */
 const debts: FastifyPluginAsync = async (app) => {
-  app.get('/api/plaid/debts', async (request) => {
+  app.get('/api/plaid/debts', { schema: { response: { 200: debtsAnswer } } }, async (request) => {
     const { householdId, role } = requireHousehold(request);
     return listDebts(app.db, householdId, localDay(app.now()), role !== 'VIEWER');
   });
 
-  app.put<{ Body: PlanBody }>('/api/plaid/debts/plan', { schema: { body: planBody } }, async (request) => {
+  app.put<{ Body: PlanSettings }>('/api/plaid/debts/plan', { schema: { body: planBody, response: { 200: debtsAnswer } } }, async (request) => {
     const { householdId } = requireWriter(request);
     savePlan(app.db, householdId, request.body, new Date(app.now()).toISOString());
     return listDebts(app.db, householdId, localDay(app.now()), true);
   });
 
-  app.patch<{ Params: { accountId: string }; Body: LiabilityBody }>(
+  app.patch<{ Params: { accountId: string }; Body: LiabilityFields }>(
     '/api/plaid/debts/:accountId/liability',
     { schema: { params: debtParams, body: liabilityBody } },
     async (request) => {

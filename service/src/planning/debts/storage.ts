@@ -3,73 +3,7 @@
 
 import type { Db } from '../../platform/db.js';
 import { HttpError } from '../../platform/errors.js';
-
-export type DebtKind = 'CREDIT' | 'MORTGAGE' | 'STUDENT' | 'AUTO' | 'LOAN';
-export type Strategy = 'AVALANCHE' | 'SNOWBALL' | 'CUSTOM';
-
-export interface AprSlice {
-  type: string;
-  aprBps: number;
-  balanceSubjectToAprCents: number | null;
-}
-
-export interface Debt {
-  accountId: string;
-  name: string;
-  mask: string | null;
-  subtype: string | null;
-  origin: 'PLAID' | 'MANUAL';
-  kind: DebtKind;
-  editable: boolean;
-  balanceCents: number;
-  aprs: AprSlice[];
-  interestRateBps: number | null;
-  minimumPaymentCents: number | null;
-  nextDueDate: string | null;
-  isOverdue: boolean | null;
-  lastPaymentCents: number | null;
-  lastPaymentDate: string | null;
-  originationPrincipalCents: number | null;
-  expectedPayoffDate: string | null;
-  payoffPosition: number | null;
-  minimumOnly: boolean;
-  effectiveAprBps: number | null;
-  paydownPercent: number | null;
-  annualInterestCents: number | null;
-}
-
-export interface StoredPlan {
-  strategy: Strategy;
-  extraCents: number;
-  updatedAt: string | null;
-}
-
-export interface Debts {
-  today: string;
-  totalCents: number;
-  weightedAprBps: number | null;
-  monthlyMinimumCents: number | null;
-  nextDue: { accountId: string; name: string; date: string; amountCents: number | null } | null;
-  debts: Debt[];
-  plan: StoredPlan;
-}
-
-/** The liability details a user may edit. */
-export interface LiabilityFields {
-  kind: DebtKind;
-  interestRateBps: number | null;
-  minimumPaymentCents: number | null;
-  nextDueDate: string | null;
-  originationPrincipalCents: number | null;
-  expectedPayoffDate: string | null;
-}
-
-export interface PlanSettings {
-  strategy: Strategy;
-  extraCents: number;
-  order: string[];
-  minimumOnly: string[];
-}
+import type { AprSlice, Debt, DebtKind, Debts, LiabilityFields, PlanSettings, StoredPlan, Strategy } from './schemas.js';
 
 /** The plan of a household that never saved one. */
 export const DEFAULT_PLAN: StoredPlan = { strategy: 'AVALANCHE', extraCents: 0, updatedAt: null };

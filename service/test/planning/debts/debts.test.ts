@@ -1,6 +1,7 @@
 import { randomUUID } from 'node:crypto';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { annualInterestCents, effectiveAprBps, paydownPercent, weightedAprBps, type AprSlice } from '../../../src/planning/debts/storage.js';
+import { annualInterestCents, effectiveAprBps, paydownPercent, weightedAprBps } from '../../../src/planning/debts/storage.js';
+import type { AprSlice } from '../../../src/planning/debts/schemas.js';
 import { findUserByEmail } from '../../../src/auth/users.js';
 import { sessionOf, testClock } from '../../support/auth-helpers.js';
 import { startService, type RunningService } from '../../support/helpers.js';
