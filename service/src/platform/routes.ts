@@ -12,6 +12,8 @@ import link from '../money/link/routes.js';
 import manual from '../money/accounts/manual-routes.js';
 import outbox from '../demo/outbox-routes.js';
 import planning from '../planning/routes.js';
+import profile from '../profile/routes.js';
+import security from '../auth/security-routes.js';
 import debts from '../planning/debts/routes.js';
 import budgets from '../planning/budgets/routes.js';
 import savings from '../planning/savings/routes.js';
@@ -27,6 +29,8 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   health,
   auth,
   account,
+  security,
+  profile,
   household,
   accounts,
   link,
