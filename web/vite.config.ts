@@ -35,7 +35,8 @@ const WEBKIT_PDF_FRAME_STYLES = [
 /**
  * The built page's Content-Security-Policy, as a meta element ahead of everything else in its
  * head: scripts and styles only from the app itself (and the inline pre-paint theme script, by
- * its hash), the service (and its socket) for connections, images from the app, data: and blob:,
+ * its hash), the service (and its socket) for connections, images from the app, data:, blob: and
+ * the service (profile pictures),
  * frames only for the page's own object addresses (a report PDF), and the two style attributes
  * of WebKitGTK's PDF frame by hash.
  * The test build may reach a service on any loopback port, which its tests choose; the browser
@@ -51,9 +52,13 @@ function contentSecurityPolicy(mode: string): Plugin {
   ]) {
     if (address) for (const origin of originAndSocket(address)) connect.add(origin);
   }
+  // Profile pictures are the service's own addresses, shown by image elements.
+  const images = new Set(["'self'", 'data:', 'blob:']);
+  if (mode !== 'web') images.add(new URL(env.VITE_API_ORIGIN || 'http://127.0.0.1:8787').origin);
   if (mode === 'e2e') {
     connect.add('http://127.0.0.1:*');
     connect.add('ws://127.0.0.1:*');
+    images.add('http://127.0.0.1:*');
   }
   return {
     name: 'fenmor-content-security-policy',
@@ -80,7 +85,7 @@ function contentSecurityPolicy(mode: string): Plugin {
           "default-src 'none'",
           ["script-src 'self'", ...inline].join(' '),
           ["style-src 'self'", ...pdfViewerStyles].join(' '),
-          "img-src 'self' data: blob:",
+          `img-src ${[...images].join(' ')}`,
           // The report preview: the web view's own PDF viewer shows the page's PDF object address.
           'frame-src blob:',
           "font-src 'self' data:",

@@ -330,6 +330,10 @@ async function main(): Promise<void> {
     const values = await measure(`${service.url}/api/plaid/manual/accounts/${valued.id}/values`, token);
     line('manual account values (GET .../manual/accounts/<id>/values)', '-', values, TARGET_MS);
 
+    // The tour state, asked once by every signed-in frame; it does not read the ledger.
+    const tour = await measure(`${service.url}/api/profile/tour`, token);
+    line('tour state (GET /api/profile/tour)', '-', tour, TARGET_MS);
+
     // ---- Writes on the same ledger ----
     rows.push(['writes', '', '', '', '', '']);
     const db = openDatabase(dbPath);

@@ -14,6 +14,8 @@ import outbox from './demo/outbox-routes.js';
 import recurring from './planning/recurring/routes.js';
 import forecast from './planning/forecast/routes.js';
 import dashboard from './planning/dashboard/routes.js';
+import profile from './profile/routes.js';
+import security from './auth/security-routes.js';
 import debts from './planning/debts/routes.js';
 import budgets from './planning/budgets/routes.js';
 import savings from './planning/savings/routes.js';
@@ -29,6 +31,8 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   health,
   auth,
   account,
+  security,
+  profile,
   household,
   accounts,
   link,

@@ -196,7 +196,11 @@ describe("the built page's Content-Security-Policy", () => {
         'width: 100%; height: 100%; border: 0; display: block;',
       ].map((style) => `'sha256-${createHash('sha256').update(style).digest('base64')}'`);
       assert.deepEqual(directives.get('style-src'), ["'self'", "'unsafe-hashes'", ...frameStyles]);
-      assert.deepEqual(directives.get('img-src'), ["'self'", 'data:', 'blob:']);
+      // Images: the app's own, data: and blob: addresses, and the service's (profile pictures).
+      assert.deepEqual(directives.get('img-src').slice(0, 3), ["'self'", 'data:', 'blob:']);
+      for (const origin of directives.get('img-src').slice(3))
+        assert.ok(directives.get('connect-src').includes(origin), origin);
+      if (folder === 'dist-web') assert.deepEqual(directives.get('img-src'), ["'self'", 'data:', 'blob:']);
       for (const origin of connect)
         assert.ok(directives.get('connect-src').includes(origin), origin);
       // The browser build is served by the service: it connects to its own origin and no other.

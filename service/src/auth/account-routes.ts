@@ -16,7 +16,7 @@ export const MIN_PASSWORD_LENGTH = 10;
 const VERIFY_PAGE = '/verify';
 const DEFAULT_RESET_PAGE = '/reset';
 
-function checkPassword(password: string): void {
+export function checkPassword(password: string): void {
   if (password.length < MIN_PASSWORD_LENGTH) {
     throw new HttpError(400, `Password must be at least ${MIN_PASSWORD_LENGTH} characters long.`);
   }

@@ -9,13 +9,16 @@ import {
   deleteSession,
   extendSession,
   lookupSession,
+  type SignedIn,
 } from './sessions.js';
 import {
   TRUSTED_DEVICE_TTL_MS,
+  confirmTwoFactorSetup,
   createPendingTwoFactor,
   deletePendingTwoFactor,
   deleteUserPendingTwoFactor,
   findPendingTwoFactor,
+  hasPendingTwoFactorSetup,
   isTrustedDevice,
   trustDevice,
   useBackupCode,
@@ -82,7 +85,7 @@ const auth: FastifyPluginAsync = async (app) => {
   function signIn(reply: FastifyReply, user: UserRecord) {
     const { token } = createSession(app.db, user.id, { now: app.now() });
     reply.header('set-auth-token', token);
-    return { twoFactorRedirect: false, user: toSessionUser(user) };
+    return { twoFactorRedirect: false, user: toSessionUser(user, app.publicOrigin()) };
   }
 
   app.post<{ Body: { email: string; password: string } }>(
@@ -139,11 +142,34 @@ const auth: FastifyPluginAsync = async (app) => {
     },
   );
 
-  /** The second step: `check` tells whether the code is right for the user (and uses it up). */
+  /**
+   * A signed-in user's first code from a new authenticator key, which turns two-step sign-in on.
+   * Wrong codes count against the same limit as those of a sign-in.
+   */
+  function confirmSetup(reply: FastifyReply, signedIn: SignedIn, code: string) {
+    const now = app.now();
+    const key = codesKey(signedIn.user.id);
+    const wait = codes.retryAfterMs(key, now);
+    if (wait > 0) return sendTooManyAttempts(reply, wait);
+    if (!confirmTwoFactorSetup(app.db, signedIn.user.id, code, now)) {
+      const lockout = codes.fail(key, now);
+      if (lockout > 0) return sendTooManyAttempts(reply, lockout);
+      throw new HttpError(400, 'Invalid verification code.', 'INVALID_CODE');
+    }
+    codes.clear(key);
+    return { status: true };
+  }
+
+  /**
+   * The second step: `check` tells whether the code is right for the user (and uses it up).
+   * `whenSignedIn`, if given, answers a call that belongs to no pending sign-in but comes from a
+   * session whose user has a two-step setup waiting.
+   */
   function secondStep(
     path: string,
     wrongCodeMessage: string,
     check: (userId: string, code: string, now: number) => boolean,
+    whenSignedIn?: typeof confirmSetup,
   ) {
     app.post<{ Body: { code: string; trustDevice: boolean } }>(
       path,
@@ -153,6 +179,11 @@ const auth: FastifyPluginAsync = async (app) => {
         const pendingToken = request.twoFactorToken;
         const pending = findPendingTwoFactor(app.db, pendingToken, now);
         const user = pending && findUserById(app.db, pending.userId);
+        if (!pending && whenSignedIn) {
+          const signedIn = lookupSession(app.db, request.sessionToken, now);
+          if (signedIn && hasPendingTwoFactorSetup(app.db, signedIn.user.id))
+            return whenSignedIn(reply, signedIn, request.body.code.trim());
+        }
         if (!pendingToken || !pending || !user) {
           throw new HttpError(
             401,
@@ -198,6 +229,7 @@ const auth: FastifyPluginAsync = async (app) => {
     '/api/auth/two-factor/verify-totp',
     'Invalid verification code.',
     (userId, code, now) => verifyTotp(app.db, userId, code, now),
+    confirmSetup,
   );
   secondStep(
     '/api/auth/two-factor/verify-backup-code',
@@ -220,7 +252,7 @@ const auth: FastifyPluginAsync = async (app) => {
     }
     reply.header('set-auth-token', token);
     return {
-      user: toSessionUser(signedIn.user),
+      user: toSessionUser(signedIn.user, app.publicOrigin()),
       session: { impersonatedBy: signedIn.session.impersonatedBy, expiresAt },
     };
   });

@@ -3,6 +3,7 @@ import { Secret, TOTP } from 'otpauth';
 import type { Db } from '../platform/db.js';
 import { hashToken } from './sessions.js';
 import { newToken } from './account-tokens.js';
+import { generateBackupCode } from '../platform/config.js';
 
 /** How long the second step of a sign-in may take. */
 export const PENDING_TWO_FACTOR_TTL_MS = 10 * 60 * 1000;
@@ -193,4 +194,69 @@ export function isTrustedDevice(
 
 export function deleteTrustedDevices(db: Db, userId: string): void {
   db.prepare('DELETE FROM trusted_devices WHERE user_id = ?').run(userId);
+}
+
+/** How many backup codes a new two-step setup hands out. */
+export const BACKUP_CODE_COUNT = 10;
+
+/**
+ * Starts a two-step setup: a new key waits beside the account until a code from it confirms the
+ * setup, and new backup codes replace any old ones. Answers the key's address and the codes.
+ */
+export function startTwoFactorSetup(
+  db: Db,
+  user: { id: string; email: string },
+  now: number,
+): { totpURI: string; backupCodes: string[] } {
+  const secret = new Secret({ size: 20 }).base32;
+  const backupCodes = Array.from({ length: BACKUP_CODE_COUNT }, generateBackupCode);
+  db.transaction(() => {
+    db.prepare('UPDATE users SET two_factor_pending_secret = ? WHERE id = ?').run(secret, user.id);
+    setBackupCodes(db, user.id, backupCodes, now);
+  })();
+  return { totpURI: totpUri(secret, user.email), backupCodes };
+}
+
+/**
+ * Confirms a setup with a code of its waiting key: two-step sign-in is on from then, and the
+ * code's time step counts as used. False when no setup waits or the code is wrong.
+ */
+export function confirmTwoFactorSetup(db: Db, userId: string, code: string, now: number): boolean {
+  const row = db
+    .prepare('SELECT email, two_factor_pending_secret FROM users WHERE id = ?')
+    .get(userId) as { email: string; two_factor_pending_secret: string | null } | undefined;
+  if (!row?.two_factor_pending_secret || !/^\d{6}$/.test(code)) return false;
+  const totp = totpFor(row.two_factor_pending_secret, row.email);
+  const delta = totp.validate({ token: code, timestamp: now, window: 1 });
+  if (delta === null) return false;
+  const confirmed = db
+    .prepare(
+      `UPDATE users SET two_factor_enabled = 1, two_factor_secret = two_factor_pending_secret,
+              two_factor_pending_secret = NULL, two_factor_last_counter = ?, updated_at = ?
+        WHERE id = ? AND two_factor_pending_secret = ?`,
+    )
+    .run(totp.counter({ timestamp: now }) + delta, new Date(now).toISOString(), userId, row.two_factor_pending_secret);
+  return confirmed.changes === 1;
+}
+
+/** True when the user has a two-step setup waiting for its first code. */
+export function hasPendingTwoFactorSetup(db: Db, userId: string): boolean {
+  return (
+    db.prepare('SELECT 1 FROM users WHERE id = ? AND two_factor_pending_secret IS NOT NULL').get(userId) !==
+    undefined
+  );
+}
+
+/** Turns two-step sign-in off: the key, any waiting setup, the backup codes and trusted browsers go. */
+export function disableTwoFactor(db: Db, userId: string, now: number): void {
+  db.transaction(() => {
+    db.prepare(
+      `UPDATE users SET two_factor_enabled = 0, two_factor_secret = NULL, two_factor_pending_secret = NULL,
+              two_factor_last_counter = NULL, updated_at = ?
+        WHERE id = ?`,
+    ).run(new Date(now).toISOString(), userId);
+    db.prepare('DELETE FROM two_factor_backup_codes WHERE user_id = ?').run(userId);
+    deleteTrustedDevices(db, userId);
+    deleteUserPendingTwoFactor(db, userId);
+  })();
 }

@@ -68,12 +68,20 @@ export interface SessionUser {
   emailVerified: boolean;
 }
 
-export function toSessionUser(user: UserRecord): SessionUser {
+/**
+ * A stored picture address that starts with "/" is one of this service's own (an uploaded
+ * picture); it is answered as an absolute address on `origin`, the service's public origin.
+ */
+export function pictureAddress(image: string | null, origin: string): string | null {
+  return image?.startsWith('/') ? origin + image : image;
+}
+
+export function toSessionUser(user: UserRecord, origin: string): SessionUser {
   return {
     id: user.id,
     name: user.name,
     email: user.email,
-    image: user.image,
+    image: pictureAddress(user.image, origin),
     role: user.role,
     twoFactorEnabled: user.twoFactorEnabled,
     emailVerified: user.emailVerified,

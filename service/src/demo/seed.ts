@@ -5,6 +5,7 @@ import type { Db } from '../platform/db.js';
 import type { HouseholdRole } from '../household/households.js';
 import { createInvite } from '../household/invites.js';
 import { hashPassword } from '../auth/passwords.js';
+import { markTourCompleted } from '../profile/tour.js';
 import { seedDemoMoney } from './seed-money.js';
 import { setBackupCodes } from '../auth/two-factor.js';
 import type { UserRole } from '../auth/users.js';
@@ -147,6 +148,8 @@ export async function seedDemoData(
         at,
         at,
       );
+      // The demo accounts have been shown around already; new accounts get the tour.
+      markTourCompleted(db, userId, now);
       // Members join one after another, so the household lists them in this order.
       if (account.householdRole)
         insertMember.run(

@@ -33,6 +33,7 @@ const DebtsPage = lazy(() => import('../planning/debts/DebtsPage'));
 const BudgetsPage = lazy(() => import('../planning/budgets/BudgetsPage'));
 const SavingsPage = lazy(() => import('../planning/savings/SavingsPage'));
 const ReportsPage = lazy(() => import('../planning/reports/ReportsPage'));
+const ProfilePage = lazy(() => import('../profile/ProfilePage'));
 
 /** Feature screens mount here as they are built; until then the frame's main area stays empty. */
 const featurePaths = ['/notifications'];
@@ -152,7 +153,14 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
               element: <SettingsRoute />,
               children: [
                 { index: true, element: <Navigate to="/settings/profile" replace /> },
-                { path: 'profile', element: null },
+                {
+                  path: 'profile',
+                  element: (
+                    <Suspense fallback={null}>
+                      <ProfilePage />
+                    </Suspense>
+                  ),
+                },
                 { path: 'household', element: null },
                 { path: 'notifications', element: null },
               ],
