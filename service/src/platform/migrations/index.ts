@@ -14,6 +14,8 @@ import { payoffPlans } from './0012_payoff_plans.js';
 import { categoryLedgerSplit } from './0013_category_ledger_split.js';
 import { savings } from './0015_savings.js';
 import { transferDismissals } from './0017_transfer_dismissals.js';
+import { transactionImports } from './0030_transaction_imports.js';
+import { importMappings } from './0031_import_mappings.js';
 
 /**
  * Every schema change, in the order it is applied. Add a new file with the next version
@@ -35,4 +37,6 @@ export const migrations: readonly Migration[] = [
   categoryLedgerSplit,
   savings,
   transferDismissals,
+  transactionImports,
+  importMappings,
 ];
