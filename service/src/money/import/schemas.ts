@@ -34,7 +34,8 @@ export const fileBody = {
   required: ['fileName', 'content'],
   properties: {
     fileName: { type: 'string', maxLength: 255 },
-    content: { type: 'string', maxLength: CONTENT_MAX },
+    // Its length is bounded by the body limit, so that a file over the size says so in words.
+    content: { type: 'string' },
     mapping: { anyOf: [mappingSchema, { type: 'null' }] },
     separate: { type: 'array', items: { type: 'integer', minimum: 1 }, maxItems: 100_000 },
   },
