@@ -27,4 +27,8 @@ if ((detail > status)); then status=$detail; fi
 reports=0
 "$tsx" "$here/reports-bench.mts" "$@" || reports=$?
 if ((reports > status)); then status=$reports; fi
+# A 50,000-row bank file imported into a manual account of 100,000 transactions (time and memory).
+imports=0
+"$tsx" "$here/import-bench.mts" "$@" || imports=$?
+if ((imports > status)); then status=$imports; fi
 exit "$status"

@@ -278,7 +278,9 @@ export async function buildApp(config: ServiceConfig, options: BuildOptions = {}
     release();
   });
   try {
-    app.decorate('demoSeeded', await seedDemoData(db, demoSettingsOf(config), now()));
+    // With the demo off nothing is ever added: a database keeps what it holds whichever way the
+    // setting was when it was made.
+    app.decorate('demoSeeded', config.demo ? await seedDemoData(db, demoSettingsOf(config), now()) : false);
     pruneExpired(db, now());
   } catch (error) {
     db.close();

@@ -21,6 +21,7 @@ import budgets from './planning/budgets/routes.js';
 import savings from './planning/savings/routes.js';
 import reports from './planning/reports/routes.js';
 import manualAccounts from './money/manual/routes.js';
+import transactionImports from './money/import/routes.js';
 import webClient from './platform/web-client-routes.js';
 
 /**
@@ -38,6 +39,7 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   link,
   manual,
   manualAccounts,
+  transactionImports,
   ledger,
   ledgerChanges,
   categories,

@@ -2,6 +2,7 @@ import { buildApp } from './app.js';
 import { ConfigError, loadConfig } from './platform/config.js';
 import { keepDemoSecrets } from './demo/demo-secrets.js';
 import { StartupError } from './platform/errors.js';
+import { hasAccounts } from './auth/users.js';
 import { pendingLogFile, startBanner, type PendingLogFile } from './start-up.js';
 
 async function main(): Promise<void> {
@@ -22,7 +23,7 @@ async function main(): Promise<void> {
     await app.close();
     throw error;
   }
-  const secrets = keepDemoSecrets(config, app.demoSeeded, new Date(app.now()));
+  const secrets = config.demo ? keepDemoSecrets(config, app.demoSeeded, new Date(app.now())) : null;
 
   let stopping = false;
   const stop = (signal: NodeJS.Signals) => {
@@ -65,6 +66,8 @@ async function main(): Promise<void> {
       publicUrl: app.publicOrigin(),
       servesWebClient: config.webRoot !== null,
       secrets,
+      outboxFile: config.outboxFile,
+      firstAccountOpen: !config.demo && !hasAccounts(app.db),
       logFile: config.logFile,
     }),
   );

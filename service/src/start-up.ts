@@ -90,7 +90,12 @@ export interface BannerFacts {
   publicUrl: string;
   /** The web client is served from `url`. */
   servesWebClient: boolean;
-  secrets: SecretsNote;
+  /** The demo's secrets, or null when the demo is off. */
+  secrets: SecretsNote | null;
+  /** With the demo off: where e-mails go (null: the in-memory database's outbox table). */
+  outboxFile?: string | null;
+  /** With the demo off: no account exists yet, so the first one needs no invite. */
+  firstAccountOpen?: boolean;
   /** The log file, or null when the log goes to standard output. */
   logFile: string | null;
 }
@@ -98,6 +103,7 @@ export interface BannerFacts {
 /** The block printed at every start. */
 export function startBanner(facts: BannerFacts): string {
   const { url, secrets } = facts;
+  if (secrets === null) return ownDataBanner(facts);
   const [first, ...others] = DEMO_ACCOUNTS.map((account) => account.email);
   const otherNames = others.map((email) => email.replace(/@.*$/, '@'));
   const last = otherNames.pop() ?? '';
@@ -124,5 +130,18 @@ export function startBanner(facts: BannerFacts): string {
   if (facts.logFile !== null) row('Log', facts.logFile);
   row('Stop', 'Ctrl+C');
   if (secrets.kind === 'inline') lines.push(...secrets.lines);
+  return `${lines.join('\n')}\n`;
+}
+
+/** The block of a service started with the demo off. */
+function ownDataBanner(facts: BannerFacts): string {
+  const lines = [`Fenmor local service listening on ${facts.url}`];
+  const row = (label: string, text: string) => lines.push(`  ${label.padEnd(8)}  ${text}`);
+  row('Mode', 'your own data (FENMOR_DEMO=off): no demo household, no simulated bank');
+  if (facts.servesWebClient) row('Open', `${facts.publicUrl}/ in a browser`);
+  if (facts.firstAccountOpen) row('Start', 'create an account: the first one owns a new household and needs no invite');
+  row('E-mails', facts.outboxFile ? `written to ${facts.outboxFile} (only you can read it)` : 'kept in memory only');
+  if (facts.logFile !== null) row('Log', facts.logFile);
+  row('Stop', 'Ctrl+C');
   return `${lines.join('\n')}\n`;
 }

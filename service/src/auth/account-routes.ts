@@ -4,12 +4,20 @@ import { HttpError } from '../platform/errors.js';
 import { findUsableInvite, markInviteUsed } from '../household/invites.js';
 import { AttemptLimiter, CLIENT_ADDRESS_POLICY, sendTooManyAttempts } from '../platform/limiter.js';
 import { appLink } from './email-links.js';
-import { sendEmail } from '../demo/outbox.js';
+import { emailSender } from '../demo/outbox.js';
 import { hashPassword } from './passwords.js';
 import { deleteUserSessions } from './sessions.js';
 import { consumeAccountToken, deleteAccountTokens, findAccountToken, issueAccountToken } from './account-tokens.js';
 import { deleteTrustedDevices } from './two-factor.js';
-import { findUserByEmail, looksLikeEmail, type UserRecord } from './users.js';
+import { findUserByEmail, hasAccounts, looksLikeEmail, type UserRecord } from './users.js';
+
+/** Whether a sign-up needs an invite code now. */
+export const signUpStatusSchema = {
+  type: 'object',
+  required: ['inviteRequired'],
+  additionalProperties: false,
+  properties: { inviteRequired: { type: 'boolean' } },
+} as const;
 
 export const MIN_PASSWORD_LENGTH = 10;
 
@@ -24,6 +32,7 @@ export function checkPassword(password: string): void {
 
 const account: FastifyPluginAsync = async (app) => {
   const { db } = app;
+  const sendEmail = emailSender(db, app.serviceConfig);
   /** Address look-ups per client address: each tells whether an address has an account. */
   const lookups = new AttemptLimiter(CLIENT_ADDRESS_POLICY);
   /** Reset requests per client address: each may send an e-mail. */
@@ -58,7 +67,6 @@ const account: FastifyPluginAsync = async (app) => {
   ) {
     const token = issueAccountToken(db, user.id, 'verify-email', now);
     sendEmail(
-      db,
       log,
       {
         kind: 'verification e-mail',
@@ -77,13 +85,20 @@ const account: FastifyPluginAsync = async (app) => {
     );
   }
 
-  app.post<{ Body: { name: string; email: string; password: string; inviteCode: string } }>(
+  /** With the demo off, the first account founds its own household and needs no invite. */
+  const foundsHousehold = () => !app.serviceConfig.demo && !hasAccounts(db);
+
+  app.get('/api/signup/status', { schema: { response: { 200: signUpStatusSchema } } }, async () => ({
+    inviteRequired: !foundsHousehold(),
+  }));
+
+  app.post<{ Body: { name: string; email: string; password: string; inviteCode?: string } }>(
     '/api/auth/sign-up/email',
     {
       schema: {
         body: {
           type: 'object',
-          required: ['name', 'email', 'password', 'inviteCode'],
+          required: ['name', 'email', 'password'],
           additionalProperties: false,
           properties: {
             name: { type: 'string', maxLength: 200 },
@@ -97,7 +112,8 @@ const account: FastifyPluginAsync = async (app) => {
     async (request) => {
       const name = request.body.name.trim();
       const email = request.body.email.trim();
-      const { password, inviteCode } = request.body;
+      const { password } = request.body;
+      const inviteCode = request.body.inviteCode ?? '';
       if (name === '') throw new HttpError(400, 'Enter your name.');
       if (!looksLikeEmail(email)) throw new HttpError(400, 'Enter a valid email address.');
       checkPassword(password);
@@ -106,7 +122,7 @@ const account: FastifyPluginAsync = async (app) => {
         new HttpError(400, 'That invite code is not valid.', 'INVALID_INVITE');
       const taken = () =>
         new HttpError(422, 'An account with this email already exists.', 'EMAIL_TAKEN');
-      if (!findUsableInvite(db, inviteCode, app.now())) throw invalidInvite();
+      if (!foundsHousehold() && !findUsableInvite(db, inviteCode, app.now())) throw invalidInvite();
       if (findUserByEmail(db, email)) throw taken();
 
       const passwordHash = await hashPassword(password);
@@ -114,16 +130,25 @@ const account: FastifyPluginAsync = async (app) => {
       const at = new Date(now).toISOString();
       const userId = randomUUID();
       db.transaction(() => {
-        // Checked again: another sign-up may have used the invite or the address meanwhile.
-        const invite = findUsableInvite(db, inviteCode, now);
-        if (!invite) throw invalidInvite();
+        // Checked again: another sign-up may have used the invite or the address meanwhile, or
+        // founded the household first.
+        const founding = foundsHousehold();
+        const invite = founding ? null : findUsableInvite(db, inviteCode, now);
+        if (!founding && !invite) throw invalidInvite();
         if (findUserByEmail(db, email)) throw taken();
         db.prepare(
           `INSERT INTO users (id, email, name, password_hash, email_verified, created_at, updated_at)
            VALUES (?, ?, ?, ?, 0, ?, ?)`,
         ).run(userId, email, name, passwordHash, at, at);
-        if (!markInviteUsed(db, invite.id, userId, now)) throw invalidInvite();
-        if (invite.kind === 'household' && invite.householdId && invite.role) {
+        if (founding) {
+          const householdId = randomUUID();
+          db.prepare('INSERT INTO households (id, name, created_at) VALUES (?, ?, ?)').run(householdId, `${name}'s household`, at);
+          db.prepare(
+            "INSERT INTO household_members (household_id, user_id, role, joined_at) VALUES (?, ?, 'OWNER', ?)",
+          ).run(householdId, userId, at);
+        } else if (!invite || !markInviteUsed(db, invite.id, userId, now)) {
+          throw invalidInvite();
+        } else if (invite.kind === 'household' && invite.householdId && invite.role) {
           db.prepare(
             'INSERT INTO household_members (household_id, user_id, role, joined_at) VALUES (?, ?, ?, ?)',
           ).run(invite.householdId, userId, invite.role, at);
@@ -226,7 +251,6 @@ const account: FastifyPluginAsync = async (app) => {
         return issueAccountToken(db, user.id, 'reset-password', now);
       })();
       sendEmail(
-        db,
         request.log,
         {
           kind: 'password reset e-mail',

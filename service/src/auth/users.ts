@@ -100,3 +100,8 @@ export function findUserWithPasswordByEmail(db: Db, email: string): (UserRecord 
 export function looksLikeEmail(email: string): boolean {
   return /^[^\s@]+@[^\s@]+\.[^\s@]+$/.test(email);
 }
+
+/** True once any account exists. */
+export function hasAccounts(db: Db): boolean {
+  return db.prepare('SELECT 1 FROM users LIMIT 1').get() !== undefined;
+}

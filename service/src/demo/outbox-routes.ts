@@ -46,6 +46,8 @@ ${items || '<p>No e-mails yet.</p>'}
  * page may frame it.
  */
 const outbox: FastifyPluginAsync = async (app) => {
+  // With the demo off e-mails go to a private file: no page shows them.
+  if (!app.serviceConfig.demo) return;
   app.get('/dev/outbox', async (request, reply) => {
     const emails = listOutbox(app.db);
     reply

@@ -15,6 +15,18 @@ export const DEFAULT_ALLOWED_ORIGINS: readonly string[] = [
 
 export interface ServiceConfig {
   port: number;
+  /**
+   * True (the default) for the demo: the demo household is created in an empty database and the
+   * e-mails the service would send are shown at /dev/outbox. False (FENMOR_DEMO=off) for a
+   * person's own money: no demo data, the first account created owns a new household without an
+   * invite, and e-mails go to a file only the user can read (`outboxFile`).
+   */
+  demo: boolean;
+  /**
+   * Where e-mails go when the demo is off: "outbox.txt" in the data folder (FENMOR_OUTBOX_FILE
+   * overrides it), or null for an in-memory database, whose e-mails stay in its own outbox table.
+   */
+  outboxFile: string | null;
   host: typeof HOST;
   /** A file path, or ":memory:" for a database that lives as long as the process. */
   dbPath: string;
@@ -99,6 +111,21 @@ function parseLogFile(value: string | undefined, dbPath: string): string | null 
   if (text) return resolve(text);
   const folder = dataFolderOf(dbPath);
   return folder === null ? null : join(folder, 'service.log');
+}
+
+function parseDemo(value: string | undefined): boolean {
+  const text = value?.trim().toLowerCase() ?? '';
+  if (text === '' || text === 'on') return true;
+  if (text === 'off') return false;
+  throw new ConfigError(`FENMOR_DEMO must be "on" or "off", got "${value}".`);
+}
+
+/** FENMOR_OUTBOX_FILE: a path; by default "outbox.txt" beside the database. */
+function parseOutboxFile(value: string | undefined, dbPath: string): string | null {
+  const text = value?.trim();
+  if (text) return resolve(text);
+  const folder = dataFolderOf(dbPath);
+  return folder === null ? null : join(folder, 'outbox.txt');
 }
 
 function normaliseOrigin(origin: string): string {
@@ -270,6 +297,8 @@ export function loadConfig(env: Env = process.env): ServiceConfig {
   const webRoot = env.FENMOR_WEB_ROOT?.trim();
   return {
     port: parsePort(env.PORT),
+    demo: parseDemo(env.FENMOR_DEMO),
+    outboxFile: parseOutboxFile(env.FENMOR_OUTBOX_FILE, dbPath),
     host: HOST,
     dbPath,
     demoPassword: demoPasswordGenerated ? generatePassword() : given,

@@ -96,6 +96,34 @@ export async function startWebService(): Promise<RunningService> {
   };
 }
 
+/**
+ * The service started without the demo (a household of one's own), with a database file in a
+ * temporary folder removed when it stops. E-mails go to `outboxFile`.
+ */
+export async function startOwnService(
+  clientOrigin: string,
+): Promise<RunningService & { outboxFile: string }> {
+  const port = await freePort();
+  const dataDir = mkdtempSync(join(tmpdir(), 'fenmor-e2e-own-'));
+  const service = await runService(port, {
+    FENMOR_DEMO: 'off',
+    FENMOR_DB: join(dataDir, 'service.sqlite'),
+    FENMOR_ALLOWED_ORIGINS: clientOrigin,
+    FENMOR_CLIENT_ORIGIN: clientOrigin,
+  }).catch((error: unknown) => {
+    rmSync(dataDir, { recursive: true, force: true });
+    throw error;
+  });
+  return {
+    ...service,
+    outboxFile: join(dataDir, 'outbox.txt'),
+    stop: async () => {
+      await service.stop();
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
 /** Runs the service on `port` with the test's demo secrets and `settings`. */
 async function runService(port: number, settings: Record<string, string>): Promise<RunningService> {
   const url = `http://127.0.0.1:${String(port)}`;

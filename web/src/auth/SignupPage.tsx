@@ -1,6 +1,6 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { Link, useSearchParams } from 'react-router';
-import { authPost } from '../api';
+import { apiUrl, authPost, withAuth } from '../api';
 import { Button } from '../app/ui/Button';
 import { Field } from '../app/ui/Field';
 import { AuthCard, FormError } from './AuthCard';
@@ -11,8 +11,34 @@ import { useFormSubmit } from './useFormSubmit';
 import { useEmailTaken } from './useEmailStatus';
 import { useStrength } from './useStrength';
 
-/** "/signup": create an account with an invite code. */
+/**
+ * Whether this service takes an account without an invite now (a service for one's own money
+ * with no account yet). Anything but a clear yes keeps the invite field.
+ */
+function useFoundingOpen(): boolean {
+  const [open, setOpen] = useState(false);
+  useEffect(() => {
+    const controller = new AbortController();
+    fetch(apiUrl('/api/signup/status'), withAuth({ signal: controller.signal }))
+      .then(async (response) =>
+        response.ok ? ((await response.json()) as { inviteRequired?: unknown }) : null,
+      )
+      .then(
+        (body) => {
+          setOpen(body?.inviteRequired === false);
+        },
+        () => undefined,
+      );
+    return () => {
+      controller.abort();
+    };
+  }, []);
+  return open;
+}
+
+/** "/signup": create an account with an invite code (the first account of a new service: none). */
 export function SignupPage() {
+  const founding = useFoundingOpen();
   const [params] = useSearchParams();
   const [inviteCode, setInviteCode] = useState(() => params.get('invite') ?? '');
   const [name, setName] = useState('');
@@ -23,7 +49,10 @@ export function SignupPage() {
   const strength = useStrength(password, [email, name]);
 
   const { busy, error, submit } = useFormSubmit(async () => {
-    await authPost('sign-up/email', { name, email, password, inviteCode });
+    await authPost(
+      'sign-up/email',
+      founding ? { name, email, password } : { name, email, password, inviteCode },
+    );
     setCreated(email);
   });
 
@@ -33,21 +62,27 @@ export function SignupPage() {
     <AuthCard footer={<Link to="/login">Already have an account? Sign in</Link>}>
       <header className="auth-heading">
         <h1>Create your account</h1>
-        <p className="muted">Fenmor is invite only while it is in development.</p>
+        <p className="muted">
+          {founding
+            ? 'This is the first account here: it will own a new household, and you can invite others later.'
+            : 'Fenmor is invite only while it is in development.'}
+        </p>
       </header>
       <form className="auth-form" onSubmit={(event) => void submit(event)}>
-        <Field label="Invite code">
-          <input
-            name="inviteCode"
-            autoComplete="off"
-            spellCheck={false}
-            required
-            value={inviteCode}
-            onChange={(event) => {
-              setInviteCode(event.target.value);
-            }}
-          />
-        </Field>
+        {founding ? null : (
+          <Field label="Invite code">
+            <input
+              name="inviteCode"
+              autoComplete="off"
+              spellCheck={false}
+              required
+              value={inviteCode}
+              onChange={(event) => {
+                setInviteCode(event.target.value);
+              }}
+            />
+          </Field>
+        )}
         <Field label="Name">
           <input
             name="name"

@@ -22,6 +22,15 @@ const link: FastifyPluginAsync = async (app) => {
   /** The hosted link page of a token, on the service's own origin (never the request's Host). */
   const hostedLinkUrl = (token: string) => `${app.publicOrigin()}/link/${token}`;
 
+  // The bank behind the link is a simulation: a household keeping its own money gets none of it.
+  if (!app.serviceConfig.demo) {
+    app.addHook('preHandler', async (request) => {
+      if (request.method === 'POST' && /link-token$/.test(request.routeOptions.url ?? '')) {
+        throw new HttpError(503, "Linking a bank isn't available on this service. Add a manual account and import your bank's files instead.");
+      }
+    });
+  }
+
   app.post('/api/plaid/link-token', { schema: { body: newLinkBody } }, async (request) => {
     const { householdId, user } = requireWriter(request);
     const linkToken = createLinkSession(app.db, { householdId, userId: user.id, kind: 'new' }, app.now());

@@ -15,6 +15,8 @@ import { categoryLedgerSplit } from './0013_category_ledger_split.js';
 import { savings } from './0015_savings.js';
 import { transferDismissals } from './0017_transfer_dismissals.js';
 import { profile } from './0026_profile.js';
+import { transactionImports } from './0030_transaction_imports.js';
+import { importMappings } from './0031_import_mappings.js';
 
 /**
  * Every schema change, in the order it is applied. Add a new file with the next version
@@ -37,4 +39,6 @@ export const migrations: readonly Migration[] = [
   savings,
   transferDismissals,
   profile,
+  transactionImports,
+  importMappings,
 ];

@@ -19,6 +19,7 @@ import {
 } from './details';
 import { DetailFields } from './DetailFields';
 import { Register } from './Register';
+import { ImportDialog } from './import/ImportDialog';
 import { SecuredBy } from './SecuredBy';
 import { ValueHistory } from './ValueHistory';
 import './manual.css';
@@ -42,6 +43,9 @@ export function ManualAccountPanel({
   const { run } = useAction();
   const closeRef = useRef<HTMLButtonElement>(null);
   const [editing, setEditing] = useState(false);
+  const [importing, setImporting] = useState(false);
+  /** Bumped after an import, so the register reads its first page again. */
+  const [registerVersion, setRegisterVersion] = useState(0);
   const [name, setName] = useState(account.name);
   const [details, setDetails] = useState<DetailTexts>(() => detailTexts(account.details));
   const [message, setMessage] = useState<string | null>(null);
@@ -170,12 +174,42 @@ export function ManualAccountPanel({
         {account.balanceMode === 'VALUATION' ? (
           <ValueHistory accountId={account.id} onChanged={onChanged} />
         ) : (
-          <Register accountId={account.id} accountType={account.type} onChanged={onChanged} />
+          <>
+            <div className="manual-import">
+              <Button
+                kind="secondary"
+                data-writes=""
+                onClick={() => {
+                  setImporting(true);
+                }}
+              >
+                Import transactions…
+              </Button>
+            </div>
+            <Register
+              key={registerVersion}
+              accountId={account.id}
+              accountType={account.type}
+              onChanged={onChanged}
+            />
+          </>
         )}
         {SECURABLE.includes(account.kind) && (
           <SecuredBy asset={account} groups={groups} onChanged={onChanged} />
         )}
       </div>
+      {importing && (
+        <ImportDialog
+          account={account}
+          onClose={() => {
+            setImporting(false);
+          }}
+          onChanged={async () => {
+            setRegisterVersion((version) => version + 1);
+            await onChanged();
+          }}
+        />
+      )}
       {confirming && (
         <ConfirmDialog
           title={`Delete ${account.name}?`}

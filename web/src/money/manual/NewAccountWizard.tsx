@@ -11,6 +11,7 @@ import { AccountIcon } from '../accounts/AccountIcon';
 import { manualKindIconKey } from '../accounts/icons';
 import type { ManualAccountGroup, ManualKind, PlaidItem } from '../accounts/types';
 import { createManualAccount, loadInstitutions } from './api';
+import { ImportDialog } from './import/ImportDialog';
 import { candidateLine, debtCandidates } from './candidates';
 import { DetailFields } from './DetailFields';
 import { KIND_TILES, SECURABLE } from './details';
@@ -51,6 +52,9 @@ export function NewAccountWizard({ presetKind, groups, onClose, onAdded }: NewAc
   });
   const [message, setMessage] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  /** Fill the new account from a bank file once it is added. */
+  const [fromFile, setFromFile] = useState(false);
+  const [importInto, setImportInto] = useState<{ id: string; name: string } | null>(null);
   const [institutions, setInstitutions] = useState<PlaidItem[] | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
   const bodyRef = useRef<HTMLDivElement>(null);
@@ -88,13 +92,17 @@ export function NewAccountWizard({ presetKind, groups, onClose, onAdded }: NewAc
     setMessage(null);
     const result = await run(
       async () => {
-        await createManualAccount(built.body);
+        const id = await createManualAccount(built.body);
         await onAdded();
+        return id;
       },
       'Account added',
       { busy: setBusy },
     );
-    if (result.ok) onClose();
+    if (!result.ok) return;
+    if (fromFile && built.body.balanceMode === 'LEDGER')
+      setImportInto({ id: result.value, name: built.body.name });
+    else onClose();
   };
 
   const next = () => {
@@ -120,6 +128,10 @@ export function NewAccountWizard({ presetKind, groups, onClose, onAdded }: NewAc
         ? 'Balance owed'
         : 'Current value';
   const dateLabel = state.balanceMode === 'LEDGER' ? 'Opening date' : 'Value date';
+
+  if (importInto !== null) {
+    return <ImportDialog account={importInto} onClose={onClose} onChanged={onAdded} />;
+  }
 
   return (
     <Modal
@@ -213,6 +225,18 @@ export function NewAccountWizard({ presetKind, groups, onClose, onAdded }: NewAc
                 />
               </Field>
             </div>
+            {state.balanceMode === 'LEDGER' && (
+              <label className="import-check">
+                <input
+                  type="checkbox"
+                  checked={fromFile}
+                  onChange={(event) => {
+                    setFromFile(event.target.checked);
+                  }}
+                />
+                <span>Fill it from a bank file next (OFX, QFX, QIF or CSV)</span>
+              </label>
+            )}
             <DetailFields
               kind={state.kind}
               value={state.details}

@@ -7,8 +7,10 @@ import type { Liability, NewManualAccount, RegisterPage, ValueEntry } from './ty
 const account = (id: string) => `/api/plaid/manual/accounts/${encodeURIComponent(id)}`;
 const transaction = (id: string) => `/api/plaid/manual/transactions/${encodeURIComponent(id)}`;
 
-export async function createManualAccount(body: NewManualAccount): Promise<void> {
-  await jsonRequest(`/api/plaid/manual/accounts`, 'POST', body);
+/** Creates the account; answers its id. */
+export async function createManualAccount(body: NewManualAccount): Promise<string> {
+  const answer = await jsonRequest<{ id: string }>(`/api/plaid/manual/accounts`, 'POST', body);
+  return answer.id;
 }
 
 export async function updateManualAccount(
