@@ -33,6 +33,7 @@ const DebtsPage = lazy(() => import('../planning/debts/DebtsPage'));
 const BudgetsPage = lazy(() => import('../planning/budgets/BudgetsPage'));
 const SavingsPage = lazy(() => import('../planning/savings/SavingsPage'));
 const ReportsPage = lazy(() => import('../planning/reports/ReportsPage'));
+const HouseholdPage = lazy(() => import('../household/HouseholdPage'));
 
 /** Feature screens mount here as they are built; until then the frame's main area stays empty. */
 const featurePaths = ['/notifications'];
@@ -153,7 +154,14 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
               children: [
                 { index: true, element: <Navigate to="/settings/profile" replace /> },
                 { path: 'profile', element: null },
-                { path: 'household', element: null },
+                {
+                  path: 'household',
+                  element: (
+                    <Suspense fallback={null}>
+                      <HouseholdPage />
+                    </Suspense>
+                  ),
+                },
                 { path: 'notifications', element: null },
               ],
             },
