@@ -5,7 +5,7 @@ import { clientOrigin, openClient } from './support/client';
 import { outboxLink, serviceForEachTest } from './support/service';
 
 // Every test starts a service and two or three browser pages of its own.
-test.describe.configure({ timeout: 90_000 });
+test.describe.configure({ timeout: 150_000 });
 
 // Every test changes the demo household.
 const serviceUrl = serviceForEachTest();
