@@ -38,9 +38,9 @@ export function onAccessRefused(listener: () => void): () => void {
  * Calls the service at `path` with the session's headers and returns the parsed JSON body, or
  * nothing (undefined) for 202 and 204. Raises `ReadOnlyError` (without calling) for a write the
  * read-only guard refuses, `OfflineError` when no answer arrives, `UnauthorizedError` on 401 (the
- * session token is dropped, unless a newer one arrived meanwhile) and `ApiError` on any other non-success status
- * (after telling the `onAccessRefused` listeners of a 403). A success whose body
- * is not JSON fails with the parse failure.
+ * session token is dropped, unless a newer one arrived meanwhile) and `ApiError` on any other
+ * non-success status (a 403 is told to the `onAccessRefused` listeners first). A success whose
+ * body is not JSON fails with the parse failure.
  */
 export async function apiRequest<T = unknown>(path: string, options: RequestInit = {}): Promise<T> {
   const refusal = readOnlyRefusal(path, options.method);
