@@ -134,7 +134,8 @@ function Members({
   const owner = data.viewerRole === 'OWNER';
   const candidates = transferCandidates(data.members);
   const others = data.members.some((member) => member.userId !== data.viewerUserId);
-  const now = Date.now();
+  // The list is drawn anew after every load, and so is the time its invite lines count from.
+  const [now] = useState(Date.now);
   return (
     <>
       <ul className="household-list" aria-label="Members and invites">

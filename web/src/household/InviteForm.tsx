@@ -1,4 +1,4 @@
-import { useId, useState, type FormEvent } from 'react';
+import { useId, useState } from 'react';
 import { Button } from '../app/ui/Button';
 import { Field } from '../app/ui/Field';
 import { Select } from '../app/ui/Select';
@@ -20,8 +20,7 @@ export function InviteForm({
   const [email, setEmail] = useState('');
   const [level, setLevel] = useState<AccessLevel>('VIEWER');
 
-  const onSubmit = async (event: FormEvent) => {
-    event.preventDefault();
+  const onSubmit = async () => {
     if (await act(() => sendInvite(email, level), true)) setEmail('');
   };
 
@@ -32,7 +31,10 @@ export function InviteForm({
       </h3>
       <form
         className="household-section-row household-invite-form"
-        onSubmit={(event) => void onSubmit(event)}
+        onSubmit={(event) => {
+          event.preventDefault();
+          void onSubmit();
+        }}
       >
         <Field label="Email address" className="household-invite-email">
           <input

@@ -1,4 +1,4 @@
-import { useState, type FormEvent } from 'react';
+import { useState } from 'react';
 import { Button } from '../app/ui/Button';
 import { Field } from '../app/ui/Field';
 import { useAction } from '../app/ui/useAction';
@@ -20,8 +20,7 @@ export function NameCard({ name, onRenamed }: { name: string; onRenamed: () => u
     setTyped(name);
   }
 
-  const onSubmit = async (event: FormEvent) => {
-    event.preventDefault();
+  const onSubmit = async () => {
     const trimmed = typed.trim();
     if (trimmed === '') {
       setError('Household name cannot be empty.');
@@ -38,7 +37,10 @@ export function NameCard({ name, onRenamed }: { name: string; onRenamed: () => u
   return (
     <form
       className="household-card household-name-form"
-      onSubmit={(event) => void onSubmit(event)}
+      onSubmit={(event) => {
+        event.preventDefault();
+        void onSubmit();
+      }}
       noValidate
     >
       <Field label="Household name" error={error} className="household-name-field">
