@@ -1,7 +1,7 @@
 import { randomUUID } from 'node:crypto';
 import type { FastifyBaseLogger, FastifyPluginAsync, FastifyReply, FastifyRequest } from 'fastify';
 import { HttpError } from '../platform/errors.js';
-import { findUsableInvite, markInviteUsed } from '../household/invites.js';
+import { findUsableInvite, joinHousehold, markInviteUsed } from '../household/invites.js';
 import { AttemptLimiter, CLIENT_ADDRESS_POLICY, sendTooManyAttempts } from '../platform/limiter.js';
 import { appLink } from './email-links.js';
 import { emailSender } from '../demo/outbox.js';
@@ -149,9 +149,7 @@ const account: FastifyPluginAsync = async (app) => {
         } else if (!invite || !markInviteUsed(db, invite.id, userId, now)) {
           throw invalidInvite();
         } else if (invite.kind === 'household' && invite.householdId && invite.role) {
-          db.prepare(
-            'INSERT INTO household_members (household_id, user_id, role, joined_at) VALUES (?, ?, ?, ?)',
-          ).run(invite.householdId, userId, invite.role, at);
+          joinHousehold(db, invite.householdId, userId, invite.role, now);
         }
         sendVerificationEmail(request.log, { id: userId, name, email }, now);
       })();

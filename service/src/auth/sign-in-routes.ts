@@ -1,4 +1,5 @@
 import type { FastifyPluginAsync, FastifyReply, FastifyRequest } from 'fastify';
+import { acceptHouseholdInvite } from '../household/invites.js';
 import { parseCookies, serializeCookie } from '../platform/cookies.js';
 import { HttpError } from '../platform/errors.js';
 import { ACCOUNT_POLICY, AttemptLimiter, CLIENT_ADDRESS_POLICY, sendTooManyAttempts } from '../platform/limiter.js';
@@ -81,8 +82,12 @@ const auth: FastifyPluginAsync = async (app) => {
    */
   const codes = new AttemptLimiter(ACCOUNT_POLICY);
 
-  /** Starts a session and hands its token to the client. */
+  /**
+   * Starts a session and hands its token to the client. An account in no household first joins
+   * the household it was invited to, if any.
+   */
   function signIn(reply: FastifyReply, user: UserRecord) {
+    acceptHouseholdInvite(app.db, user, app.now());
     const { token } = createSession(app.db, user.id, { now: app.now() });
     reply.header('set-auth-token', token);
     return { twoFactorRedirect: false, user: toSessionUser(user, app.publicOrigin()) };

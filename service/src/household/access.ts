@@ -1,6 +1,6 @@
 import type { FastifyRequest } from 'fastify';
 import { HttpError } from '../platform/errors.js';
-import type { HouseholdRole } from './households.js';
+import type { HouseholdRole } from './schemas.js';
 import { requireUser, type SignedIn } from '../auth/sessions.js';
 
 export interface HouseholdAccess extends SignedIn {
@@ -28,5 +28,15 @@ export function requireHousehold(request: FastifyRequest): HouseholdAccess {
 export function requireWriter(request: FastifyRequest): HouseholdAccess {
   const access = requireHousehold(request);
   if (access.role === 'VIEWER') throw new HttpError(403, VIEW_ONLY_MESSAGE);
+  return access;
+}
+
+/**
+ * As `requireWriter`, for a change only the household's owner may make: members with edit
+ * access get a 403 with `message`.
+ */
+export function requireOwner(request: FastifyRequest, message: string): HouseholdAccess {
+  const access = requireWriter(request);
+  if (access.role !== 'OWNER') throw new HttpError(403, message);
   return access;
 }

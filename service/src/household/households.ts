@@ -1,35 +1,7 @@
 import type { Db } from '../platform/db.js';
+import type { Household, HouseholdInvite, HouseholdMember, HouseholdRole } from './schemas.js';
 
-export type HouseholdRole = 'OWNER' | 'MEMBER' | 'VIEWER';
-
-export interface HouseholdMember {
-  userId: string;
-  name: string;
-  email: string;
-  role: HouseholdRole;
-  joinedAt: string;
-}
-
-export interface HouseholdInvite {
-  id: string;
-  email: string | null;
-  role: Exclude<HouseholdRole, 'OWNER'>;
-  expiresAt: string;
-}
-
-/** A household as its members see it. */
-export interface Household {
-  householdId: string;
-  name: string;
-  createdAt: string;
-  /** The role of the user asking. */
-  viewerRole: HouseholdRole;
-  viewerUserId: string;
-  /** Everyone in the household: the owner first, then by the time they joined. */
-  members: HouseholdMember[];
-  /** Household invites neither accepted nor revoked, oldest first. */
-  invites: HouseholdInvite[];
-}
+export type { Household, HouseholdInvite, HouseholdMember, HouseholdRole } from './schemas.js';
 
 /** The household of `userId`, or null when the user belongs to none. */
 export function findHouseholdOf(db: Db, userId: string): Household | null {
@@ -54,7 +26,7 @@ export function findHouseholdOf(db: Db, userId: string): Household | null {
     .prepare(
       `SELECT id, email, role, expires_at AS expiresAt FROM invites
         WHERE household_id = ? AND kind = 'household' AND used_at IS NULL AND revoked_at IS NULL
-        ORDER BY created_at, id`,
+        ORDER BY created_at, rowid`,
     )
     .all(own.id) as HouseholdInvite[];
 

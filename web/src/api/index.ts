@@ -22,7 +22,7 @@ export {
 export { apiUrl } from './apiUrl';
 export { connectedFetch, isOffline, onOfflineChange, probeHealth } from './connectivity';
 export { setReadOnlyReason } from './readOnly';
-export { apiRequest, jsonRequest } from './request';
+export { apiRequest, jsonRequest, onAccessRefused } from './request';
 export { adminAuthPost, authPost } from './auth';
 export { withCursor, withQuery, type QueryValue } from './query';
 export { refreshOnReturn } from './refreshOnReturn';

@@ -205,7 +205,7 @@ describe('read-only guard', () => {
     ['GET', '/api/no-such-list', false],
     [undefined, '/api/no-such-list', false],
     ['POST', '/api/profile/name', false],
-    ['POST', '/api/household/invites', false],
+    ['POST', '/api/household/no-such-route', false],
     ['DELETE', '/api/admin/users/u-1', false],
     ['PATCH', '/api/notifications/n-1', false],
   ])('for a viewer, %s %s is refused: %s', async (method, path, refused) => {

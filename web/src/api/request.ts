@@ -20,12 +20,27 @@ async function messageOf(response: Response): Promise<string> {
   return `HTTP ${String(response.status)}`;
 }
 
+const refusalListeners = new Set<() => void>();
+
+/**
+ * Adds a listener called whenever the service answers a request with 403 (other than the
+ * household's own load, whose 403 means "no household"): the caller's access may have changed
+ * since the household was loaded. Returns the operation that removes it.
+ */
+export function onAccessRefused(listener: () => void): () => void {
+  refusalListeners.add(listener);
+  return () => {
+    refusalListeners.delete(listener);
+  };
+}
+
 /**
  * Calls the service at `path` with the session's headers and returns the parsed JSON body, or
  * nothing (undefined) for 202 and 204. Raises `ReadOnlyError` (without calling) for a write the
  * read-only guard refuses, `OfflineError` when no answer arrives, `UnauthorizedError` on 401 (the
- * session token is dropped, unless a newer one arrived meanwhile) and `ApiError` on any other non-success status. A success whose body
- * is not JSON fails with the parse failure.
+ * session token is dropped, unless a newer one arrived meanwhile) and `ApiError` on any other
+ * non-success status (a 403 is told to the `onAccessRefused` listeners first). A success whose
+ * body is not JSON fails with the parse failure.
  */
 export async function apiRequest<T = unknown>(path: string, options: RequestInit = {}): Promise<T> {
   const refusal = readOnlyRefusal(path, options.method);
@@ -37,7 +52,13 @@ export async function apiRequest<T = unknown>(path: string, options: RequestInit
     void clearTokenIfCurrent(sent);
     throw new UnauthorizedError();
   }
-  if (!response.ok) throw new ApiError(await messageOf(response), response.status);
+  if (!response.ok) {
+    const failure = new ApiError(await messageOf(response), response.status);
+    if (response.status === 403 && path !== '/api/household') {
+      for (const listener of [...refusalListeners]) listener();
+    }
+    throw failure;
+  }
   if (response.status === 202 || response.status === 204) return undefined as T;
   return (await response.json()) as T;
 }

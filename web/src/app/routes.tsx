@@ -34,6 +34,7 @@ const BudgetsPage = lazy(() => import('../planning/budgets/BudgetsPage'));
 const SavingsPage = lazy(() => import('../planning/savings/SavingsPage'));
 const ReportsPage = lazy(() => import('../planning/reports/ReportsPage'));
 const ProfilePage = lazy(() => import('../profile/ProfilePage'));
+const HouseholdPage = lazy(() => import('../household/HouseholdPage'));
 
 /** Feature screens mount here as they are built; until then the frame's main area stays empty. */
 const featurePaths = ['/notifications'];
@@ -161,7 +162,14 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
                     </Suspense>
                   ),
                 },
-                { path: 'household', element: null },
+                {
+                  path: 'household',
+                  element: (
+                    <Suspense fallback={null}>
+                      <HouseholdPage />
+                    </Suspense>
+                  ),
+                },
                 { path: 'notifications', element: null },
               ],
             },

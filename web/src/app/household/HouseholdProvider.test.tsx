@@ -2,7 +2,7 @@ import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TEST_PASSWORD } from '../../../../service/test/support/helpers';
-import { authPost, clearToken, ReadOnlyError } from '../../api';
+import { authPost, clearToken, jsonRequest, ReadOnlyError } from '../../api';
 import { readOnlyRefusal } from '../../api/readOnly';
 import { startLocalService } from '../../test/localService';
 import { ReadOnlyArea } from '../ReadOnlyArea';
@@ -75,11 +75,11 @@ beforeEach(async () => {
   await clearToken();
 });
 afterEach(() => {
-  service.app.db
-    .prepare(
-      "UPDATE household_members SET role = 'VIEWER' WHERE user_id = (SELECT id FROM users WHERE email = ?)",
-    )
-    .run('viewer@fenmor.local');
+  const setRole = service.app.db.prepare(
+    'UPDATE household_members SET role = ? WHERE user_id = (SELECT id FROM users WHERE email = ?)',
+  );
+  setRole.run('VIEWER', 'viewer@fenmor.local');
+  setRole.run('MEMBER', 'member@fenmor.local');
 });
 
 describe('household context', () => {
@@ -142,6 +142,36 @@ describe('household context', () => {
     expect(writeRefused()).toBe(false);
     expect(screen.getByRole('button', { name: 'Add budget' })).toBeEnabled();
     expect(screen.getByRole('button', { name: 'Delete budget' })).toBeDisabled();
+  });
+
+  it('loads again when the service refuses a request, and the frame follows the new role', async () => {
+    await signIn('member@fenmor.local');
+    render(
+      <HouseholdProvider>
+        <Probe />
+      </HouseholdProvider>,
+    );
+    await settled();
+    expect(state().role).toBe('MEMBER');
+    const loads = () => service.seen.filter((line) => line === 'GET /api/household').length;
+    const before = loads();
+
+    // Made view-only behind the page's back: its next write is refused by the service.
+    service.app.db
+      .prepare(
+        "UPDATE household_members SET role = 'VIEWER' WHERE user_id = (SELECT id FROM users WHERE email = ?)",
+      )
+      .run('member@fenmor.local');
+    const goal = { name: 'Boat', targetCents: 50_000, targetDate: null };
+    await expect(jsonRequest('/api/plaid/savings/goals', 'POST', goal)).rejects.toMatchObject({
+      status: 403,
+    });
+    await vi.waitFor(() => {
+      expect(state().role).toBe('VIEWER');
+    });
+    expect(loads()).toBe(before + 1);
+    expect(writeRefused()).toBe(true);
+    expect(screen.getByRole('button', { name: 'Add budget' })).toBeDisabled();
   });
 
   it.each([

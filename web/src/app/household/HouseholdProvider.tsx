@@ -13,6 +13,7 @@ import {
   apiRequest,
   errorMessage,
   isOffline,
+  onAccessRefused,
   onOfflineChange,
   refreshOnReturn,
   setReadOnlyReason,
@@ -32,7 +33,8 @@ interface LoadState {
  * Loads the signed-in user's household when it is mounted and again on `reload`, and keeps the
  * API client's read-only reason in step with the user's role: view-only members may not write.
  * Until a load succeeds nobody knows the role, so writes are held back meanwhile; after a failed
- * load the household loads again when the connection returns and when the window comes back.
+ * load the household loads again when the connection returns and when the window comes back. It
+ * also loads again whenever the service refuses a request with 403.
  */
 export function HouseholdProvider({ children }: { children: ReactNode }) {
   const [state, setState] = useState<LoadState>({
@@ -80,6 +82,10 @@ export function HouseholdProvider({ children }: { children: ReactNode }) {
       setReadOnlyReason(null);
     };
   }, [load]);
+
+  // A request the service refused with 403: the user's access may have changed since the load
+  // (made view-only, or removed from the household), so the frame follows at once.
+  useEffect(() => onAccessRefused(() => void reload()), [reload]);
 
   // The last load failed for a reason other than "no household": try again on the way back.
   const failed = !state.loading && state.data === null && !state.noMembership;
