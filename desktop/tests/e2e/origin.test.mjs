@@ -127,23 +127,25 @@ describe('the bridge belongs to the app alone', () => {
       value(await driver.invoke('write_session_token', { token: 'live-session-token' }));
       value(
         await driver.run(`
-          const sandboxed = document.createElement('iframe');
-          sandboxed.id = 'sandboxed';
-          sandboxed.setAttribute('sandbox', 'allow-scripts');
-          sandboxed.srcdoc = '<!doctype html><p>sandboxed</p>';
-          const blob = document.createElement('iframe');
-          blob.id = 'blob';
-          blob.src = URL.createObjectURL(new Blob(['<!doctype html><p>blob</p>'], { type: 'text/html' }));
-          const loaded = (frame) => new Promise((done) => (frame.onload = done));
-          const both = Promise.all([loaded(sandboxed), loaded(blob)]);
-          document.body.append(sandboxed, blob);
-          await both;
+          // The app's page policy lets frames show blob: addresses only; sandboxed, such a frame
+          // has an opaque origin.
+          const frame = (id, sandbox) => {
+            const element = document.createElement('iframe');
+            element.id = id;
+            if (sandbox) element.setAttribute('sandbox', 'allow-scripts');
+            element.src = URL.createObjectURL(new Blob(['<!doctype html><p>' + id + '</p>'], { type: 'text/html' }));
+            return element;
+          };
+          const frames = [frame('sandboxed', true), frame('blob', false)];
+          const loaded = Promise.all(frames.map((element) => new Promise((done) => (element.onload = done))));
+          document.body.append(...frames);
+          await loaded;
           return null;`),
       );
       for (const [id, origin] of [['sandboxed', 'null'], ['blob', 'fenmor-app://localhost']]) {
         const frame = await driver.command('POST', '/element', { using: 'css selector', value: `#${id}` });
         await driver.command('POST', '/frame', { id: { [ELEMENT]: frame[ELEMENT] } });
-        assert.equal(value(await driver.run('return location.protocol + origin;')), `${id === 'blob' ? 'blob:' : 'about:'}${origin}`);
+        assert.equal(value(await driver.run('return location.protocol + origin;')), `blob:${origin}`);
         // The frame posts to the channel it can see, each command with empty arguments, one at
         // a time; a key it might guess is no better.
         const replies = value(
@@ -154,16 +156,17 @@ describe('the bridge belongs to the app alone', () => {
             for (const cmd of a[0]) {
               for (const key of [undefined, '', '0'.repeat(64)]) {
                 const reply = await channel.postMessage({ cmd, args: {}, key }).catch((e) => ({ thrown: String(e) }));
-                replies[cmd + ' ' + String(key)] = JSON.stringify(reply);
+                replies[cmd + ' ' + String(key)] = reply;
               }
             }
             return replies;`,
             COMMANDS,
           ),
         );
-        const refusal = JSON.stringify({ ok: false, error: 'this page has no access to the shell' });
+        const refusal = { ok: false, error: 'this page has no access to the shell' };
         assert.notEqual(replies, 'no channel', `the ${id} frame has no channel to try`);
-        for (const [call, reply] of Object.entries(replies)) assert.equal(reply, refusal, `${id} frame: ${call}`);
+        assert.equal(Object.keys(replies).length, COMMANDS.length * 3);
+        for (const [call, reply] of Object.entries(replies)) assert.deepEqual(reply, refusal, `${id} frame: ${call}`);
         await driver.command('POST', '/frame/parent', {});
       }
       // The app's own top frame still has the shell, and the token is untouched.
