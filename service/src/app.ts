@@ -16,7 +16,7 @@ import { pathOf } from './platform/request-path.js';
 import { HOUSEKEEPING_INTERVAL_MS, pruneExpired } from './housekeeping.js';
 import { routePlugins } from './routes.js';
 import { demoSettingsOf, seedDemoData } from './demo/seed.js';
-import { parseBearer } from './auth/sessions.js';
+import { parseBearer, type SessionKind } from './auth/sessions.js';
 import { registerWebSession } from './auth/web-session.js';
 
 declare module 'fastify' {
@@ -34,8 +34,10 @@ declare module 'fastify' {
     publicOrigin(): string;
   }
   interface FastifyRequest {
-    /** The token of "authorization: Bearer <token>", or null. */
+    /** The token of "authorization: Bearer <token>" (or of the browser build's cookie), or null. */
     sessionToken: string | null;
+    /** How `sessionToken` came: a bearer token, or the browser build's cookie. */
+    sessionKind: SessionKind;
     /** The "x-two-factor-token" header, or null. */
     twoFactorToken: string | null;
   }
@@ -324,6 +326,7 @@ export async function buildApp(config: ServiceConfig, options: BuildOptions = {}
   });
 
   app.decorateRequest('sessionToken', null);
+  app.decorateRequest('sessionKind', 'bearer');
   app.decorateRequest('twoFactorToken', null);
   app.addHook('onRequest', async (request) => {
     request.sessionToken = parseBearer(request.headers.authorization);

@@ -36,10 +36,29 @@ export function openLogFile(path: string): LogFile {
   } catch (error) {
     throw new StartupError(`Cannot open the log file ${path}: ${causeOf(error)}.`);
   }
+  return logFileOn(fd);
+}
+
+/**
+ * The log written to the open file `fd`. A line that cannot be written (the disk is full) is
+ * dropped and never thrown: the request it is about, its data and its answer come first. The
+ * next line that can be written is preceded by one that says how many were lost.
+ */
+export function logFileOn(fd: number): LogFile {
   let open = true;
+  let lost = 0;
   return {
     write(line) {
-      if (open) writeSync(fd, line);
+      if (!open) return;
+      try {
+        if (lost > 0) {
+          writeSync(fd, `${JSON.stringify({ level: 40, time: Date.now(), msg: `${lost} log lines were lost: the log file could not be written` })}\n`);
+          lost = 0;
+        }
+        writeSync(fd, line);
+      } catch {
+        lost += 1;
+      }
     },
     close() {
       if (!open) return;

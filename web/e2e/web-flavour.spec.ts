@@ -1,5 +1,6 @@
 // The browser build (web/dist-web) in an ordinary tab, served by the local service from its own
 // origin: no shell, no stand-in, the session in the service's cookie, the bank's page in a new tab.
+import { createServer, type Server } from 'node:http';
 import { expect, test, type BrowserContext, type Page } from '@playwright/test';
 import { DEMO_PASSWORD, startWebService, type RunningService } from './support/service';
 
@@ -94,6 +95,93 @@ test('a reload keeps the session, which page scripts cannot read', async ({ page
   await page.reload();
   await expect(page).toHaveURL(/\/login/);
   await expect(page.getByRole('heading', { name: 'Welcome back' })).toBeVisible();
+});
+
+/**
+ * A page on another loopback port, as a program there would serve it: it keeps the cookies the
+ * browser sends it, plants a session cookie of its own (from the server and from its script) and
+ * tries to write with the owner's session.
+ */
+async function startOtherPort(plantedToken: string): Promise<{ url: string; received: string[]; stop(): Promise<void> }> {
+  const received: string[] = [];
+  const server: Server = createServer((request, response) => {
+    received.push(request.headers.cookie ?? '');
+    response.writeHead(200, {
+      'content-type': 'text/html',
+      'set-cookie': `fenmor_session=${plantedToken}; Path=/api; HttpOnly; SameSite=Lax`,
+    });
+    response.end(`<!doctype html><title>another port</title><script>
+      document.cookie = 'fenmor_session=from-a-script; path=/api/auth';
+      document.cookie = 'fenmor_session=from-a-script; path=/';
+      const write = (init) =>
+        fetch(${JSON.stringify(serviceUrl())} + '/api/plaid/categories', { method: 'POST', credentials: 'include', ...init })
+          .then(() => 'sent', () => 'failed');
+      Promise.all([
+        write({ mode: 'no-cors', headers: { 'content-type': 'text/plain' }, body: '{"name":"Planted from another port"}' }),
+        write({ headers: { 'content-type': 'application/json' }, body: '{"name":"Planted from another port"}' }),
+      ]).then(() => { document.title = 'done'; });
+    </script>`);
+  });
+  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const address = server.address();
+  if (!address || typeof address === 'string') throw new Error('no port');
+  return {
+    url: `http://127.0.0.1:${String(address.port)}/`,
+    received,
+    stop: () => new Promise((resolve) => server.close(() => resolve())),
+  };
+}
+
+test('a page on another loopback port can neither act with the session nor replace it', async ({
+  page,
+  context,
+}) => {
+  // The other program's own cookie session (a program outside a browser can sign in so).
+  const planted = await fetch(`${serviceUrl()}/api/auth/sign-in/email`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json', 'sec-fetch-site': 'same-origin' },
+    body: JSON.stringify({ email: 'member@fenmor.local', password: DEMO_PASSWORD }),
+  });
+  const plantedToken = /^fenmor_session=([^;]+)/.exec(planted.headers.get('set-cookie') ?? '')?.[1];
+  expect(plantedToken).toBeTruthy();
+
+  await signIn(page);
+  const other = await startOtherPort(plantedToken!);
+  try {
+    const visit = await context.newPage();
+    await visit.goto(other.url);
+    await expect(visit).toHaveTitle('done');
+
+    // The browser handed the owner's cookie to the other port; as a bearer token it is worth nothing.
+    const stolen = /(?:^|; )fenmor_session=([^;]+)/.exec(other.received[0] ?? '')?.[1];
+    expect(stolen).toBeTruthy();
+    const asBearer = await fetch(`${serviceUrl()}/api/plaid/categories`, {
+      headers: { authorization: `Bearer ${stolen!}` },
+    });
+    expect(asBearer.status).toBe(401);
+    await visit.close();
+
+    // Its script could not overwrite the HttpOnly cookie; the copies it and its server added
+    // beside it make the app ask for a fresh sign-in instead of taking the other session.
+    await page.goto(`${serviceUrl()}/accounts`);
+    await expect(page).toHaveURL(/\/login/);
+    await signIn(page);
+    const session = await page.evaluate(() =>
+      fetch('/api/auth/get-session').then((res) => res.json() as Promise<{ user: { email: string } }>),
+    );
+    expect(session.user.email).toBe('demo@fenmor.local');
+    const cookies = (await context.cookies(serviceUrl())).filter((cookie) => cookie.name === 'fenmor_session');
+    expect(cookies).toHaveLength(1);
+    expect(cookies[0]).toMatchObject({ path: '/', httpOnly: true });
+
+    // Nothing was written with the owner's session from the other port.
+    const names = await page.evaluate(() =>
+      fetch('/api/plaid/categories').then((res) => res.json() as Promise<string[]>),
+    );
+    expect(names).not.toContain('Planted from another port');
+  } finally {
+    await other.stop();
+  }
 });
 
 test('a bank linked in a new tab shows on the Accounts page, and the tab says so', async ({

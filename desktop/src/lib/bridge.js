@@ -1,18 +1,26 @@
-// Injected by the shell into the main window's page before any page script.
+// Injected by the shell into the top frame of the main window's page before
+// any page script, as a function the shell calls with the window's bridge key.
 // It exposes the bridge as window.__FENMOR__ and adds the window-drag regions.
-(() => {
+//
+// Every message carries the key, and the shell refuses those without it. The
+// key lives only in this closure: frames inside the page get no copy of this
+// script, so their own messages to the channel are refused. The channel's
+// postMessage is taken now, before page scripts run, so none of them can put
+// itself between this closure and the channel.
+(key) => {
   'use strict';
   if (window.__FENMOR__) return;
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers.fenmor;
   if (!channel) return;
+  const post = channel.postMessage.bind(channel);
 
   const asText = (e) => (typeof e === 'string' ? e : (e && e.message) || String(e));
 
   // Every reply is {ok, value} or {ok: false, error}; a failure rejects with
   // the plain error text.
   const invoke = (cmd, args) =>
-    channel.postMessage({ cmd: String(cmd), args: args == null ? {} : args }).then(
+    post({ cmd: String(cmd), args: args == null ? {} : args, key }).then(
       (reply) => {
         if (reply && reply.ok) return reply.value === undefined ? null : reply.value;
         throw reply ? reply.error : 'the shell sent no reply';
@@ -100,4 +108,4 @@
   );
 
   invoke('bridge.ready').catch(() => {});
-})();
+}

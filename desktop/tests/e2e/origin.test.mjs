@@ -1,4 +1,5 @@
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 
@@ -16,6 +17,14 @@ after(async () => {
 });
 
 const withShell = (options, body) => withShellOn(display, options, body);
+
+// Every command name the shell registers (its own commands, the session-token ones and the
+// built-in operations), read from the sources so that a new one is covered too.
+const COMMANDS = ['../../src/lib/shell.cpp', '../../src/lib/session_token.cpp'].flatMap((file) => [
+  ...readFileSync(new URL(file, import.meta.url), 'utf8').matchAll(/\b(?:add_sync|add|on_window)\("([a-z_.]+)"/g),
+].map((match) => match[1]));
+
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 // Another origin on loopback: records every path requested.
 function startSite() {
@@ -109,6 +118,59 @@ describe('the bridge belongs to the app alone', () => {
       assert.ok(!site.requested.includes('/from-script') && !site.requested.includes('/from-link'), 'a pop-up loaded');
       assert.deepEqual(opened(), []);
       value(await driver.invoke('close_link_window'));
+    });
+  });
+
+  test('a sandboxed frame and a blob: frame in the app page get a refusal from every command', async () => {
+    assert.ok(COMMANDS.includes('read_session_token') && COMMANDS.includes('window.close') && COMMANDS.includes('bridge.ready'));
+    await withShell({}, async (driver) => {
+      value(await driver.invoke('write_session_token', { token: 'live-session-token' }));
+      value(
+        await driver.run(`
+          // The app's page policy lets frames show blob: addresses only; sandboxed, such a frame
+          // has an opaque origin.
+          const frame = (id, sandbox) => {
+            const element = document.createElement('iframe');
+            element.id = id;
+            if (sandbox) element.setAttribute('sandbox', 'allow-scripts');
+            element.src = URL.createObjectURL(new Blob(['<!doctype html><p>' + id + '</p>'], { type: 'text/html' }));
+            return element;
+          };
+          const frames = [frame('sandboxed', true), frame('blob', false)];
+          const loaded = Promise.all(frames.map((element) => new Promise((done) => (element.onload = done))));
+          document.body.append(...frames);
+          await loaded;
+          return null;`),
+      );
+      for (const [id, origin] of [['sandboxed', 'null'], ['blob', 'fenmor-app://localhost']]) {
+        const frame = await driver.command('POST', '/element', { using: 'css selector', value: `#${id}` });
+        await driver.command('POST', '/frame', { id: { [ELEMENT]: frame[ELEMENT] } });
+        assert.equal(value(await driver.run('return location.protocol + origin;')), `blob:${origin}`);
+        // The frame posts to the channel it can see, each command with empty arguments, one at
+        // a time; a key it might guess is no better.
+        const replies = value(
+          await driver.run(
+            `const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.fenmor;
+            if (!channel) return 'no channel';
+            const replies = {};
+            for (const cmd of a[0]) {
+              for (const key of [undefined, '', '0'.repeat(64)]) {
+                const reply = await channel.postMessage({ cmd, args: {}, key }).catch((e) => ({ thrown: String(e) }));
+                replies[cmd + ' ' + String(key)] = reply;
+              }
+            }
+            return replies;`,
+            COMMANDS,
+          ),
+        );
+        const refusal = { ok: false, error: 'this page has no access to the shell' };
+        assert.notEqual(replies, 'no channel', `the ${id} frame has no channel to try`);
+        assert.equal(Object.keys(replies).length, COMMANDS.length * 3);
+        for (const [call, reply] of Object.entries(replies)) assert.deepEqual(reply, refusal, `${id} frame: ${call}`);
+        await driver.command('POST', '/frame/parent', {});
+      }
+      // The app's own top frame still has the shell, and the token is untouched.
+      assert.equal(value(await driver.invoke('read_session_token')), 'live-session-token');
     });
   });
 

@@ -2,7 +2,7 @@ import { randomUUID } from 'node:crypto';
 import type { FastifyBaseLogger, FastifyPluginAsync, FastifyReply, FastifyRequest } from 'fastify';
 import { HttpError } from '../platform/errors.js';
 import { findUsableInvite, joinHousehold, markInviteUsed } from '../household/invites.js';
-import { AttemptLimiter, CLIENT_ADDRESS_POLICY, sendTooManyAttempts } from '../platform/limiter.js';
+import { AttemptLimiter, CLIENT_ADDRESS_POLICY, sendTooManyAttempts, type LimiterPolicy } from '../platform/limiter.js';
 import { appLink } from './email-links.js';
 import { emailSender } from '../demo/outbox.js';
 import { hashPassword } from './passwords.js';
@@ -30,6 +30,17 @@ export function checkPassword(password: string): void {
   }
 }
 
+/**
+ * Verification e-mails per address: three, then a minute's wait, doubling up to an hour; forgotten
+ * after a quiet hour.
+ */
+export const VERIFICATION_EMAIL_POLICY: LimiterPolicy = {
+  maxFailures: 3,
+  firstLockoutMs: 60_000,
+  maxLockoutMs: 60 * 60_000,
+  forgetAfterMs: 60 * 60_000,
+};
+
 const account: FastifyPluginAsync = async (app) => {
   const { db } = app;
   const sendEmail = emailSender(db, app.serviceConfig);
@@ -37,13 +48,14 @@ const account: FastifyPluginAsync = async (app) => {
   const lookups = new AttemptLimiter(CLIENT_ADDRESS_POLICY);
   /** Reset requests per client address: each may send an e-mail. */
   const resetRequests = new AttemptLimiter(CLIENT_ADDRESS_POLICY);
+  /** Requests to send a verification e-mail again, per e-mail address (with an account or not). */
+  const verificationRequests = new AttemptLimiter(VERIFICATION_EMAIL_POLICY);
 
   /**
-   * Counts a request against `limiter` for its client address. Once the address has used up its
-   * requests, answers 429 for a while and returns true.
+   * Counts a request against `limiter` for `key` (its client address unless given). Once the key
+   * has used up its requests, answers 429 for a while and returns true.
    */
-  function overLimit(limiter: AttemptLimiter, request: FastifyRequest, reply: FastifyReply): boolean {
-    const key = `address:${request.ip}`;
+  function overLimit(limiter: AttemptLimiter, request: FastifyRequest, reply: FastifyReply, key = `address:${request.ip}`): boolean {
     const now = app.now();
     const wait = limiter.retryAfterMs(key, now);
     if (wait > 0) {
@@ -187,7 +199,9 @@ const account: FastifyPluginAsync = async (app) => {
         },
       },
     },
-    async (request) => {
+    async (request, reply) => {
+      const email = request.body.email.trim().toLowerCase();
+      if (overLimit(verificationRequests, request, reply, `email:${email}`)) return reply;
       const user = findUserByEmail(db, request.body.email);
       if (user && !user.emailVerified) sendVerificationEmail(request.log, user, app.now());
       return {};

@@ -6,6 +6,12 @@ import { USER_COLUMNS, toUserRecord, type UserRecord, type UserRow } from './use
 
 export const SESSION_TTL_MS = 7 * 24 * 60 * 60 * 1000;
 
+/**
+ * How a session's token travels: as "authorization: Bearer", or only in the browser build's
+ * cookie (web-session.ts). A token presented the other way is unknown.
+ */
+export type SessionKind = 'bearer' | 'cookie';
+
 export interface SessionRecord {
   userId: string;
   impersonatedBy: string | null;
@@ -29,6 +35,8 @@ export interface CreateSessionOptions {
   impersonatedBy?: string | null;
   /** The current time in ms (the service's clock); defaults to Date.now(). */
   now?: number;
+  /** Defaults to 'bearer'. */
+  kind?: SessionKind;
 }
 
 /** Starts a session for `userId` and returns the raw token (the database keeps only its hash). */
@@ -41,13 +49,21 @@ export function createSession(
   const now = options.now ?? Date.now();
   const expiresAt = new Date(now + (options.ttlMs ?? SESSION_TTL_MS)).toISOString();
   db.prepare(
-    'INSERT INTO sessions (token_hash, user_id, impersonated_by, expires_at, created_at) VALUES (?, ?, ?, ?, ?)',
-  ).run(hashToken(token), userId, options.impersonatedBy ?? null, expiresAt, new Date(now).toISOString());
+    'INSERT INTO sessions (token_hash, user_id, impersonated_by, expires_at, created_at, kind) VALUES (?, ?, ?, ?, ?, ?)',
+  ).run(hashToken(token), userId, options.impersonatedBy ?? null, expiresAt, new Date(now).toISOString(), options.kind ?? 'bearer');
   return { token, expiresAt };
 }
 
-/** The user and session for a token, or null when the token is unknown or expired at `now`. */
-export function lookupSession(db: Db, token: string | null | undefined, now: number = Date.now()): SignedIn | null {
+/**
+ * The user and session for a token presented as `kind`, or null when the token is unknown,
+ * expired at `now`, or belongs to a session of the other kind.
+ */
+export function lookupSession(
+  db: Db,
+  token: string | null | undefined,
+  now: number = Date.now(),
+  kind: SessionKind = 'bearer',
+): SignedIn | null {
   if (!token) return null;
   const userColumns = USER_COLUMNS.split(', ')
     .map((column) => `u.${column}`)
@@ -57,9 +73,9 @@ export function lookupSession(db: Db, token: string | null | undefined, now: num
       `SELECT ${userColumns}, s.impersonated_by AS s_impersonated_by, s.expires_at AS s_expires_at,
               s.created_at AS s_created_at
          FROM sessions s JOIN users u ON u.id = s.user_id
-        WHERE s.token_hash = ? AND s.expires_at > ?`,
+        WHERE s.token_hash = ? AND s.expires_at > ? AND s.kind = ?`,
     )
-    .get(hashToken(token), new Date(now).toISOString()) as
+    .get(hashToken(token), new Date(now).toISOString(), kind) as
     | (UserRow & { s_impersonated_by: string | null; s_expires_at: string; s_created_at: string })
     | undefined;
   if (!row) return null;
@@ -94,11 +110,11 @@ export function deleteExpiredSessions(db: Db, now: number = Date.now()): number 
 }
 
 /**
- * The signed-in user of a request (from its bearer token). Throws a 401 "Not signed in."
- * when the request has no token, or an unknown or expired one.
+ * The signed-in user of a request (from its bearer token or the browser build's cookie). Throws
+ * a 401 "Not signed in." when the request has no token, or an unknown or expired one.
  */
 export function requireUser(request: FastifyRequest): SignedIn {
-  const signedIn = lookupSession(request.server.db, request.sessionToken, request.server.now());
+  const signedIn = lookupSession(request.server.db, request.sessionToken, request.server.now(), request.sessionKind);
   if (!signedIn) throw new HttpError(401, 'Not signed in.');
   return signedIn;
 }

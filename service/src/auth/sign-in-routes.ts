@@ -4,6 +4,7 @@ import { parseCookies, serializeCookie } from '../platform/cookies.js';
 import { HttpError } from '../platform/errors.js';
 import { ACCOUNT_POLICY, AttemptLimiter, CLIENT_ADDRESS_POLICY, sendTooManyAttempts } from '../platform/limiter.js';
 import { hashPassword, verifyPassword } from './passwords.js';
+import { newSessionKind } from './web-session.js';
 import {
   SESSION_TTL_MS,
   createSession,
@@ -83,12 +84,12 @@ const auth: FastifyPluginAsync = async (app) => {
   const codes = new AttemptLimiter(ACCOUNT_POLICY);
 
   /**
-   * Starts a session and hands its token to the client. An account in no household first joins
-   * the household it was invited to, if any.
+   * Starts a session and hands its token to the client (the browser build's page: in its cookie).
+   * An account in no household first joins the household it was invited to, if any.
    */
-  function signIn(reply: FastifyReply, user: UserRecord) {
+  function signIn(request: FastifyRequest, reply: FastifyReply, user: UserRecord) {
     acceptHouseholdInvite(app.db, user, app.now());
-    const { token } = createSession(app.db, user.id, { now: app.now() });
+    const { token } = createSession(app.db, user.id, { now: app.now(), kind: newSessionKind(request) });
     reply.header('set-auth-token', token);
     return { twoFactorRedirect: false, user: toSessionUser(user, app.publicOrigin()) };
   }
@@ -143,7 +144,7 @@ const auth: FastifyPluginAsync = async (app) => {
           return { twoFactorRedirect: true };
         }
       }
-      return signIn(reply, user);
+      return signIn(request, reply, user);
     },
   );
 
@@ -225,7 +226,7 @@ const auth: FastifyPluginAsync = async (app) => {
             }),
           );
         }
-        return signIn(reply, user);
+        return signIn(request, reply, user);
       },
     );
   }
@@ -245,7 +246,7 @@ const auth: FastifyPluginAsync = async (app) => {
   app.get('/api/auth/get-session', async (request, reply) => {
     const now = app.now();
     const token = request.sessionToken;
-    const signedIn = lookupSession(app.db, token, now);
+    const signedIn = lookupSession(app.db, token, now, request.sessionKind);
     if (!token || !signedIn) return { user: null, session: null };
 
     // A session in use is kept alive: past half its life it gets a full lifetime again.
@@ -263,7 +264,8 @@ const auth: FastifyPluginAsync = async (app) => {
   });
 
   app.post('/api/auth/sign-out', async (request) => {
-    if (request.sessionToken) deleteSession(app.db, request.sessionToken);
+    const token = request.sessionToken;
+    if (token && lookupSession(app.db, token, app.now(), request.sessionKind)) deleteSession(app.db, token);
     return {};
   });
 };

@@ -1,4 +1,4 @@
-import { accessSync, chmodSync, closeSync, constants, mkdirSync, openSync } from 'node:fs';
+import { accessSync, chmodSync, closeSync, constants, mkdirSync, openSync, realpathSync } from 'node:fs';
 import { dirname } from 'node:path';
 import Database from 'better-sqlite3';
 import { StartupError } from './errors.js';
@@ -153,14 +153,20 @@ function isBusy(error: unknown): boolean {
 
 /**
  * Makes this process the one service that writes to the database at `path`, until the returned
- * function releases it. The claim is a write lock held on a small lock database beside it
- * (`<path>.lock`), which also names the holder; the system drops the lock when the process ends
+ * function releases it. The claim is a write lock held on a small lock database beside the file
+ * itself (`<path>.lock`, with every link in `path` resolved, so that one file has one lock however
+ * it is reached), which also names the holder; the system drops the lock when the process ends
  * however it ends, so a crash leaves nothing to clean up. A second claim, from this process or
  * another, throws a StartupError naming the file and the holder.
  */
 export function claimDatabase(path: string, owner: DatabaseOwner, now: number = Date.now()): () => void {
-  const lockPath = `${path}.lock`;
   preparePrivateFiles(path);
+  let lockPath: string;
+  try {
+    lockPath = `${realpathSync(path)}.lock`;
+  } catch (error) {
+    throw cannotOpen(path, causeOf(error));
+  }
   preparePrivateFiles(lockPath);
   let lock: Database.Database;
   try {

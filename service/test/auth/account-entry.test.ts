@@ -215,6 +215,31 @@ describe('verification e-mail', () => {
     expect((await verifyEmail(token)).status).toBe(400);
     expect((await fetch(`${service.url}/api/auth/verify-email`)).status).toBe(400);
   });
+
+  it('sends three in a row to one address, then answers 429 alike with or without an account, for a while', async () => {
+    const before = (await readOutbox(service)).length;
+    const send = (email: string) => postJson(service, '/api/auth/send-verification-email', { email });
+    const statuses = async (email: string, times: number) => {
+      const answers: number[] = [];
+      for (let i = 0; i < times; i++) answers.push((await send(email)).status);
+      return answers;
+    };
+    expect(await statuses('unverified@fenmor.local', 6)).toEqual([200, 200, 200, 429, 429, 429]);
+    expect(await statuses('Nobody@Fenmor.local ', 4)).toEqual([200, 200, 200, 429]);
+    const held = await send('unverified@fenmor.local');
+    expect(held.status).toBe(429);
+    expect(held.headers.get('retry-after')).toBe('60');
+    expect(await held.json()).toEqual({ message: 'Too many attempts. Try again in 60 seconds.', code: 'TOO_MANY_ATTEMPTS' });
+    expect((await readOutbox(service)).length).toBe(before + 3);
+    // Another address is not held up.
+    expect((await send('demo@fenmor.local')).status).toBe(200);
+
+    clock.advance(MINUTE + 1000);
+    expect(await statuses('unverified@fenmor.local', 1)).toEqual([200]);
+    expect((await readOutbox(service)).length).toBe(before + 4);
+    // The limit is forgotten after a quiet hour, for the tests that follow.
+    clock.advance(2 * 60 * MINUTE);
+  });
 });
 
 describe('password reset', () => {

@@ -1,11 +1,12 @@
 import { spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { openDatabase } from '../../src/platform/db.js';
 import { StartupError } from '../../src/platform/errors.js';
+import { logFileOn } from '../../src/start-up.js';
 import { hashToken } from '../../src/auth/sessions.js';
 import { DAY, sessionOf, testClock } from '../support/auth-helpers.js';
 import { TEST_PASSWORD, startService, type RunningService } from '../support/helpers.js';
@@ -192,6 +193,31 @@ describe('a full disk', SEEDING, () => {
     db.pragma(`max_page_count = ${pages * 4}`);
     expect((await api(service, owner, 'POST', `/api/plaid/items/${bank.id}/sync`)).status).toBe(200);
   });
+
+  it('answers 507 all the same when the log file is on the full disk too, and keeps answering', async () => {
+    const clock = testClock(Date.parse('2025-06-20T10:00:00Z'));
+    // Every write to /dev/full fails as on a full disk (ENOSPC).
+    const log = logFileOn(openSync('/dev/full', 'w'));
+    const service = await startOnFile(join(tempDir(), 'service.sqlite'), { now: clock.now, logLevel: 'info', logStream: log });
+    try {
+      const owner = await sessionOf(service, 'demo@fenmor.local');
+      const items = await api<Array<{ id: string; institutionName: string }>>(service, owner, 'GET', '/api/plaid/items');
+      expect(items.status).toBe(200);
+      const bank = items.body.find((item) => item.institutionName === 'First Platypus Bank')!;
+      clock.advance(5 * DAY);
+
+      const db = service.app.db;
+      const pages = db.pragma('page_count', { simple: true }) as number;
+      db.pragma(`max_page_count = ${pages}`);
+      const full = await api(service, owner, 'POST', `/api/plaid/items/${bank.id}/sync`);
+      expect(full).toEqual({ status: 507, body: { message: 'The disk is full, so the change was not saved. Free some space and try again.' } });
+
+      db.pragma(`max_page_count = ${pages * 4}`);
+      expect((await api(service, owner, 'POST', `/api/plaid/items/${bank.id}/sync`)).status).toBe(200);
+    } finally {
+      log.close();
+    }
+  });
 });
 
 describe('start-up failures', SEEDING, () => {
@@ -220,6 +246,25 @@ describe('start-up failures', SEEDING, () => {
         return path;
       },
       (path: string) => `Another Fenmor local service (process ${process.pid}, since `,
+    ],
+    [
+      'a database another service is using, reached through a link to the file',
+      async (dir: string) => {
+        await startOnFile(join(dir, 'service.sqlite'));
+        symlinkSync(join(dir, 'service.sqlite'), join(dir, 'linked.sqlite'));
+        return join(dir, 'linked.sqlite');
+      },
+      () => `Another Fenmor local service (process ${process.pid}, since `,
+    ],
+    [
+      'a database another service is using, reached through a link to its folder',
+      async (dir: string) => {
+        mkdirSync(join(dir, 'data'));
+        await startOnFile(join(dir, 'data', 'service.sqlite'));
+        symlinkSync(join(dir, 'data'), join(dir, 'linked-data'));
+        return join(dir, 'linked-data', 'service.sqlite');
+      },
+      () => `Another Fenmor local service (process ${process.pid}, since `,
     ],
   ])('print one line naming the path and the cause for %s, and exit 1', async (_case, setUp, expected) => {
     const path = await setUp(tempDir());

@@ -79,36 +79,90 @@ describe('the web client served from the service', () => {
 });
 
 describe('the browser build\'s session cookie', () => {
+  let service: RunningService;
+  beforeAll(async () => {
+    service = await startService();
+  });
+  afterAll(async () => {
+    await service?.close();
+  });
+
+  const own = { 'sec-fetch-site': 'same-origin' };
+
+  /** Signs the demo owner in from the own page and returns the "name=value" of its cookie. */
+  async function signInFromOwnPage(): Promise<string> {
+    const signIn = await fetch(`${service.url}/api/auth/sign-in/email`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', ...own },
+      body: JSON.stringify({ email: 'demo@fenmor.local', password: TEST_PASSWORD }),
+    });
+    expect(signIn.status).toBe(200);
+    // No token for page scripts: it is in the cookie alone.
+    expect(signIn.headers.get('set-auth-token')).toBeNull();
+    const setCookie = signIn.headers.get('set-cookie') ?? '';
+    expect(setCookie).toMatch(/^fenmor_session=[\w-]{20,}; Path=\/; Max-Age=604800; .*SameSite=Strict; HttpOnly$/);
+    return setCookie.split(';')[0]!;
+  }
+
+  const session = (headers: Record<string, string>) =>
+    fetch(`${service.url}/api/auth/get-session`, { headers }).then(
+      (res) => res.json() as Promise<{ user: { email: string } | null }>,
+    );
+
   it('keeps the session in an HttpOnly, SameSite=Strict cookie for the own origin only, and ends it on sign-out', async () => {
-    const service = await startService();
-    try {
-      const own = { 'sec-fetch-site': 'same-origin' };
-      const signIn = await fetch(`${service.url}/api/auth/sign-in/email`, {
+    const cookie = await signInFromOwnPage();
+    expect((await session({ cookie, ...own })).user?.email).toBe('demo@fenmor.local');
+    // A browser without Sec-Fetch-Site: its Origin is the signal.
+    expect((await session({ cookie, origin: service.url })).user?.email).toBe('demo@fenmor.local');
+    // Another page (another loopback port is only same-site) or a plain client gets nothing.
+    expect((await session({ cookie, 'sec-fetch-site': 'same-site' })).user).toBeNull();
+    expect((await session({ cookie, origin: 'http://127.0.0.1:1' })).user).toBeNull();
+    expect((await session({ cookie })).user).toBeNull();
+
+    const signOut = await fetch(`${service.url}/api/auth/sign-out`, { method: 'POST', headers: { cookie, ...own } });
+    expect(signOut.headers.get('set-cookie')).toMatch(/^fenmor_session=; Path=\/; Max-Age=0;/);
+    expect((await session({ cookie, ...own })).user).toBeNull();
+  });
+
+  it("refuses the cookie's value as a bearer token, and a write without the same-origin signal", async () => {
+    const cookie = await signInFromOwnPage();
+    const token = cookie.slice(cookie.indexOf('=') + 1);
+    const asBearer = await fetch(`${service.url}/api/plaid/categories`, { headers: { authorization: `Bearer ${token}` } });
+    expect(asBearer.status).toBe(401);
+    expect((await session({ authorization: `Bearer ${token}` })).user).toBeNull();
+    // Signing out with the value as a bearer token does not end the cookie's session either.
+    await fetch(`${service.url}/api/auth/sign-out`, { method: 'POST', headers: { authorization: `Bearer ${token}` } });
+
+    const addCategory = (name: string, headers: Record<string, string>) =>
+      fetch(`${service.url}/api/plaid/categories`, {
         method: 'POST',
-        headers: { 'content-type': 'application/json', ...own },
-        body: JSON.stringify({ email: 'demo@fenmor.local', password: TEST_PASSWORD }),
+        headers: { 'content-type': 'application/json', cookie, ...headers },
+        body: JSON.stringify({ name }),
       });
-      expect(signIn.status).toBe(200);
-      // No token for page scripts: it is in the cookie alone.
-      expect(signIn.headers.get('set-auth-token')).toBeNull();
-      const setCookie = signIn.headers.get('set-cookie') ?? '';
-      expect(setCookie).toMatch(/^fenmor_session=[\w-]{20,}; Path=\/; Max-Age=604800; .*SameSite=Strict; HttpOnly$/);
-      const cookie = setCookie.split(';')[0]!;
+    const foreign: Record<string, string>[] = [{ 'sec-fetch-site': 'same-site', origin: 'http://127.0.0.1:1' }, { 'sec-fetch-site': 'cross-site' }, {}];
+    for (const headers of foreign) {
+      expect((await addCategory('From another port', headers)).status, JSON.stringify(headers)).toBe(401);
+    }
+    expect((await addCategory('From the own page', own)).status).toBe(200);
+    const names = (await (
+      await fetch(`${service.url}/api/plaid/categories`, { headers: { cookie, ...own } })
+    ).json()) as unknown[];
+    expect(JSON.stringify(names)).toContain('From the own page');
+    expect(JSON.stringify(names)).not.toContain('From another port');
+  });
 
-      const session = (headers: Record<string, string>) =>
-        fetch(`${service.url}/api/auth/get-session`, { headers: { cookie, ...headers } }).then(
-          (res) => res.json() as Promise<{ user: { email: string } | null }>,
-        );
-      expect((await session(own)).user?.email).toBe('demo@fenmor.local');
-      // Another page (another loopback port is only same-site) or a plain client gets nothing.
-      expect((await session({ 'sec-fetch-site': 'same-site' })).user).toBeNull();
-      expect((await session({})).user).toBeNull();
-
-      const signOut = await fetch(`${service.url}/api/auth/sign-out`, { method: 'POST', headers: { cookie, ...own } });
-      expect(signOut.headers.get('set-cookie')).toMatch(/^fenmor_session=; Path=\/; Max-Age=0;/);
-      expect((await session(own)).user).toBeNull();
-    } finally {
-      await service.close();
+  it('refuses a request with two session cookies and clears every copy it may have come with', async () => {
+    const cookie = await signInFromOwnPage();
+    const planted = `fenmor_session=${'a'.repeat(43)}`;
+    for (const both of [`${planted}; ${cookie}`, `${cookie}; ${planted}`]) {
+      const res = await fetch(`${service.url}/api/auth/get-session`, { headers: { cookie: both, ...own } });
+      expect(res.status).toBe(401);
+      expect(await res.json()).toEqual({ message: 'Your session could not be read. Sign in again.' });
+      const cleared = res.headers.getSetCookie();
+      for (const path of ['/', '/api', '/api/', '/api/auth', '/api/auth/', '/api/auth/get-session']) {
+        expect(cleared).toContainEqual(expect.stringMatching(new RegExp(`^fenmor_session=; Path=${path}; Max-Age=0;`)));
+        expect(cleared).toContainEqual(expect.stringMatching(new RegExp(`^fenmor_session=; Path=${path}; Domain=127\\.0\\.0\\.1; Max-Age=0;`)));
+      }
     }
   });
 });

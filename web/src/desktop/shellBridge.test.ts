@@ -11,7 +11,10 @@ const source = readFileSync(resolve(process.cwd(), '../desktop/src/lib/bridge.js
 interface Posted {
   cmd: string;
   args: Record<string, unknown>;
+  key: string;
 }
+
+const BRIDGE_KEY = 'k'.repeat(64);
 
 function loadBridge(
   body: string,
@@ -31,7 +34,8 @@ function loadBridge(
       },
     },
   });
-  dom.window.eval(source);
+  // The shell calls the script with the window's bridge key.
+  dom.window.eval(`(${source})(${JSON.stringify(BRIDGE_KEY)});`);
   const calls = () => posted.map((m) => m.cmd).filter((c) => c !== 'bridge.ready');
   return { dom, window: dom.window as unknown as Window & typeof globalThis, posted, calls };
 }
@@ -137,12 +141,30 @@ describe('bridge calls and events', () => {
     await unlisten?.();
     dispatch({ event: 'menu', ids: [7], payload: { action: 'reload' } });
     expect(seen).toHaveLength(1);
-    expect(posted.at(-1)).toEqual({ cmd: 'event.unlisten', args: { event: 'menu', id: 7 } });
+    expect(posted.at(-1)).toEqual({ cmd: 'event.unlisten', args: { event: 'menu', id: 7 }, key: BRIDGE_KEY });
+  });
+
+  it('sends the key with every message, past a page script that replaces the channel', async () => {
+    const { window, posted } = loadBridge('');
+    const seenByPage: unknown[] = [];
+    const channel = (window as unknown as { webkit: { messageHandlers: { fenmor: { postMessage: unknown } } } }).webkit
+      .messageHandlers.fenmor;
+    channel.postMessage = (m: unknown) => {
+      seenByPage.push(m);
+      return Promise.resolve({ ok: true, value: null });
+    };
+    await window.__FENMOR__?.invoke('read_session_token');
+    expect(posted.map((m) => [m.cmd, m.key])).toEqual([
+      ['bridge.ready', BRIDGE_KEY],
+      ['read_session_token', BRIDGE_KEY],
+    ]);
+    expect(seenByPage).toEqual([]);
+    expect(Object.values(window.__FENMOR__ ?? {}).join()).not.toContain(BRIDGE_KEY);
   });
 
   it('does nothing in a page without the shell channel', () => {
     const dom = new JSDOM('<!doctype html><body></body>', { runScripts: 'outside-only' });
-    dom.window.eval(source);
+    dom.window.eval(`(${source})(${JSON.stringify(BRIDGE_KEY)});`);
     expect((dom.window as unknown as Window).__FENMOR__).toBeUndefined();
   });
 });

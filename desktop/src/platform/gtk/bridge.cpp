@@ -1,5 +1,8 @@
 #include "bridge.h"
 
+#include <sys/random.h>
+
+#include <cstdio>
 #include <memory>
 
 #include "bridge_script.h"
@@ -12,6 +15,43 @@ namespace {
 
 constexpr const char* origin_key = "fenmor-bridge-origin";
 constexpr const char* handler_key = "fenmor-bridge-handler";
+constexpr const char* secret_key = "fenmor-bridge-key";
+
+// 32 random bytes as hex, or "" when the system gives none.
+std::string random_key() {
+    unsigned char bytes[32];
+    size_t filled = 0;
+    while (filled < sizeof bytes) {
+        ssize_t n = getrandom(bytes + filled, sizeof bytes - filled, 0);
+        if (n <= 0) return "";
+        filled += static_cast<size_t>(n);
+    }
+    std::string hex;
+    char pair[3];
+    for (unsigned char byte : bytes) {
+        std::snprintf(pair, sizeof pair, "%02x", byte);
+        hex += pair;
+    }
+    return hex;
+}
+
+// The `key` of a message, or "" when it has none.
+std::string key_of(JSCValue* value) {
+    if (!jsc_value_is_object(value)) return "";
+    GObjectPtr<JSCValue> key(jsc_value_object_get_property(value, "key"));
+    if (!key || !jsc_value_is_string(key.get())) return "";
+    GCharPtr text(jsc_value_to_string(key.get()));
+    return text ? std::string(text.get()) : "";
+}
+
+// Compares in a time that does not depend on where the texts differ.
+bool same_key(const std::string& given, const char* expected) {
+    std::string want(expected);
+    if (want.empty() || given.size() != want.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < want.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ want[i]);
+    return diff == 0;
+}
 
 // The page's promise for one message; answered at most once.
 class PendingReply {
@@ -35,7 +75,7 @@ private:
     GObjectPtr<JSCContext> js_;
 };
 
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+gboolean on_script_message(WebKitUserContentManager* content, JSCValue* value, WebKitScriptMessageReply* reply,
                            gpointer view_ptr) {
     auto* view = WEBKIT_WEB_VIEW(view_ptr);
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
@@ -46,10 +86,14 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
         respond(make_error("malformed bridge message"));
         return TRUE;
     }
-    // Only the app's own document may call the shell.
+    // Only the app's own document may call the shell, and in it only the bridge script of its top
+    // frame, which alone holds the key: frames inside the page (of any origin, sandboxed or not)
+    // reach the same channel but not the key.
     const auto* origin = static_cast<const char*>(g_object_get_data(G_OBJECT(view), origin_key));
+    const auto* expected = static_cast<const char*>(g_object_get_data(G_OBJECT(content), secret_key));
     const char* uri = webkit_web_view_get_uri(view);
-    if (origin != nullptr && *origin != '\0' && (uri == nullptr || !same_origin(uri, origin))) {
+    if ((origin != nullptr && *origin != '\0' && (uri == nullptr || !same_origin(uri, origin))) || expected == nullptr ||
+        !same_key(key_of(value), expected)) {
         respond(make_error("this page has no access to the shell"));
         return TRUE;
     }
@@ -59,14 +103,19 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
 
 }  // namespace
 
-void add_bridge(WebKitUserContentManager* content, const std::string& origin) {
+bool add_bridge(WebKitUserContentManager* content, const std::string& origin) {
+    std::string key = random_key();
+    if (key.empty()) return false;
+    g_object_set_data_full(G_OBJECT(content), secret_key, g_strdup(key.c_str()), g_free);
+    std::string source = std::string("(") + bridge_script + ")(\"" + key + "\");";
     std::string pattern = origin + "/*";
     const gchar* allowed[] = {pattern.c_str(), nullptr};
     GPtr<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
-        bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
         origin.empty() ? nullptr : allowed, nullptr));
     webkit_user_content_manager_add_script(content, script.get());
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "fenmor", nullptr);
+    return true;
 }
 
 void connect_bridge(WebKitWebView* view, const std::string& origin, BridgeMessage* on_message) {

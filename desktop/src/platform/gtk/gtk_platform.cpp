@@ -122,7 +122,7 @@ public:
         if (windows_.count(spec.label)) return make_error("a window labelled " + spec.label + " already exists");
         GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
         if (spec.bridge) {
-            add_bridge(content.get(), spec.bridge_origin);
+            if (!add_bridge(content.get(), spec.bridge_origin)) return make_error("no random bytes for the bridge key");
 #ifdef FENMOR_AUTOMATION
             if (automation_) add_test_api_origin(content.get());
 #endif

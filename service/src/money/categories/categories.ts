@@ -38,14 +38,28 @@ export function chosenCategory(db: Db, householdId: string, raw: string): string
   return categoryName(name);
 }
 
-/** Records a household's own category name when a transaction, part or rule starts using it. */
+/** Most categories of its own a household may have. */
+export const HOUSEHOLD_CATEGORIES_MAX = 500;
+
+/**
+ * Records a household's own category name when a transaction, part or rule starts using it.
+ * A new name past the household's limit is refused (409); callers run this inside the
+ * transaction of their change, which the refusal then undoes whole.
+ */
 export function rememberCategory(db: Db, householdId: string, name: string, now: number): void {
   if (isPlaidCode(name)) return;
-  db.prepare('INSERT OR IGNORE INTO categories (household_id, name, created_at) VALUES (?, ?, ?)').run(
-    householdId,
-    name,
-    new Date(now).toISOString(),
-  );
+  const added = db
+    .prepare('INSERT OR IGNORE INTO categories (household_id, name, created_at) VALUES (?, ?, ?)')
+    .run(householdId, name, new Date(now).toISOString()).changes;
+  if (added === 0) return;
+  const count = db.prepare('SELECT COUNT(*) FROM categories WHERE household_id = ?').pluck().get(householdId) as number;
+  if (count > HOUSEHOLD_CATEGORIES_MAX) {
+    throw new HttpError(
+      409,
+      `A household can have at most ${HOUSEHOLD_CATEGORIES_MAX} categories of its own. Delete some you no longer use to add ${name}.`,
+      'CATEGORY_LIMIT',
+    );
+  }
 }
 
 /**

@@ -14,6 +14,7 @@ import { payoffPlans } from './0012_payoff_plans.js';
 import { categoryLedgerSplit } from './0013_category_ledger_split.js';
 import { savings } from './0015_savings.js';
 import { transferDismissals } from './0017_transfer_dismissals.js';
+import { sessionKinds } from './0018_session_kinds.js';
 import { householdInvites } from './0024_household_invites.js';
 import { profile } from './0026_profile.js';
 import { transactionImports } from './0030_transaction_imports.js';
@@ -39,6 +40,7 @@ export const migrations: readonly Migration[] = [
   categoryLedgerSplit,
   savings,
   transferDismissals,
+  sessionKinds,
   householdInvites,
   profile,
   transactionImports,

@@ -2,6 +2,7 @@ import { randomUUID } from 'node:crypto';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { addDays, localDay } from '../../../src/platform/days.js';
 import { pairTransfers } from '../../../src/money/ledger/transfers.js';
+import { HOUSEHOLD_CATEGORIES_MAX } from '../../../src/money/categories/categories.js';
 import { testClock } from '../../support/auth-helpers.js';
 import { startService, type RunningService } from '../../support/helpers.js';
 import { ledger, ledgerPeople, type TransactionAnswer } from '../../support/ledger-helpers.js';
@@ -138,6 +139,48 @@ const bulk = (ids: string[], userCategory: string, token = owner) =>
   api<{ updated: number; skipped: number; message?: string }>(service, token, 'PATCH', '/api/plaid/transactions/bulk', { ids, userCategory });
 const categoriesOf = (ids: string[]) =>
   service.app.db.prepare('SELECT user_category FROM transactions WHERE id IN (SELECT value FROM json_each(?))').pluck().all(JSON.stringify(ids));
+
+describe('the limit on a household\'s own categories', () => {
+  it('refuses new names past it by every way of naming one, undoing the whole change, and admits one again after a delete', async () => {
+    const db = service.app.db;
+    const own = () => db.prepare('SELECT COUNT(*) FROM categories WHERE household_id = ?').pluck().get(householdId) as number;
+    const fill = db.prepare("INSERT INTO categories (household_id, name, created_at) VALUES (?, ?, '2025-01-01T00:00:00.000Z')");
+    const fillers: string[] = [];
+    for (let n = own(); n < HOUSEHOLD_CATEGORIES_MAX - 1; n++) {
+      fillers.push(`Filler ${n}`);
+      fill.run(householdId, `Filler ${n}`);
+    }
+    try {
+      const id = add({ cents: -9000 });
+      const refusal = {
+        status: 409,
+        body: {
+          message: `A household can have at most ${HOUSEHOLD_CATEGORIES_MAX} categories of its own. Delete some you no longer use to add Second New.`,
+          code: 'CATEGORY_LIMIT',
+        },
+      };
+      // One name still fits, the second of the same split does not: nothing of the split is kept.
+      expect(await putSplit(id, [{ category: 'First New', amountCents: -4000 }, { category: 'Second New', amountCents: -5000 }])).toEqual(refusal);
+      expect((await detail(id)).splits).toEqual([]);
+      expect(own()).toBe(HOUSEHOLD_CATEGORIES_MAX - 1);
+
+      expect((await api(service, owner, 'POST', '/api/plaid/categories', { name: 'Last One' })).status).toBe(200);
+      const full = { status: 409, body: expect.objectContaining({ code: 'CATEGORY_LIMIT' }) };
+      expect(await api(service, owner, 'POST', '/api/plaid/categories', { name: 'One Too Many' })).toEqual(full);
+      expect(await api(service, owner, 'PATCH', `/api/plaid/transactions/${id}`, { userCategory: 'One Too Many' })).toEqual(full);
+      expect(await api(service, owner, 'PATCH', '/api/plaid/transactions/bulk', { ids: [id], userCategory: 'One Too Many' })).toEqual(full);
+      expect(await api(service, owner, 'POST', '/api/plaid/rules', { merchantKey: 'one-too-many', label: 'One', category: 'One Too Many' })).toEqual(full);
+      // Names the household has are still used freely.
+      expect((await putSplit(id, [{ category: 'Last One', amountCents: -4000 }, { category: 'Filler 10', amountCents: -5000 }])).status).toBe(200);
+      expect(own()).toBe(HOUSEHOLD_CATEGORIES_MAX);
+
+      expect((await api(service, owner, 'DELETE', '/api/plaid/categories', { name: 'Filler 20' })).status).toBe(200);
+      expect((await api(service, owner, 'POST', '/api/plaid/categories', { name: 'One Too Many' })).status).toBe(200);
+    } finally {
+      db.prepare("DELETE FROM categories WHERE household_id = ? AND (name LIKE 'Filler %' OR name IN ('Last One', 'One Too Many'))").run(householdId);
+    }
+  });
+});
 
 describe('bulk category', () => {
   it('sets the category on every unsplit transaction and counts the split ones it skipped', async () => {
