@@ -41,6 +41,10 @@ Result<std::optional<PendingUpdate>> check_for_update(const UpdateSettings& sett
 UpdateTask::UpdateTask(UpdateSettings settings, PendingSlot& slot, UpdateEnvironment environment)
     : settings_(std::move(settings)), slot_(slot), env_(std::move(environment)) {}
 
+UpdateTask::~UpdateTask() {
+    *alive_ = false;
+}
+
 void UpdateTask::start() {
     if (state_ != State::idle || settings_.endpoint.empty()) return;
     attempt();
@@ -49,9 +53,12 @@ void UpdateTask::start() {
 void UpdateTask::attempt() {
     state_ = State::checking;
     // The worker gets copies: it may still run while the program ends.
-    env_.in_background([this, settings = settings_, get = env_.get, on_ui = env_.on_ui] {
+    env_.in_background([this, settings = settings_, get = env_.get, on_ui = env_.on_ui, alive = alive_] {
         auto outcome = std::make_shared<Result<std::optional<PendingUpdate>>>(check_for_update(settings, get));
-        on_ui([this, outcome] { finish(std::move(*outcome)); });
+        if (!*alive) return;
+        on_ui([this, outcome, alive] {
+            if (*alive) finish(std::move(*outcome));
+        });
     });
 }
 

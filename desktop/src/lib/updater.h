@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -59,6 +61,9 @@ public:
     enum class State { idle, checking, waiting, parked, ended };
 
     UpdateTask(UpdateSettings settings, PendingSlot& slot, UpdateEnvironment environment);
+    ~UpdateTask();
+    UpdateTask(const UpdateTask&) = delete;
+    UpdateTask& operator=(const UpdateTask&) = delete;
 
     // Checks at once, then after each period until an update is parked. Call
     // on the UI thread.
@@ -73,6 +78,9 @@ private:
     PendingSlot& slot_;
     UpdateEnvironment env_;
     State state_ = State::idle;
+    // Cleared when the task goes: a worker still downloading then hands
+    // nothing back.
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 }  // namespace fenmor

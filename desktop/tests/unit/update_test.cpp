@@ -301,6 +301,7 @@ TEST(UpdateTask, ANewerSignedVersionIsParkedAndAnnouncedOnce) {
     EXPECT_EQ(u.attempt(), "");
     EXPECT_EQ(u.shell.update_task().state(), UpdateTask::State::parked);
     EXPECT_EQ(u.platform.requests, (std::vector<std::string>{Updating::endpoint, Updating::package_url}));
+    EXPECT_EQ(u.platform.user_agent, "Fenmor/0.2.0 (linux-x86_64)");
     auto said = u.announcements();
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find(R"({"version":"0.3.0"})"), std::string::npos) << said[0];
