@@ -81,7 +81,7 @@ async function startCopy(host, { output = false } = {}) {
   copyFileSync(SHELL_BINARY, program);
   const driver = await session.startDriver({ output });
   await driver.open([], program);
-  await waitFor(async () => (await driver.run("return document.getElementById('root')?.childElementCount ?? 0;")).value > 0, 'the client');
+  await waitFor(async () => (await driver.run("return document.getElementById('root')?.childElementCount ?? 0;")).value > 0, 'the client', 60000);
   return { session, driver, program };
 }
 

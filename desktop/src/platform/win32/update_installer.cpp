@@ -97,4 +97,19 @@ void remove_left_aside(const std::wstring& exe) {
     DeleteFileW((exe + L".new").c_str());
 }
 
+std::wstring arguments_after_program(const wchar_t* command_line) {
+    // The program's name ends at the closing quote, or at the first blank
+    // when it is not quoted (the rule CommandLineToArgvW applies to it).
+    const wchar_t* p = command_line;
+    if (*p == L'"') {
+        ++p;
+        while (*p != L'\0' && *p != L'"') ++p;
+        if (*p == L'"') ++p;
+    } else {
+        while (*p != L'\0' && *p != L' ' && *p != L'\t') ++p;
+    }
+    while (*p == L' ' || *p == L'\t') ++p;
+    return p;
+}
+
 }  // namespace fenmor::win32

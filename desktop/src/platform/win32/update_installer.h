@@ -22,6 +22,9 @@ Result<void> replace_and_restart(const std::wstring& exe, const std::string& pac
 // the previous copy to end. Does nothing in a program started otherwise.
 void wait_for_previous_copy();
 
+// The part of a command line after the program's name, as it was written.
+std::wstring arguments_after_program(const wchar_t* command_line);
+
 // Removes what an update left aside beside `exe`, if anything.
 void remove_left_aside(const std::wstring& exe);
 

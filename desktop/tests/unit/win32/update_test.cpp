@@ -84,6 +84,12 @@ TEST(Win32Update, ReplacesTheProgramAndStartsTheNewOneWithTheSameArguments) {
     EXPECT_TRUE(exists(program));
 }
 
+TEST(Win32Update, TheArgumentsAfterTheProgramNameAreKeptAsWritten) {
+    EXPECT_EQ(arguments_after_program(LR"("C:\Program Files\Fenmor\fenmor.exe" fenmor://x "a b")"), LR"(fenmor://x "a b")");
+    EXPECT_EQ(arguments_after_program(LR"(C:\fenmor.exe   --flag)"), L"--flag");
+    EXPECT_EQ(arguments_after_program(LR"("C:\fenmor.exe")"), L"");
+}
+
 TEST(Win32Update, APackageThatDoesNotStartLeavesTheOldProgramInPlace) {
     ScratchFolder folder;
     const std::wstring program = folder / L"program.exe";
