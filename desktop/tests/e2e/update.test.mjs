@@ -105,19 +105,22 @@ test('a newer signed version is announced and shown; "Restart to update" replace
   const host = await startUpdateHost();
   const next = readFileSync(NEXT_BINARY);
   let started = [];
-  const { session, driver, program } = await startCopy(host);
+  host.offer('0.3.0', next, Buffer.from(sign(next)).toString('base64'));
+  // The client is signed in and its frame drawn before the manifest is answered, so the
+  // banner can only come from the announcement.
+  const release = host.hold();
+  const { session, driver, program } = await startCopy(host, { output: true });
   try {
-    host.offer('0.3.0', next, Buffer.from(sign(next)).toString('base64'));
-    // The client is signed in and its frame drawn before the manifest is answered, so the
-    // banner can only come from the announcement.
-    const release = host.hold();
     await signInShell(driver, shared.service.url);
     await driver.command('POST', '/url', { url: 'fenmor-app://localhost/' });
     await waitFor(async () => value(await driver.run("return !!document.querySelector('nav');")), 'the frame', 30000);
     assert.equal(value(await driver.run(bannerText)), null);
     release();
 
-    await waitFor(async () => value(await driver.run(bannerText)) === 'Fenmor 0.3.0 is ready.Restart to update', 'the update banner', 60000);
+    await waitFor(async () => value(await driver.run(bannerText)), 'the update banner', 60000).catch((e) => {
+      throw new Error(`${e.message}; asked ${JSON.stringify(host.requests)}; the shell said: ${driver.output}`);
+    });
+    assert.equal(value(await driver.run(bannerText)), 'Fenmor 0.3.0 is ready.Restart to update');
     assert.equal(value(await driver.invoke('pending_update')), '0.3.0');
     const [packagePath] = host.packages.keys();
     assert.deepEqual(host.asked('/latest.json').map((r) => r.agent), ['Fenmor/0.2.0 (linux-x86_64)']);
