@@ -66,7 +66,11 @@ async function startUpdateHost() {
     response.writeHead(200, { 'content-type': 'application/octet-stream' }).end(bytes);
   });
   await new Promise((done) => server.listen(port, '127.0.0.1', done));
-  host.stop = () => new Promise((done) => server.close(done));
+  host.stop = () =>
+    new Promise((done) => {
+      server.close(done);
+      server.closeAllConnections();
+    });
   return host;
 }
 

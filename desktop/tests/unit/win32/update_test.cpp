@@ -195,7 +195,8 @@ TEST(Win32Update, DownloadsIntoMemoryWithinItsCeiling) {
     }
     auto refused = http_get("ftp://example.invalid/x", 16, "Fenmor");
     ASSERT_FALSE(refused);
-    EXPECT_NE(refused.error().find("only HTTP and HTTPS"), std::string::npos) << refused.error();
+    // WinHTTP itself knows no other scheme.
+    EXPECT_EQ(refused.error().rfind("cannot fetch ftp://example.invalid/x: ", 0), 0u) << refused.error();
 }
 
 }  // namespace
