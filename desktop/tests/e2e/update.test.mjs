@@ -133,7 +133,8 @@ test('a newer signed version is announced and shown; "Restart to update" replace
     const before = processesOf(program);
     assert.equal(before.length, 1);
     // The user's press: the program is replaced, the new one starts and this one ends.
-    value(await driver.run("setTimeout(() => [...document.querySelectorAll('.update-banner button')][0].click(), 0); return true;"));
+    // The program may end before the driver hears back from this script: that is no failure.
+    await driver.run("setTimeout(() => [...document.querySelectorAll('.update-banner button')][0].click(), 0); return true;").catch(() => null);
     await waitFor(() => host.asked('/latest.json').some((r) => r.agent === 'Fenmor/0.3.0 (linux-x86_64)'), 'the new version checking for updates', 60000);
     await waitFor(() => !existsSync(`/proc/${before[0]}`) || readFileSync(`/proc/${before[0]}/stat`, 'utf8').split(' ')[2] === 'Z', 'the old copy to end', 30000);
     started = processesOf(program);
