@@ -20,6 +20,27 @@ inline constexpr std::string_view app_entry_url = "fenmor-app://localhost/";
 inline constexpr std::string_view dev_server_url = "http://localhost:4200/";
 inline constexpr std::string_view dev_server_origin = "http://localhost:4200";
 
+// This build's key in the update manifest's `platforms`: the operating system
+// and the processor joined by a hyphen. The endpoint and the public key are in
+// the generated update_config.h.
+#if defined(_WIN32)
+#define FENMOR_OS "windows"
+#elif defined(__linux__)
+#define FENMOR_OS "linux"
+#else
+#error "no update platform name for this operating system"
+#endif
+#if defined(__x86_64__) || defined(_M_X64)
+#define FENMOR_CPU "x86_64"
+#elif defined(__aarch64__) || defined(_M_ARM64)
+#define FENMOR_CPU "aarch64"
+#else
+#error "no update platform name for this processor"
+#endif
+inline constexpr std::string_view update_platform = FENMOR_OS "-" FENMOR_CPU;
+#undef FENMOR_OS
+#undef FENMOR_CPU
+
 // Where the Help menu's two items lead.
 inline constexpr std::string_view help_url = "https://fenmor.app/";
 inline constexpr std::string_view report_url = "mailto:support@fenmor.app";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "commands.h"
 #include "menu.h"
 #include "result.h"
+#include "updater.h"
 
 // The seam between the shell's own logic and the window toolkit. Nothing in
 // src/lib knows which toolkit sits behind it.
@@ -151,6 +153,22 @@ public:
     virtual CredentialStore& credentials() = 0;
     // Runs `task` on the UI thread (at once when already there).
     virtual void post_to_ui(std::function<void()> task) = 0;
+    // Runs `work` on a worker thread of its own, never on the UI thread.
+    virtual void run_in_background(std::function<void()> work) = 0;
+    // Runs `task` on the UI thread once `delay` has passed.
+    virtual void run_after(std::chrono::seconds delay, std::function<void()> task) = 0;
+
+    // The update facility. One GET whose body holds at most `max_bytes`,
+    // into memory; blocking, so only for workers.
+    virtual Result<HttpAnswer> http_get(const std::string& url, std::size_t max_bytes,
+                                        const std::string& user_agent) = 0;
+    // Puts `package`, a verified new build of the program, in place of the
+    // running program and starts it with this run's arguments. On success the
+    // new program runs and this one should end; on failure the old program is
+    // still in place.
+    virtual Result<void> install_update(const std::string& package) = 0;
+    // Ends the event loop, and with it the program.
+    virtual void quit() = 0;
 
     // Creates the main window from `main`, calls hooks.setup and runs the
     // event loop until the application ends. Returns the exit status.

@@ -17,12 +17,23 @@ CommandResult null_result() {
 
 }  // namespace
 
-Shell::Shell(Platform& platform, const AssetTable& assets)
+Shell::Shell(Platform& platform, const AssetTable& assets, UpdateSettings updates)
     : platform_(platform), assets_(assets), events_([&platform](const std::string& window, const std::string& script) {
           if (PlatformWindow* w = platform.window(window)) w->evaluate_script(script);
       }),
       link_window_(platform, [this](std::string_view event) {
           events_.emit(std::string(event), nullptr, std::string(config::main_label));
+      }),
+      update_task_(updates, pending_, UpdateEnvironment{
+          [&platform, agent = "Fenmor/" + updates.running_version + " (" + updates.platform + ")"](
+              const std::string& url, std::size_t max_bytes) { return platform.http_get(url, max_bytes, agent); },
+          [&platform](std::function<void()> work) { platform.run_in_background(std::move(work)); },
+          [&platform](std::function<void()> task) { platform.post_to_ui(std::move(task)); },
+          [&platform](std::chrono::seconds delay, std::function<void()> task) {
+              platform.run_after(delay, std::move(task));
+          },
+          [this](const std::string& version) { events_.emit("update-ready", Json{{"version", version}}); },
+          [](const std::string& line) { std::cerr << line << std::endl; },
       }) {}
 
 WindowSpec Shell::main_window_spec() const {
@@ -133,7 +144,9 @@ Result<void> Shell::setup() {
     if (auto r = platform_.install_menu(application_menu(), [this](const std::string& id) { menu_item(id); }); !r) {
         return r;
     }
-    return apply_main_chrome();
+    if (auto r = apply_main_chrome(); !r) return r;
+    update_task_.start();
+    return {};
 }
 
 Result<void> Shell::apply_main_chrome() {
@@ -246,13 +259,32 @@ void Shell::install_commands() {
         return null_result();
     });
     commands_.add_sync("pending_update", [this](const CallContext&, const Json&) -> CommandResult {
-        auto version = pending_.version();
-        return version ? Json(*version) : Json(nullptr);
+        // A poisoned slot answers as an empty one.
+        std::optional<std::string> version;
+        if (!pending_.version(version) || !version) return null_result();
+        return Json(*version);
     });
-    commands_.add_sync("install_update", [this](const CallContext&, const Json&) -> CommandResult {
-        if (!pending_.version()) return make_error("no update is ready");
-        return make_error("installing updates is not available in this build");
-    });
+    commands_.add("install_update", [this](const CallContext&, const Json&, const Reply& reply) { install_update(reply); });
+}
+
+void Shell::install_update(const Reply& reply) {
+    // Taken out under the lock: a second call finds the slot empty.
+    std::optional<PendingUpdate> update;
+    if (!pending_.take(update)) {
+        reply(make_error("poisoned lock: another task failed inside"));
+        return;
+    }
+    if (!update) {
+        reply(make_error("no update is ready"));
+        return;
+    }
+    // A failed install discards the update for this run.
+    if (auto installed = platform_.install_update(update->package); !installed) {
+        reply(make_error(installed.error()));
+        return;
+    }
+    // The new program has started: this one ends without answering.
+    platform_.quit();
 }
 
 void Shell::install_builtins() {

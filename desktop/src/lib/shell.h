@@ -11,6 +11,7 @@
 #include "link_window.h"
 #include "pending_slot.h"
 #include "platform.h"
+#include "updater.h"
 
 namespace fenmor {
 
@@ -23,7 +24,8 @@ inline constexpr std::string_view event_window_resized = "window.resized";
 // chrome.
 class Shell {
 public:
-    Shell(Platform& platform, const AssetTable& assets);
+    // An empty endpoint in `updates` means no update checks.
+    Shell(Platform& platform, const AssetTable& assets, UpdateSettings updates = {});
 
     // Builds the shell and runs until the application ends; the exit status.
     int run();
@@ -38,12 +40,14 @@ public:
 
     EventHub& events() { return events_; }
     PendingSlot& pending() { return pending_; }
+    [[nodiscard]] const UpdateTask& update_task() const { return update_task_; }
     LinkWindow& link_window() { return link_window_; }
     [[nodiscard]] const std::optional<std::vector<std::string>>& current_urls() const { return current_urls_; }
     [[nodiscard]] WindowSpec main_window_spec() const;
 
 private:
     void install_commands();
+    void install_update(const Reply& reply);
     void install_builtins();
     Result<void> apply_main_chrome();
     void new_urls(const std::vector<std::string>& urls);
@@ -58,6 +62,7 @@ private:
     EventHub events_;
     LinkWindow link_window_;
     PendingSlot pending_;
+    UpdateTask update_task_;
     std::optional<std::vector<std::string>> current_urls_;
     std::vector<std::function<void(const std::vector<std::string>&)>> url_listeners_;
     // Windows whose pages may use the bridge.

@@ -135,16 +135,20 @@ export class Session {
     return child;
   }
 
-  async startDriver() {
+  // With `output`, what the driver and the shell it starts write on standard
+  // error is kept in the driver's `output`.
+  async startDriver({ output = false } = {}) {
     const port = await freePort();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
       env: this.env,
-      stdio: 'ignore',
+      stdio: output ? ['ignore', 'ignore', 'pipe'] : 'ignore',
     });
     this.children.push(driver);
     const base = `http://127.0.0.1:${port}`;
     await waitFor(async () => (await fetch(`${base}/status`)).ok, 'WebKitWebDriver');
-    return new Driver(base);
+    const client = new Driver(base);
+    if (output) driver.stderr.on('data', (d) => (client.output += d));
+    return client;
   }
 
   async stop() {
@@ -180,6 +184,7 @@ export class Session {
 export class Driver {
   constructor(base) {
     this.base = base;
+    this.output = '';
   }
 
   async request(method, path, body) {
@@ -200,12 +205,12 @@ export class Driver {
     return json.value;
   }
 
-  // Launches the shell (test build) with the given extra arguments.
-  async open(args = []) {
+  // Launches the shell (the test build, or `binary`) with the given extra arguments.
+  async open(args = [], binary = SHELL_BINARY) {
     const value = await this.request('POST', '/session', {
       capabilities: {
         alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: SHELL_BINARY, args: ['--automation', ...args] },
+          'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
         },
       },
     });
@@ -297,7 +302,7 @@ export async function startService() {
     },
     stdio: ['ignore', 'ignore', 'inherit'],
   });
-  await waitFor(async () => (await fetch(`${url}/api/health`)).ok, 'the local service', 30000);
+  await waitFor(async () => (await fetch(`${url}/api/health`)).ok, 'the local service', 120000);
   return {
     url,
     stop: () => {

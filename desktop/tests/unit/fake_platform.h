@@ -160,6 +160,38 @@ public:
     FakeWindow& fake(const std::string& label) { return *windows.at(label); }
     CredentialStore& credentials() override { return store; }
     void post_to_ui(std::function<void()> task) override { task(); }
+    // Background work waits in `background` until the test runs it; timers
+    // wait in `timers` with their delay.
+    void run_in_background(std::function<void()> work) override { background.push_back(std::move(work)); }
+    void run_after(std::chrono::seconds delay, std::function<void()> task) override {
+        timers.emplace_back(delay, std::move(task));
+    }
+    void run_background() {
+        auto work = std::move(background);
+        background.clear();
+        for (auto& w : work) w();
+    }
+    // Fires the timers set so far.
+    void advance_clock() {
+        auto due = std::move(timers);
+        timers.clear();
+        for (auto& [delay, task] : due) task();
+    }
+    // Answers by address; an address without an answer is unreachable.
+    Result<HttpAnswer> http_get(const std::string& url, std::size_t max_bytes, const std::string& agent) override {
+        requests.push_back(url);
+        user_agent = agent;
+        auto it = http.find(url);
+        if (it == http.end()) return make_error("could not connect to " + url);
+        if (it->second.body.size() > max_bytes) return make_error("the answer is larger than the limit");
+        return it->second;
+    }
+    Result<void> install_update(const std::string& package) override {
+        installed.push_back(package);
+        if (install_error) return make_error(*install_error);
+        return {};
+    }
+    void quit() override { ++quits; }
     Result<int> run(const WindowSpec& main, PlatformHooks h) override {
         main_spec = main;
         hooks = std::move(h);
@@ -168,6 +200,14 @@ public:
         return 0;
     }
 
+    std::vector<std::function<void()>> background;
+    std::vector<std::pair<std::chrono::seconds, std::function<void()>>> timers;
+    std::map<std::string, HttpAnswer> http;
+    std::vector<std::string> requests;
+    std::string user_agent;
+    std::vector<std::string> installed;
+    std::optional<std::string> install_error;
+    int quits = 0;
     InstanceRole role = InstanceRole::primary;
     std::vector<std::string> args{"/usr/bin/fenmor"};
     std::vector<std::string> schemes;

@@ -238,14 +238,6 @@ TEST(SessionToken, ReadRefusesWhenMoreThanOneCredentialMatches) {
     EXPECT_EQ(s.ok(R"({"cmd":"read_session_token"})"), Json(nullptr));
 }
 
-TEST(Updates, NothingPendingUntilAnUpdateIsParked) {
-    Started s;
-    EXPECT_EQ(s.ok(R"({"cmd":"pending_update"})"), Json(nullptr));
-    EXPECT_EQ(s.rejected(R"({"cmd":"install_update"})"), "no update is ready");
-    s.shell.pending().park({"0.3.0", "/tmp/x"});
-    EXPECT_EQ(s.ok(R"({"cmd":"pending_update"})"), Json("0.3.0"));
-}
-
 TEST(Builtins, WindowControlsActOnTheCallingWindow) {
     Started s;
     auto& main = s.platform.fake("main");

@@ -8,13 +8,16 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "app_menu.h"
 #include "app_scheme.h"
 #include "bridge.h"
 #include "downloads.h"
 #include "glib_ptr.h"
+#include "http_fetch.h"
 #include "images.h"
+#include "installer.h"
 #include "navigation.h"
 #include "platform.h"
 #include "scheme_registration.h"
@@ -33,7 +36,8 @@ using namespace gtk;
 
 class GtkPlatform : public Platform {
 public:
-    GtkPlatform(int argc, char** argv) {
+    GtkPlatform(int argc, char** argv) : raw_args_(argv, argv + argc) {
+        init_http();
         for (int i = 0; i < argc; ++i) {
             std::string arg = argv[i];
 #ifdef FENMOR_AUTOMATION
@@ -63,6 +67,8 @@ public:
     }
 
     InstanceRole claim_single_instance() override {
+        // After an update, the previous copy gives way first.
+        take_over_from_previous_copy(std::string(config::identifier).c_str());
         return gtk::claim_single_instance(G_APPLICATION(app_.get()), args_);
     }
 
@@ -185,6 +191,40 @@ public:
             boxed, delete_as<std::function<void()>>);
     }
 
+    void run_in_background(std::function<void()> work) override {
+        std::thread(std::move(work)).detach();
+    }
+
+    void run_after(std::chrono::seconds delay, std::function<void()> task) override {
+        auto* boxed = new std::function<void()>(std::move(task));
+        g_timeout_add_seconds_full(
+            G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+            [](gpointer p) -> gboolean {
+                (*static_cast<std::function<void()>*>(p))();
+                return G_SOURCE_REMOVE;
+            },
+            boxed, delete_as<std::function<void()>>);
+    }
+
+    Result<HttpAnswer> http_get(const std::string& url, std::size_t max_bytes, const std::string& user_agent) override {
+#ifdef FENMOR_AUTOMATION
+        // The test build's update host is a plain HTTP server on this machine.
+        constexpr const char* protocols = "http,https";
+#else
+        constexpr const char* protocols = "https";
+#endif
+        return gtk::http_get(url, max_bytes, user_agent, protocols);
+    }
+
+    Result<void> install_update(const std::string& package) override {
+        // The new program gets this run's own command line, backend flags included.
+        return install_and_restart(package, raw_args_);
+    }
+
+    void quit() override {
+        standard_item(StandardItem::quit);
+    }
+
     Result<int> run(const WindowSpec& main, PlatformHooks hooks) override {
         hooks_ = std::move(hooks);
         main_spec_ = main;
@@ -283,6 +323,7 @@ private:
         if (label == config::main_label) g_application_quit(G_APPLICATION(self->app_.get()));
     }
 
+    std::vector<std::string> raw_args_;
     std::vector<std::string> args_;
     std::vector<std::string> schemes_;
     bool automation_ = false;

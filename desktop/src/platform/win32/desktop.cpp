@@ -3,7 +3,11 @@
 #include "arguments.h"
 #include "scheme_registration.h"
 #include "text.h"
+#include "update_download.h"
+#include "update_installer.h"
 #include "url_opener.h"
+
+#include <thread>
 
 namespace fenmor::win32 {
 
@@ -17,6 +21,9 @@ Win32Desktop::~Win32Desktop() {
 }
 
 InstanceRole Win32Desktop::claim_single_instance() {
+    // After an update the previous copy holds the mutex until it ends.
+    wait_for_previous_copy();
+    remove_left_aside(current_program());
     auto role = instance_.claim([this](HandOver hand_over) {
         post_to_ui([this, hand_over = std::move(hand_over)]() mutable { received(std::move(hand_over)); });
     });
@@ -66,6 +73,18 @@ void Win32Desktop::received(HandOver hand_over) {
     } else {
         waiting_.push_back(std::move(hand_over));
     }
+}
+
+void Win32Desktop::run_in_background(std::function<void()> work) {
+    std::thread(std::move(work)).detach();
+}
+
+Result<HttpAnswer> Win32Desktop::http_get(const std::string& url, std::size_t max_bytes, const std::string& user_agent) {
+    return win32::http_get(url, max_bytes, user_agent);
+}
+
+Result<void> Win32Desktop::install_update(const std::string& package) {
+    return replace_and_restart(current_program(), package, arguments_after_program(GetCommandLineW()));
 }
 
 }  // namespace fenmor::win32

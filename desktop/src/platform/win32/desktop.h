@@ -31,6 +31,11 @@ public:
     // Windows grants desktop notifications to desktop programs.
     bool notification_permission_granted() override { return true; }
     CredentialStore& credentials() override { return credentials_; }
+    // The update facility: WinHTTP, a thread of its own, replace-and-restart.
+    // The clock and the end of the event loop belong to the window layer.
+    void run_in_background(std::function<void()> work) override;
+    Result<HttpAnswer> http_get(const std::string& url, std::size_t max_bytes, const std::string& user_agent) override;
+    Result<void> install_update(const std::string& package) override;
 
 protected:
     // Called on the UI thread once the second-instance hook is known (from

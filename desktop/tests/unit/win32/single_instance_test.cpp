@@ -148,6 +148,8 @@ public:
     Result<PlatformWindow*> create_window(const WindowSpec&) override { return make_error("no windows here"); }
     PlatformWindow* window(std::string_view) override { return nullptr; }
     void post_to_ui(std::function<void()> task) override { ui_tasks.put(std::move(task)); }
+    void run_after(std::chrono::seconds, std::function<void()>) override {}
+    void quit() override {}
     Result<int> run(const WindowSpec&, PlatformHooks) override { return make_error("no event loop here"); }
 
     Inbox<std::function<void()>> ui_tasks;
