@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { addDays, localDay } from '../../src/platform/days.js';
+import { addDays, daysBetween, localDay } from '../../src/platform/days.js';
 import { paceOf } from '../../src/planning/dashboard/storage.js';
 import { addMonths, detectStreams } from '../../src/planning/recurring/rules.js';
 import { detectHouseholdStreams, NOT_TRANSFER_SQL } from '../../src/planning/recurring/storage.js';
@@ -259,7 +259,7 @@ describe('the forecast', () => {
 });
 
 describe('the dashboard figures', () => {
-  it('draws the net-worth history from daily balances, ending on today\'s balances', async () => {
+  it('draws the net-worth history from the first transaction on, ending on today\'s balances', async () => {
     const history = async (range: string) =>
       (await api<{ points: Array<{ date: string; netCents: number; assetCents: number; debtCents: number }>; trackingSince: string | null }>(
         service, owner, 'GET', `/api/plaid/balances/history?range=${range}`,
@@ -267,9 +267,13 @@ describe('the dashboard figures', () => {
     const month = await history('1m');
     expect(month.points).toHaveLength(31);
     expect(month.points[0]!.date).toBe(addDays(today, -30));
-    expect(month.trackingSince).toBe(addDays(today, -365));
+    const first = service.app.db
+      .prepare('SELECT MIN(t.date) FROM transactions t JOIN households h ON h.id = t.household_id WHERE h.name = ?')
+      .pluck()
+      .get(DEMO_HOUSEHOLD_NAME) as string;
+    expect(month.trackingSince).toBe(first);
     expect((await history('1y')).points).toHaveLength(366);
-    expect((await history('all')).points).toHaveLength(366);
+    expect((await history('all')).points).toHaveLength(daysBetween(first, today) + 1);
     const last = month.points.at(-1)!;
     expect(last.date).toBe(today);
     expect(last.netCents).toBe(last.assetCents + last.debtCents);
