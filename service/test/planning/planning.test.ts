@@ -5,7 +5,7 @@ import { addMonths, detectStreams } from '../../src/planning/recurring/rules.js'
 import { detectHouseholdStreams, NOT_TRANSFER_SQL } from '../../src/planning/recurring/storage.js';
 import { DEMO_HOUSEHOLD_NAME } from '../../src/demo/seed.js';
 import { merchantKeyOf } from '../../src/demo/transaction-generator.js';
-import { testClock } from '../support/auth-helpers.js';
+import { DAY, sessionOf, testClock } from '../support/auth-helpers.js';
 import { startService, type RunningService } from '../support/helpers.js';
 import { ledgerPeople } from '../support/ledger-helpers.js';
 import { api } from '../support/money-helpers.js';
@@ -319,5 +319,44 @@ describe('the dashboard figures', () => {
       )
       .all(householdId, addMonths(`${today.slice(0, 8)}01`, -3), today) as Array<{ date: string; cents: number }>;
     expect(pace).toEqual(paceOf(new Map(byDay.map((row) => [row.date, row.cents])), today));
+  });
+});
+
+describe('as days pass without a sync', () => {
+  it('works out next dates, quiet streams and the bills against today', async () => {
+    const before = await recurring();
+    clock.advance(21 * DAY);
+    try {
+      const later = addDays(today, 21);
+      const token = await sessionOf(service, 'demo@fenmor.local');
+      const list = await recurring(token);
+      const grace: Record<string, number> = { WEEKLY: 3, BIWEEKLY: 5, SEMI_MONTHLY: 5, MONTHLY: 7, ANNUALLY: 30 };
+      for (const stream of list.streams) {
+        // Worked out here from the last charge: the charge after it, or missing once past its grace.
+        const detail = (await api<StreamDetailAnswer>(service, token, 'GET', `/api/plaid/recurring/${stream.id}`)).body;
+        const last = detail.charges.at(-1)!.date;
+        if (stream.predictedNextDate !== null) {
+          expect(stream.predictedNextDate > last && stream.predictedNextDate >= addDays(later, -grace[stream.frequency]!), stream.label).toBe(true);
+          expect(stream.missingSince).toBeNull();
+        } else {
+          expect(addDays(stream.missingSince!, grace[stream.frequency]!) < later, stream.label).toBe(true);
+        }
+      }
+      // Three weeks without a charge: more streams went quiet than on the seed day.
+      const quiet = (answer: RecurringAnswer) => answer.streams.filter((stream) => stream.missingSince !== null).length;
+      expect(quiet(list)).toBeGreaterThan(quiet(before));
+
+      // The bills are the running outgoing streams' dates from today through two weeks on.
+      const commitments = (await api<{ bills: Array<{ streamId: string; date: string }>; windowEnd: string }>(service, token, 'GET', '/api/plaid/insights/commitments')).body;
+      expect(commitments.windowEnd).toBe(addDays(later, 14));
+      for (const bill of commitments.bills) expect(bill.date >= later && bill.date <= commitments.windowEnd).toBe(true);
+      const due = list.streams.filter(
+        (s) => s.direction === 'OUTFLOW' && s.lifecycle === 'ACTIVE' && s.predictedNextDate !== null && s.predictedNextDate >= later && s.predictedNextDate <= addDays(later, 14),
+      );
+      expect(due.length).toBeGreaterThan(0);
+      for (const stream of due) expect(commitments.bills.some((bill) => bill.streamId === stream.id && bill.date === stream.predictedNextDate), stream.label).toBe(true);
+    } finally {
+      clock.advance(-21 * DAY);
+    }
   });
 });

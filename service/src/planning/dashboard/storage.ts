@@ -5,9 +5,9 @@
 import type { Db } from '../../platform/db.js';
 import { dayOfMonth, lastDayOfMonth } from '../../platform/days.js';
 import { buildForecast, lowestOfAll, type BalancePoint } from '../forecast/storage.js';
-import { addMonths, billsOf, median, type Bill, type BillSource } from '../recurring/rules.js';
+import { addMonths, billsOf, median, type Bill } from '../recurring/rules.js';
 import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../../money/ledger/money-rules.js';
-import { NOT_TRANSFER_SQL, quoted } from '../recurring/storage.js';
+import { NOT_TRANSFER_SQL, quoted, scheduledStreams } from '../recurring/storage.js';
 
 export interface CashFlowMonth {
   month: string;
@@ -84,14 +84,7 @@ export function commitments(db: Db, householdId: string, today: string): Commitm
     )
     .pluck()
     .get(householdId) as number;
-  const streams = db
-    .prepare(
-      `SELECT id, label, direction, frequency, average_cents AS averageCents, predicted_next_date AS predictedNextDate,
-              missing_since AS missingSince, lifecycle, cancel_effective AS cancelEffective
-         FROM recurring_streams WHERE household_id = ?`,
-    )
-    .all(householdId) as BillSource[];
-  const { bills, windowEnd } = billsOf(streams, today);
+  const { bills, windowEnd } = billsOf(scheduledStreams(db, householdId, today), today);
   const dueCents = bills.reduce((sum, bill) => sum + bill.cents, 0);
   const lowest = lowestOfAll(buildForecast(db, householdId, today).accounts);
   return { availableCents, dueCents, cushionCents: availableCents - dueCents, bills, windowEnd, today, lowest };

@@ -7,6 +7,7 @@ import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { byText, expectedDates, type Frequency, type Lifecycle, type Direction } from '../recurring/rules.js';
+import { scheduledStreams } from '../recurring/storage.js';
 
 export const FORECAST_DAYS = 30;
 
@@ -51,6 +52,7 @@ export interface ForecastStream {
   missingSince: string | null;
   lifecycle: Lifecycle;
   cancelEffective: string | null;
+  lastDate?: string;
   chargeDates: string[];
 }
 
@@ -167,28 +169,14 @@ export function cashAccounts(db: Db, householdId: string): CashAccountRow[] {
 }
 
 export function buildForecast(db: Db, householdId: string, today: string): Forecast {
-  const streams = db
-    .prepare(
-      `SELECT s.account_id AS accountId, s.id, s.label, s.direction, s.frequency, s.average_cents AS averageCents,
-              s.predicted_next_date AS predictedNextDate, s.missing_since AS missingSince, s.lifecycle,
-              s.cancel_effective AS cancelEffective,
-              -- Only a twice-a-month stream needs its charge dates (for its two days of the month).
-              CASE WHEN s.frequency = 'SEMI_MONTHLY' THEN
-                (SELECT json_group_array(t.date) FROM recurring_stream_charges c JOIN transactions t ON t.id = c.transaction_id
-                  WHERE c.stream_id = s.id)
-              ELSE '[]' END AS chargeDates
-         FROM recurring_streams s WHERE s.household_id = ?`,
-    )
-    .all(householdId) as Array<Omit<ForecastStream, 'chargeDates'> & { accountId: string; chargeDates: string }>;
+  const streams = scheduledStreams(db, householdId, today);
   const entries = db
     .prepare('SELECT account_id AS accountId, id, label, date, amount_cents AS amountCents FROM forecast_entries WHERE household_id = ?')
     .all(householdId) as Array<ForecastEntry & { accountId: string }>;
   const accounts = cashAccounts(db, householdId).map((account) =>
     accountForecast(
       account,
-      streams
-        .filter((stream) => stream.accountId === account.id)
-        .map((stream) => ({ ...stream, chargeDates: JSON.parse(stream.chargeDates) as string[] })),
+      streams.filter((stream) => stream.accountId === account.id),
       entries.filter((entry) => entry.accountId === account.id),
       today,
     ),

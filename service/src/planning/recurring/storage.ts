@@ -13,6 +13,8 @@ import {
   type DetectionInput,
   flagsOf,
   monthlyCentsOf,
+  scheduleOf,
+  type Schedule,
   type Direction,
   type Flag,
   type Frequency,
@@ -259,7 +261,23 @@ const STREAM_COLUMNS = `s.id, s.account_id AS accountId, s.merchant_key AS merch
   s.cancel_effective AS cancelEffective, s.cancel_note AS cancelNote, s.cancelled_at AS cancelledAt,
   s.dismissed_flags AS dismissedFlags, s.charge_count AS chargeCount, s.plaid_status AS plaidStatus`;
 
-function streamOf(row: StreamRow, amounts: ReadonlyArray<Pick<StreamCharge, 'date' | 'amountCents'>>, today: string): RecurringStream {
+/**
+ * A stream's next date and whether it has gone quiet, as of today (they change as days pass, not
+ * only when the stream is found again), and the status that follows from them.
+ */
+export function asOfToday<T extends { frequency: Frequency; lastDate: string; chargeCount: number; plaidStatus?: string }>(
+  row: T,
+  chargeDates: readonly string[] | undefined,
+  today: string,
+): T & Schedule {
+  const schedule = scheduleOf({ frequency: row.frequency, lastDate: row.lastDate, chargeDates }, today);
+  const mature = row.chargeCount >= (row.frequency === 'ANNUALLY' ? 2 : 4);
+  const plaidStatus = schedule.missingSince !== null ? 'TOMBSTONED' : mature ? 'MATURE' : 'EARLY_DETECTION';
+  return { ...row, ...schedule, ...(row.plaidStatus === undefined ? {} : { plaidStatus }) };
+}
+
+function streamOf(stored: StreamRow, amounts: ReadonlyArray<Pick<StreamCharge, 'date' | 'amountCents'>>, today: string): RecurringStream {
+  const row = asOfToday(stored, amounts.map((charge) => charge.date), today);
   const dismissedFlags = JSON.parse(row.dismissedFlags) as string[];
   return {
     ...row,
@@ -268,6 +286,44 @@ function streamOf(row: StreamRow, amounts: ReadonlyArray<Pick<StreamCharge, 'dat
     plaidActive: row.missingSince === null,
     flags: flagsOf({ ...row, charges: amounts, dismissedFlags }, today),
   };
+}
+
+/**
+ * The household's streams as the bills and the forecast use them, with their next dates as of
+ * today. Only a twice-a-month stream needs its charge dates (for its two days of the month).
+ */
+export function scheduledStreams(db: Db, householdId: string, today: string): ScheduledStream[] {
+  const rows = db
+    .prepare(
+      `SELECT s.account_id AS accountId, s.id, s.merchant_key AS merchantKey, s.label, s.direction, s.frequency,
+              s.average_cents AS averageCents, s.last_date AS lastDate, s.charge_count AS chargeCount, s.lifecycle,
+              s.cancel_effective AS cancelEffective,
+              CASE WHEN s.frequency = 'SEMI_MONTHLY' THEN
+                (SELECT json_group_array(t.date) FROM recurring_stream_charges c JOIN transactions t ON t.id = c.transaction_id
+                  WHERE c.stream_id = s.id)
+              ELSE '[]' END AS chargeDates
+         FROM recurring_streams s WHERE s.household_id = ?`,
+    )
+    .all(householdId) as Array<Omit<ScheduledStream, 'chargeDates' | keyof Schedule> & { chargeDates: string }>;
+  return rows.map((row) => {
+    const chargeDates = JSON.parse(row.chargeDates) as string[];
+    return asOfToday({ ...row, chargeDates }, chargeDates, today);
+  });
+}
+
+export interface ScheduledStream extends Schedule {
+  accountId: string;
+  id: string;
+  merchantKey: string;
+  label: string;
+  direction: Direction;
+  frequency: Frequency;
+  averageCents: number;
+  lastDate: string;
+  chargeCount: number;
+  lifecycle: Lifecycle;
+  cancelEffective: string | null;
+  chargeDates: string[];
 }
 
 /**

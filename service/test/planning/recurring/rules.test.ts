@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { addDays } from '../../../src/platform/days.js';
 import { paceOf } from '../../../src/planning/dashboard/storage.js';
 import { accountForecast } from '../../../src/planning/forecast/storage.js';
-import { addMonths, billsOf, dayIndex, detectStreams, flagsOf, type BillSource, type DetectionInput } from '../../../src/planning/recurring/rules.js';
+import { addMonths, billsOf, dayIndex, detectStreams, expectedDates, flagsOf, scheduleOf, type BillSource, type DetectionInput } from '../../../src/planning/recurring/rules.js';
 
 const TODAY = '2026-06-20';
 
@@ -53,6 +53,40 @@ describe('detectStreams', () => {
     const dates = monthlyOn(11, 6);
     const streams = detectStreams([...history('venmo', dates, -2000), ...history('venmo', dates, 2000).map((c) => ({ ...c, id: `${c.id}-in` }))], TODAY);
     expect(streams.map((stream) => stream.direction).sort()).toEqual(['INFLOW', 'OUTFLOW']);
+  });
+});
+
+describe('scheduleOf and expectedDates', () => {
+  it.each([
+    // frequency, last charge, today, next date, missing since
+    ['MONTHLY', '2026-01-31', '2026-02-10', '2026-02-28', null],
+    ['MONTHLY', '2026-02-28', '2026-03-10', '2026-03-31', null],
+    ['MONTHLY', '2026-04-30', '2026-05-20', '2026-05-31', null],
+    ['MONTHLY', '2026-03-30', '2026-04-10', '2026-04-30', null],
+    ['MONTHLY', '2026-11-30', '2027-01-07', '2026-12-31', null],
+    ['MONTHLY', '2026-11-30', '2027-01-08', null, '2026-12-31'],
+    ['MONTHLY', '2026-12-15', '2027-01-22', '2027-01-15', null],
+    ['MONTHLY', '2026-12-15', '2027-01-23', null, '2027-01-15'],
+    ['WEEKLY', '2026-12-28', '2027-01-07', '2027-01-04', null],
+    ['WEEKLY', '2026-12-28', '2027-01-08', null, '2027-01-04'],
+    ['ANNUALLY', '2024-02-29', '2025-03-01', '2025-02-28', null],
+  ] as const)('%s after %s, on %s: next %s, missing since %s', (frequency, lastDate, today, next, missing) => {
+    expect(scheduleOf({ frequency, lastDate }, today)).toEqual({ predictedNextDate: next, missingSince: missing });
+  });
+
+  it('keeps a month-end stream on the last day of every month', () => {
+    expect(expectedDates({ frequency: 'MONTHLY', lastDate: '2026-12-31', predictedNextDate: '2027-01-31' }, '2027-05-31')).toEqual([
+      '2027-01-31', '2027-02-28', '2027-03-31', '2027-04-30', '2027-05-31',
+    ]);
+    // The 30th stays the 30th after a short month.
+    expect(expectedDates({ frequency: 'MONTHLY', lastDate: '2027-01-30', predictedNextDate: '2027-02-28' }, '2027-04-30')).toEqual([
+      '2027-02-28', '2027-03-30', '2027-04-30',
+    ]);
+    // Twice a month on the 15th and the last day, through February.
+    const chargeDates = ['2027-01-15', '2027-01-31', '2026-12-15', '2026-12-31'];
+    expect(expectedDates({ frequency: 'SEMI_MONTHLY', predictedNextDate: '2027-02-15', chargeDates }, '2027-03-20')).toEqual([
+      '2027-02-15', '2027-02-28', '2027-03-15',
+    ]);
   });
 });
 
