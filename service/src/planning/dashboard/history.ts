@@ -12,6 +12,7 @@
  */
 import type { Db } from '../../platform/db.js';
 import { addDays, daysBetween } from '../../platform/days.js';
+import { dayIndex } from '../recurring/rules.js';
 
 export type HistoryRange = '1m' | '3m' | '1y' | 'all';
 export const RANGE_DAYS: Record<Exclude<HistoryRange, 'all'>, number> = { '1m': 30, '3m': 90, '1y': 365 };
@@ -80,6 +81,11 @@ export function dailyBalances(db: Db, householdId: string, from: string, to: str
   );
   const values = db.prepare('SELECT date, value_cents AS cents FROM account_values WHERE account_id = ? ORDER BY date');
   const accounts: AccountDays[] = [];
+  const fromIndex = dayIndex(from);
+  /** Sets the balance of the days `fromDay` through `toDay` (day numbers), where they lie in the run. */
+  const fill = (balances: Array<number | null>, fromDay: number, toDay: number, cents: number | null) => {
+    for (let i = Math.max(0, fromDay - fromIndex), last = Math.min(days - 1, toDay - fromIndex); i <= last; i++) balances[i] = cents;
+  };
   for (const row of rows) {
     const debt = isDebtType(row.type);
     const balances: Array<number | null> = new Array(days).fill(null);
@@ -88,12 +94,10 @@ export function dailyBalances(db: Db, householdId: string, from: string, to: str
       const recorded = values.all(row.id) as Array<{ date: string; cents: number }>;
       if (recorded.length === 0) continue;
       start = recorded[0]!.date;
-      let next = 0;
-      let value: number | null = null;
-      for (let i = 0, day = from; i < days; i++, day = addDays(day, 1)) {
-        while (next < recorded.length && recorded[next]!.date <= day) value = recorded[next++]!.cents;
-        balances[i] = value;
-      }
+      recorded.forEach((value, index) => {
+        const next = recorded[index + 1];
+        fill(balances, dayIndex(value.date), next ? dayIndex(next.date) - 1 : days + fromIndex, value.cents);
+      });
     } else {
       if (row.currentCents === null) continue;
       const first = firstMovement.get(row.id) as string | null;
@@ -103,20 +107,17 @@ export function dailyBalances(db: Db, householdId: string, from: string, to: str
       const sign = debt ? -1 : 1;
       // A register may hold entries dated after today, which its current balance already counts.
       let balance = row.currentCents - (row.balanceMode === 'LEDGER' ? sign * (later.get(row.id, today) as number) : 0);
-      let day = today;
-      for (const movement of movements.iterate(row.id, from, today) as Iterable<{ date: string; cents: number }>) {
-        // The days back to `movement.date` all end on `balance`; the days before it had it undone.
-        for (; day >= movement.date; day = addDays(day, -1)) {
-          const i = daysBetween(from, day);
-          if (i < days) balances[i] = balance;
-        }
-        balance -= sign * movement.cents;
+      // Walking back from today: the days back to a movement's day end on `balance`; the days
+      // before it had the movement undone.
+      let day = dayIndex(today);
+      for (const movement of movements.raw().iterate(row.id, from, today) as Iterable<[string, number]>) {
+        const moved = dayIndex(movement[0]);
+        fill(balances, moved, day, balance);
+        balance -= sign * movement[1];
+        day = moved - 1;
       }
-      for (; day >= from; day = addDays(day, -1)) {
-        const i = daysBetween(from, day);
-        if (i < days) balances[i] = balance;
-      }
-      for (let i = 0, d = from; i < days && d < start; i++, d = addDays(d, 1)) balances[i] = null;
+      fill(balances, fromIndex, day, balance);
+      fill(balances, fromIndex, dayIndex(start) - 1, null);
     }
     accounts.push({ id: row.id, type: row.type, debt, start, currentCents: row.currentCents, balances });
   }

@@ -1,13 +1,14 @@
 /**
- * The thirty-day cash forecast: for each linked bank account, the balance day by day from today's
- * balance and the expected charges and deposits of its streams, with the user's planned entries
- * and adjusted occurrences.
+ * The thirty-day cash forecast: for each cash account (linked bank accounts and manual cash
+ * registers), the balance day by day from today's balance and the expected charges and deposits
+ * of its streams and of its recurring transfers (on the account they leave and the one they
+ * reach), with the user's planned entries and adjusted occurrences.
  */
 import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { byText, expectedDates, type Frequency, type Lifecycle, type Direction } from '../recurring/rules.js';
-import { scheduledStreams } from '../recurring/storage.js';
+import { scheduledStreams, transferStreams } from '../recurring/storage.js';
 
 export const FORECAST_DAYS = 30;
 
@@ -156,24 +157,28 @@ interface CashAccountRow {
   balanceCents: number | null;
 }
 
-/** The household's linked bank accounts (checking, savings, CDs), in the order they were added. */
+/** Cash accounts: linked bank accounts (checking, savings, CDs) and manual cash registers. */
+export const CASH_ACCOUNT_SQL = `a.type = 'depository' AND (a.item_id IS NOT NULL OR a.balance_mode = 'LEDGER')`;
+
+/** The household's cash accounts, linked ones first, in the order they were added. */
 export function cashAccounts(db: Db, householdId: string): CashAccountRow[] {
   return db
     .prepare(
-      `SELECT a.id, i.institution_name AS institutionName, a.name, a.mask, a.current_cents AS balanceCents
-         FROM accounts a JOIN plaid_items i ON i.id = a.item_id
-        WHERE a.household_id = ? AND a.type = 'depository'
-        ORDER BY i.created_at, a.created_at, a.id`,
+      `SELECT a.id, COALESCE(i.institution_name, 'Manual') AS institutionName, a.name, a.mask, a.current_cents AS balanceCents
+         FROM accounts a LEFT JOIN plaid_items i ON i.id = a.item_id
+        WHERE a.household_id = ? AND ${CASH_ACCOUNT_SQL}
+        ORDER BY a.item_id IS NULL, i.created_at, a.created_at, a.id`,
     )
     .all(householdId) as CashAccountRow[];
 }
 
 export function buildForecast(db: Db, householdId: string, today: string): Forecast {
-  const streams = scheduledStreams(db, householdId, today);
+  const cash = cashAccounts(db, householdId);
+  const streams = [...scheduledStreams(db, householdId, today), ...transferStreams(db, householdId, cash.map((account) => account.id), today)];
   const entries = db
     .prepare('SELECT account_id AS accountId, id, label, date, amount_cents AS amountCents FROM forecast_entries WHERE household_id = ?')
     .all(householdId) as Array<ForecastEntry & { accountId: string }>;
-  const accounts = cashAccounts(db, householdId).map((account) =>
+  const accounts = cash.map((account) =>
     accountForecast(
       account,
       streams.filter((stream) => stream.accountId === account.id),

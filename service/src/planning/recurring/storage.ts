@@ -2,8 +2,9 @@
  * Recurring streams of a household: detection over its transactions, the stored streams with
  * their charges and flags, and the user's lifecycle marks and dismissed flags.
  */
-import { randomUUID } from 'node:crypto';
+import { createHash, randomUUID } from 'node:crypto';
 import type { Db } from '../../platform/db.js';
+import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../../money/ledger/money-rules.js';
 import { merchantKeyOf } from '../../demo/transaction-generator.js';
@@ -308,6 +309,35 @@ export function scheduledStreams(db: Db, householdId: string, today: string): Sc
   return rows.map((row) => {
     const chargeDates = JSON.parse(row.chargeDates) as string[];
     return asOfToday({ ...row, chargeDates }, chargeDates, today);
+  });
+}
+
+/** How far back recurring transfers are looked for: a yearly one needs two charges. */
+const TRANSFER_LOOKBACK_DAYS = 400;
+
+/**
+ * Recurring transfers between the household's own accounts (moves to savings, card payments) on
+ * the given accounts, found when asked and not stored: each side is a stream of the account it
+ * leaves or reaches, so a forecast of either account counts it. Their ids are stable
+ * (drawn from the account, the key and the direction), so an adjusted occurrence keeps to its transfer.
+ */
+export function transferStreams(db: Db, householdId: string, accountIds: readonly string[], today: string): ScheduledStream[] {
+  if (accountIds.length === 0) return [];
+  const rows = db
+    .prepare(
+      `SELECT t.id, t.account_id AS accountId, t.date, t.amount_cents AS amountCents,
+              COALESCE(t.merchant_key, lower(trim(COALESCE(t.merchant_name, t.name)))) AS merchantKey,
+              COALESCE(t.merchant_name, t.name) AS label
+         FROM transactions t
+        WHERE t.account_id IN (SELECT value FROM json_each(?)) AND t.date > ? AND t.date <= ? AND t.hidden = 0
+          AND NOT ${NOT_TRANSFER_SQL}`,
+    )
+    .all(JSON.stringify(accountIds), addDays(today, -TRANSFER_LOOKBACK_DAYS), today) as DetectionInput[];
+  return detectStreams(rows, today).map((stream) => {
+    const chargeDates = rows.filter((row) => stream.chargeIds.includes(row.id)).map((row) => row.date);
+    const id = `transfer-${createHash('sha256').update(`${stream.accountId}\u0000${stream.merchantKey}\u0000${stream.direction}`).digest('hex').slice(0, 24)}`;
+    const row = { ...stream, id, chargeCount: stream.chargeIds.length, lifecycle: 'ACTIVE' as const, cancelEffective: null, chargeDates };
+    return asOfToday(row, chargeDates, today);
   });
 }
 
