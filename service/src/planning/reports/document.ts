@@ -16,7 +16,7 @@ export function monthReport(db: Db, householdId: string, month: string, today: s
   const last = `${month}-${String(lastDayOfMonth(`${month}-01`)).padStart(2, '0')}`;
   const flow = monthFlow(db, householdId, month, today);
   const householdName = (db.prepare('SELECT name FROM households WHERE id = ?').pluck().get(householdId) as string | undefined) ?? 'Household';
-  const categories = [...monthSpending(db, householdId, month)]
+  const categories = [...monthSpending(db, householdId, month, insights.partial ? today : undefined)]
     .map(([category, cents]) => ({ category, cents }))
     .sort((a, b) => b.cents - a.cents);
   const rows = db
