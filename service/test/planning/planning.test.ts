@@ -51,7 +51,7 @@ interface ForecastAnswer {
     id: string;
     name: string;
     points: Array<{ date: string; balanceCents: number }>;
-    events: Array<{ id: string; streamId: string | null; date: string; amountCents: number; manual: boolean }>;
+    events: Array<{ id: string; streamId: string | null; label: string; date: string; amountCents: number; manual: boolean }>;
     lowest: { date: string; balanceCents: number } | null;
   }>;
 }
@@ -216,13 +216,20 @@ describe('the forecast', () => {
         balance += account.events.filter((event) => event.date === point.date).reduce((sum, event) => sum + event.amountCents, 0);
         expect(point.balanceCents).toBe(balance);
       }
-      for (const event of account.events.filter((e) => !e.manual)) {
+      for (const event of account.events.filter((e) => !e.manual && !e.streamId!.startsWith('transfer-'))) {
         const stream = list.streams.find((s) => s.id === event.streamId)!;
         expect(stream.accountId).toBe(account.id);
         expect(Math.abs(event.amountCents)).toBe(stream.averageCents);
       }
     }
     expect(answer.accounts.map((account) => account.name)).toContain('Everyday Checking');
+    // The monthly move to savings leaves a checking account and reaches a savings account the same
+    // day (the demo's halves differ in amount); the card payment leaves checking.
+    const events = answer.accounts.flatMap((account) => account.events.map((event) => ({ ...event, account: account.name })));
+    const out = events.find((event) => event.label === 'Online Transfer to Savings' && event.amountCents < 0)!;
+    expect(out).toBeDefined();
+    expect(events.some((event) => event.label === 'Online Transfer from Checking' && event.amountCents > 0 && event.date === out.date)).toBe(true);
+    expect(events.some((event) => event.label === 'CREDIT CARD AUTOPAY' && event.amountCents < 0)).toBe(true);
   });
 
   it('moves the lowest balance with a planned payment and back when it is removed', async () => {

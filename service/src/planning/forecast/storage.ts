@@ -167,7 +167,7 @@ export function cashAccounts(db: Db, householdId: string): CashAccountRow[] {
       `SELECT a.id, COALESCE(i.institution_name, 'Manual') AS institutionName, a.name, a.mask, a.current_cents AS balanceCents
          FROM accounts a LEFT JOIN plaid_items i ON i.id = a.item_id
         WHERE a.household_id = ? AND ${CASH_ACCOUNT_SQL}
-        ORDER BY a.item_id IS NULL, i.created_at, a.created_at, a.id`,
+        ORDER BY a.item_id IS NULL, i.created_at, a.created_at, a.rowid`,
     )
     .all(householdId) as CashAccountRow[];
 }

@@ -323,16 +323,26 @@ const TRANSFER_LOOKBACK_DAYS = 400;
  */
 export function transferStreams(db: Db, householdId: string, accountIds: readonly string[], today: string): ScheduledStream[] {
   if (accountIds.length === 0) return [];
-  const rows = db
-    .prepare(
-      `SELECT t.id, t.account_id AS accountId, t.date, t.amount_cents AS amountCents,
-              COALESCE(t.merchant_key, lower(trim(COALESCE(t.merchant_name, t.name)))) AS merchantKey,
-              COALESCE(t.merchant_name, t.name) AS label
-         FROM transactions t
-        WHERE t.account_id IN (SELECT value FROM json_each(?)) AND t.date > ? AND t.date <= ? AND t.hidden = 0
-          AND NOT ${NOT_TRANSFER_SQL}`,
-    )
-    .all(JSON.stringify(accountIds), addDays(today, -TRANSFER_LOOKBACK_DAYS), today) as DetectionInput[];
+  // Unpaired transfers from the index kept for them, and both halves of paired ones.
+  const columns = `t.id, t.account_id AS accountId, t.date, t.amount_cents AS amountCents,
+    COALESCE(t.merchant_key, lower(trim(COALESCE(t.merchant_name, t.name)))) AS merchantKey, COALESCE(t.merchant_name, t.name) AS label`;
+  const from = addDays(today, -TRANSFER_LOOKBACK_DAYS);
+  const wanted = new Set(accountIds);
+  const rows = (
+    db
+      .prepare(
+        `SELECT ${columns} FROM transactions t INDEXED BY transactions_transfer_candidates
+          WHERE t.household_id = ? AND t.hidden = 0 AND t.pair_id IS NULL AND t.split_count = 0 AND t.amount_cents <> 0
+            AND (t.category IN ('TRANSFER_IN', 'TRANSFER_OUT')
+                 OR (t.category = 'LOAN_PAYMENTS'
+                     AND t.plaid_category_detailed IN ('LOAN_PAYMENTS_CREDIT_CARD_PAYMENT', 'LOAN_PAYMENTS_OTHER_PAYMENT')))
+            AND t.date > ? AND t.date <= ?
+         UNION ALL
+         SELECT ${columns} FROM transactions t INDEXED BY transactions_pair
+          WHERE t.pair_id IS NOT NULL AND t.household_id = ? AND t.hidden = 0 AND t.date > ? AND t.date <= ?`,
+      )
+      .all(householdId, from, today, householdId, from, today) as DetectionInput[]
+  ).filter((row) => wanted.has(row.accountId));
   return detectStreams(rows, today).map((stream) => {
     const chargeDates = rows.filter((row) => stream.chargeIds.includes(row.id)).map((row) => row.date);
     const id = `transfer-${createHash('sha256').update(`${stream.accountId}\u0000${stream.merchantKey}\u0000${stream.direction}`).digest('hex').slice(0, 24)}`;
