@@ -69,8 +69,8 @@ const ADJUSTED_ID = /^([^:]+):(\d{4}-\d{2}-\d{2})$/;
 
 /**
  * One account's forecast. Each running stream (not missing, not cancelled) gives an event on
- * every expected date from today through the end; a cancelling stream stops on its cancellation
- * date; a stream without a next date is counted in `undatedSources`. A saved entry whose id names
+ * every expected date from today through the end; a cancelling stream stops after its
+ * cancellation date (the last charge expected); a stream without a next date is counted in `undatedSources`. A saved entry whose id names
  * a predicted occurrence replaces it; other entries are added as they are. The balance of a day
  * is today's balance plus every event up to and including that day.
  */
@@ -91,7 +91,8 @@ export function accountForecast(
     }
     for (const date of expectedDates(stream, end)) {
       if (date < today) continue;
-      if (stream.lifecycle === 'CANCELLING' && stream.cancelEffective !== null && stream.cancelEffective <= date) break;
+      // The cancellation date is the last charge expected: it counts, the ones after it do not.
+      if (stream.lifecycle === 'CANCELLING' && stream.cancelEffective !== null && stream.cancelEffective < date) break;
       const id = `${stream.id}:${date}`;
       const sign = stream.direction === 'OUTFLOW' ? -1 : 1;
       events.set(id, { id, streamId: stream.id, label: stream.label, date, amountCents: sign * stream.averageCents, manual: false });
@@ -99,6 +100,8 @@ export function accountForecast(
   }
   const streamIds = new Set(streams.map((stream) => stream.id));
   for (const entry of entries) {
+    // An adjusted occurrence replaces the predicted one even once its own (earlier) date has passed.
+    events.delete(entry.id);
     if (entry.date < today || entry.date > end) continue;
     const source = ADJUSTED_ID.exec(entry.id)?.[1] ?? null;
     events.set(entry.id, {

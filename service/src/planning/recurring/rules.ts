@@ -311,8 +311,8 @@ export function flagsOf(stream: FlagInput, today: string): Flag[] {
 /**
  * Bills of the outgoing streams from today through today + 14 days: a stream counts while it is
  * not missing, not cancelled and has a next date. Weekly and every-two-weeks streams give every
- * date in the window, other frequencies only their next date; a cancelling stream stops on its
- * cancellation date. Ordered by date, then larger amount first.
+ * date in the window, other frequencies only their next date; a cancelling stream stops after
+ * its cancellation date (the last charge expected). Ordered by date, then larger amount first.
  */
 export interface BillSource {
   id: string;
@@ -343,7 +343,7 @@ export function billsOf(streams: readonly BillSource[], today: string): { bills:
     if (stream.predictedNextDate === null) continue;
     const step = stream.frequency === 'WEEKLY' ? 7 : stream.frequency === 'BIWEEKLY' ? 14 : null;
     for (let date = stream.predictedNextDate; date <= windowEnd; date = addDays(date, step ?? 0)) {
-      const stopped = stream.lifecycle === 'CANCELLING' && stream.cancelEffective !== null && stream.cancelEffective <= date;
+      const stopped = stream.lifecycle === 'CANCELLING' && stream.cancelEffective !== null && stream.cancelEffective < date;
       if (date >= today && !stopped) bills.push({ streamId: stream.id, label: stream.label, date, cents: Math.abs(stream.averageCents) });
       if (step === null) break;
     }

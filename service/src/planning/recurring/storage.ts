@@ -158,7 +158,9 @@ function detectionInputs(db: Db, householdId: string, today: string, accountIds?
 
 /**
  * Finds the household's streams again from all its visible transactions and stores them. A stream
- * found again keeps its id, lifecycle and dismissed flags; one not found any more is removed.
+ * found again (the same account, merchant and direction, whatever its frequency now) keeps its id
+ * and so its lifecycle, note, dismissed flags and forecast adjustments; one not found any more is
+ * removed.
  * With `accountIds`, only the streams of those accounts are found again (from their transactions);
  * the others stay as they are.
  */
@@ -174,7 +176,7 @@ export function detectHouseholdStreams(
   const at = new Date(now).toISOString();
 
   const existing = db.prepare(
-    'SELECT id FROM recurring_streams WHERE household_id = ? AND account_id = ? AND merchant_key = ? AND direction = ? AND frequency = ?',
+    'SELECT id FROM recurring_streams WHERE household_id = ? AND account_id = ? AND merchant_key = ? AND direction = ?',
   );
   const insert = db.prepare(
     `INSERT INTO recurring_streams (id, household_id, account_id, merchant_key, label, direction, frequency, average_cents,
@@ -183,7 +185,7 @@ export function detectHouseholdStreams(
        @firstDate, @lastDate, @predictedNextDate, @missingSince, @chargeCount, @plaidStatus, @at)`,
   );
   const update = db.prepare(
-    `UPDATE recurring_streams SET label = @label, average_cents = @averageCents, last_cents = @lastCents,
+    `UPDATE recurring_streams SET label = @label, frequency = @frequency, average_cents = @averageCents, last_cents = @lastCents,
        first_date = @firstDate, last_date = @lastDate, predicted_next_date = @predictedNextDate,
        missing_since = @missingSince, charge_count = @chargeCount, plaid_status = @plaidStatus, detected_at = @at
      WHERE id = @id`,
@@ -194,7 +196,7 @@ export function detectHouseholdStreams(
   db.transaction(() => {
     const kept: string[] = [];
     for (const stream of detected) {
-      const found = existing.pluck().get(householdId, stream.accountId, stream.merchantKey, stream.direction, stream.frequency) as
+      const found = existing.pluck().get(householdId, stream.accountId, stream.merchantKey, stream.direction) as
         | string
         | undefined;
       const id = found ?? randomUUID();

@@ -99,3 +99,37 @@ describe('the forecast of cash registers with recurring transfers', () => {
     expect(commitments.body.lowest).toEqual({ date: '2027-04-01', balanceCents: 120_000 });
   });
 });
+
+describe('a stream found again at another frequency', () => {
+  it('keeps its id and everything the user set on it', async () => {
+    const jar = await register('Payout jar', 0);
+    const insert = service.app.db.prepare(
+      `INSERT INTO transactions (id, household_id, account_id, origin, date, amount_cents, name, merchant_name, merchant_key, created_at)
+       VALUES (?, ?, ?, 'MANUAL', ?, 50000, 'Gig payout', 'Gig payout', 'gig-payout', ?)`,
+    );
+    const pay = (date: string) => insert.run(randomUUID(), householdId, jar, date, new Date(clock.now()).toISOString());
+    // Every two weeks, the last on 2027-02-19.
+    for (const date of ['2027-01-08', '2027-01-22', '2027-02-05', '2027-02-19']) pay(date);
+    refreshManualBalance(service.app.db, jar);
+    const find = async () => {
+      expect((await api(service, owner, 'POST', '/api/plaid/recurring/refresh')).status).toBe(200);
+      const list = await api<{ streams: Array<{ id: string; label: string; frequency: string; lifecycle: string; cancelNote: string | null; dismissedFlags: string[] }> }>(service, owner, 'GET', '/api/plaid/recurring');
+      return list.body.streams.find((stream) => stream.label === 'Gig payout')!;
+    };
+    const before = await find();
+    expect(before.frequency).toBe('BIWEEKLY');
+    expect((await api(service, owner, 'PATCH', `/api/plaid/recurring/${before.id}/lifecycle`, { lifecycle: 'CANCELLING', cancelEffective: '2027-04-30', cancelNote: 'Last gig in April' })).status).toBe(200);
+    expect((await api(service, owner, 'POST', `/api/plaid/recurring/${before.id}/dismiss`, { flag: 'new_stream' })).status).toBe(200);
+    const entry = `${before.id}:2027-03-19`;
+    expect((await api(service, owner, 'PUT', `/api/plaid/forecast/${jar}/entries/${encodeURIComponent(entry)}`, { label: 'Gig payout', date: '2027-03-20', amountCents: 40_000 })).status).toBe(200);
+
+    // The next payout arrives 16 days later: the stream is now twice a month.
+    pay('2027-03-07');
+    refreshManualBalance(service.app.db, jar);
+    const after = await find();
+    expect(after).toMatchObject({ id: before.id, frequency: 'SEMI_MONTHLY', lifecycle: 'CANCELLING', cancelNote: 'Last gig in April', dismissedFlags: ['new_stream'] });
+    const forecast = (await api<ForecastAnswer>(service, owner, 'GET', '/api/plaid/forecast')).body;
+    const events = forecast.accounts.find((account) => account.id === jar)!.events as Array<{ id: string; streamId: string | null }>;
+    expect(events.find((event) => event.id === entry)?.streamId).toBe(before.id);
+  });
+});

@@ -135,6 +135,9 @@ describe('billsOf', () => {
     ['a missing stream', stream({ missingSince: '2026-06-01' }), []],
     ['an incoming stream', stream({ direction: 'INFLOW' }), []],
     ['a weekly bill cancelling in five days', stream({ frequency: 'WEEKLY', lifecycle: 'CANCELLING', cancelEffective: addDays(TODAY, 5) }), [TODAY]],
+    // The cancellation date is the last charge expected: a charge on it still counts.
+    ['a weekly bill whose last charge is a week on', stream({ frequency: 'WEEKLY', lifecycle: 'CANCELLING', cancelEffective: addDays(TODAY, 7) }), [TODAY, addDays(TODAY, 7)]],
+    ['a monthly bill whose last charge is its next', stream({ predictedNextDate: addDays(TODAY, 3), lifecycle: 'CANCELLING', cancelEffective: addDays(TODAY, 3) }), [addDays(TODAY, 3)]],
   ])('%s', (_name, source, dates) => {
     const { bills, windowEnd } = billsOf([source], TODAY);
     expect(windowEnd).toBe(addDays(TODAY, 14));
@@ -198,6 +201,15 @@ describe('accountForecast', () => {
     expect(forecast.points.at(-1)).toEqual({ date: '2026-07-20', balanceCents: 2000 });
     expect(forecast.lowest).toEqual({ date: '2026-07-01', balanceCents: 2000 });
     expect(forecast.events).toEqual([{ id: 'rent:2026-07-01', streamId: 'rent', label: 'Rent', date: '2026-07-01', amountCents: -8000, manual: false }]);
+  });
+
+  it('keeps an occurrence moved earlier out once its new date has passed, and counts the last charge expected', () => {
+    // Rent of 2026-07-01 moved to 2026-06-18, two days before today: it is not counted again on the 1st.
+    const moved = accountForecast(account, [rent], [{ id: 'rent:2026-07-01', label: 'Rent', date: '2026-06-18', amountCents: -8000 }], TODAY);
+    expect(moved.events).toEqual([]);
+    expect(moved.points.at(-1)!.balanceCents).toBe(10_000);
+    const ending = accountForecast(account, [{ ...rent, lifecycle: 'CANCELLING', cancelEffective: '2026-07-01' }], [], TODAY);
+    expect(ending.events.map((event) => event.date)).toEqual(['2026-07-01']);
   });
 
   it('replaces an adjusted occurrence, adds planned entries and counts streams without a date', () => {
