@@ -7,7 +7,6 @@
  */
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { create as openFont, type Font } from 'fontkit';
 import PDFDocument from 'pdfkit';
 import type { MonthInsights } from './storage.js';
 
@@ -114,6 +113,15 @@ const FONT_FILES: Record<FontName, string> = {
   Bold: '@expo-google-fonts/noto-sans-jp/700Bold/NotoSansJP_700Bold.ttf',
   Emoji: '@expo-google-fonts/noto-emoji/400Regular/NotoEmoji_400Regular.ttf',
 };
+
+/** The part of fontkit (the font reader PDFKit draws with) the report uses. */
+interface Font {
+  hasGlyphForCodePoint(codePoint: number): boolean;
+}
+
+// fontkit ships no types; the name in a constant keeps the compiler from looking for them.
+const FONTKIT = 'fontkit';
+const { create: openFont } = (await import(FONTKIT)) as { create(data: Buffer): Font };
 
 let fonts: Record<FontName, { data: Buffer; font: Font }> | null = null;
 

@@ -13,7 +13,7 @@ interface ForecastAnswer {
     name: string;
     institutionName: string;
     points: Array<{ date: string; balanceCents: number }>;
-    events: Array<{ id: string; label: string; date: string; amountCents: number }>;
+    events: Array<{ id: string; streamId: string | null; label: string; date: string; amountCents: number }>;
     lowest: { date: string; balanceCents: number } | null;
   }>;
 }
@@ -129,7 +129,7 @@ describe('a stream found again at another frequency', () => {
     const after = await find();
     expect(after).toMatchObject({ id: before.id, frequency: 'SEMI_MONTHLY', lifecycle: 'CANCELLING', cancelNote: 'Last gig in April', dismissedFlags: ['new_stream'] });
     const forecast = (await api<ForecastAnswer>(service, owner, 'GET', '/api/plaid/forecast')).body;
-    const events = forecast.accounts.find((account) => account.id === jar)!.events as Array<{ id: string; streamId: string | null }>;
+    const events = forecast.accounts.find((account) => account.id === jar)!.events;
     expect(events.find((event) => event.id === entry)?.streamId).toBe(before.id);
   });
 });
