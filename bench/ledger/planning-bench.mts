@@ -46,7 +46,7 @@ const shops: Shop[] = [
 ];
 
 function buildDatabase(path: string): Promise<string> {
-  return buildHousehold(path, { rows: ROWS, years: YEARS, seed: 'bench/planning', bills, shops, balanceDays: 365 });
+  return buildHousehold(path, { rows: ROWS, years: YEARS, seed: 'bench/planning', bills, shops });
 }
 
 async function measure(url: string, token: string | null): Promise<{ p50: number; p95: number }> {

@@ -47,7 +47,6 @@ async function buildDatabase(path: string, today: string): Promise<void> {
     bills,
     shops,
     today,
-    balanceDays: 365,
     extra: (db, householdId) => {
       for (const [category, limitCents] of [['FOOD_AND_DRINK', 150_000], ['GENERAL_MERCHANDISE', 120_000], ['TRANSPORTATION', 40_000]] as const) {
         setBudget(db, householdId, { category, month: from, limitCents }, Date.now());

@@ -6,7 +6,6 @@ import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { openDatabase, type Db } from '../../service/src/platform/db.js';
 import { addDays, localDay } from '../../service/src/platform/days.js';
-import { recordBalanceHistory } from '../../service/src/planning/dashboard/history.js';
 import { addMonths } from '../../service/src/planning/recurring/rules.js';
 import { DEMO_HOUSEHOLD_NAME, seedDemoData } from '../../service/src/demo/seed.js';
 import { merchantKeyOf, seededRandom } from '../../service/src/demo/transaction-generator.js';
@@ -28,8 +27,6 @@ export interface HouseholdOptions {
   bills?: readonly Bill[];
   shops: readonly Shop[];
   today?: string;
-  /** Days of daily balance records to keep, ending today (none when 0). */
-  balanceDays?: number;
   /** More of the household's data, written in the same transaction. */
   extra?: (db: Db, householdId: string) => void;
 }
@@ -40,7 +37,7 @@ export interface HouseholdOptions {
  * household's id.
  */
 export async function buildHousehold(path: string, options: HouseholdOptions): Promise<string> {
-  const { rows: wanted, years, bills = [], shops, today = localDay(Date.now()), balanceDays = 0 } = options;
+  const { rows: wanted, years, bills = [], shops, today = localDay(Date.now()) } = options;
   const db = openDatabase(path);
   await seedDemoData(db, { password: PASSWORD, totpSecret: 'JBSWY3DPEHPK3PXP', backupCodes: [], inviteCode: 'BENCH-CODE' });
   const householdId = db.prepare('SELECT id FROM households WHERE name = ?').pluck().get(DEMO_HOUSEHOLD_NAME) as string;
@@ -58,7 +55,6 @@ export async function buildHousehold(path: string, options: HouseholdOptions): P
   const at = new Date().toISOString();
   db.transaction(() => {
     db.prepare('DELETE FROM transactions WHERE household_id = ?').run(householdId);
-    db.prepare('DELETE FROM daily_balances WHERE household_id = ?').run(householdId);
     let rows = 0;
     const add = (account: string, date: string, cents: number, merchant: string, category: string) => {
       insert.run(randomUUID(), householdId, account, date, cents, merchant.toUpperCase(), merchant, merchantKeyOf(merchant), category, at);
@@ -77,7 +73,6 @@ export async function buildHousehold(path: string, options: HouseholdOptions): P
       const date = addDays(today, -Math.floor(random() * years * 365));
       add(accounts[Math.floor(random() * accounts.length)]!, date, -(min + Math.floor(random() * (max - min))), merchant, category);
     }
-    if (balanceDays > 0) recordBalanceHistory(db, householdId, today, balanceDays);
     options.extra?.(db, householdId);
   })();
   db.pragma('optimize');

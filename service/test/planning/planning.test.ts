@@ -1,11 +1,11 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { addDays, localDay } from '../../src/platform/days.js';
+import { addDays, daysBetween, localDay } from '../../src/platform/days.js';
 import { paceOf } from '../../src/planning/dashboard/storage.js';
 import { addMonths, detectStreams } from '../../src/planning/recurring/rules.js';
 import { detectHouseholdStreams, NOT_TRANSFER_SQL } from '../../src/planning/recurring/storage.js';
 import { DEMO_HOUSEHOLD_NAME } from '../../src/demo/seed.js';
 import { merchantKeyOf } from '../../src/demo/transaction-generator.js';
-import { testClock } from '../support/auth-helpers.js';
+import { DAY, sessionOf, testClock } from '../support/auth-helpers.js';
 import { startService, type RunningService } from '../support/helpers.js';
 import { ledgerPeople } from '../support/ledger-helpers.js';
 import { api } from '../support/money-helpers.js';
@@ -51,7 +51,7 @@ interface ForecastAnswer {
     id: string;
     name: string;
     points: Array<{ date: string; balanceCents: number }>;
-    events: Array<{ id: string; streamId: string | null; date: string; amountCents: number; manual: boolean }>;
+    events: Array<{ id: string; streamId: string | null; label: string; date: string; amountCents: number; manual: boolean }>;
     lowest: { date: string; balanceCents: number } | null;
   }>;
 }
@@ -216,13 +216,20 @@ describe('the forecast', () => {
         balance += account.events.filter((event) => event.date === point.date).reduce((sum, event) => sum + event.amountCents, 0);
         expect(point.balanceCents).toBe(balance);
       }
-      for (const event of account.events.filter((e) => !e.manual)) {
+      for (const event of account.events.filter((e) => !e.manual && !e.streamId!.startsWith('transfer-'))) {
         const stream = list.streams.find((s) => s.id === event.streamId)!;
         expect(stream.accountId).toBe(account.id);
         expect(Math.abs(event.amountCents)).toBe(stream.averageCents);
       }
     }
     expect(answer.accounts.map((account) => account.name)).toContain('Everyday Checking');
+    // The monthly move to savings leaves a checking account and reaches a savings account the same
+    // day (the demo's halves differ in amount); the card payment leaves checking.
+    const events = answer.accounts.flatMap((account) => account.events.map((event) => ({ ...event, account: account.name })));
+    const out = events.find((event) => event.label === 'Online Transfer to Savings' && event.amountCents < 0)!;
+    expect(out).toBeDefined();
+    expect(events.some((event) => event.label === 'Online Transfer from Checking' && event.amountCents > 0 && event.date === out.date)).toBe(true);
+    expect(events.some((event) => event.label === 'CREDIT CARD AUTOPAY' && event.amountCents < 0)).toBe(true);
   });
 
   it('moves the lowest balance with a planned payment and back when it is removed', async () => {
@@ -259,7 +266,7 @@ describe('the forecast', () => {
 });
 
 describe('the dashboard figures', () => {
-  it('draws the net-worth history from daily balances, ending on today\'s balances', async () => {
+  it('draws the net-worth history from the first transaction on, ending on today\'s balances', async () => {
     const history = async (range: string) =>
       (await api<{ points: Array<{ date: string; netCents: number; assetCents: number; debtCents: number }>; trackingSince: string | null }>(
         service, owner, 'GET', `/api/plaid/balances/history?range=${range}`,
@@ -267,9 +274,13 @@ describe('the dashboard figures', () => {
     const month = await history('1m');
     expect(month.points).toHaveLength(31);
     expect(month.points[0]!.date).toBe(addDays(today, -30));
-    expect(month.trackingSince).toBe(addDays(today, -365));
+    const first = service.app.db
+      .prepare('SELECT MIN(t.date) FROM transactions t JOIN households h ON h.id = t.household_id WHERE h.name = ?')
+      .pluck()
+      .get(DEMO_HOUSEHOLD_NAME) as string;
+    expect(month.trackingSince).toBe(first);
     expect((await history('1y')).points).toHaveLength(366);
-    expect((await history('all')).points).toHaveLength(366);
+    expect((await history('all')).points).toHaveLength(daysBetween(first, today) + 1);
     const last = month.points.at(-1)!;
     expect(last.date).toBe(today);
     expect(last.netCents).toBe(last.assetCents + last.debtCents);
@@ -315,5 +326,44 @@ describe('the dashboard figures', () => {
       )
       .all(householdId, addMonths(`${today.slice(0, 8)}01`, -3), today) as Array<{ date: string; cents: number }>;
     expect(pace).toEqual(paceOf(new Map(byDay.map((row) => [row.date, row.cents])), today));
+  });
+});
+
+describe('as days pass without a sync', () => {
+  it('works out next dates, quiet streams and the bills against today', async () => {
+    const before = await recurring();
+    clock.advance(21 * DAY);
+    try {
+      const later = addDays(today, 21);
+      const token = await sessionOf(service, 'demo@fenmor.local');
+      const list = await recurring(token);
+      const grace: Record<string, number> = { WEEKLY: 3, BIWEEKLY: 5, SEMI_MONTHLY: 5, MONTHLY: 7, ANNUALLY: 30 };
+      for (const stream of list.streams) {
+        // Worked out here from the last charge: the charge after it, or missing once past its grace.
+        const detail = (await api<StreamDetailAnswer>(service, token, 'GET', `/api/plaid/recurring/${stream.id}`)).body;
+        const last = detail.charges.at(-1)!.date;
+        if (stream.predictedNextDate !== null) {
+          expect(stream.predictedNextDate > last && stream.predictedNextDate >= addDays(later, -grace[stream.frequency]!), stream.label).toBe(true);
+          expect(stream.missingSince).toBeNull();
+        } else {
+          expect(addDays(stream.missingSince!, grace[stream.frequency]!) < later, stream.label).toBe(true);
+        }
+      }
+      // Three weeks without a charge: more streams went quiet than on the seed day.
+      const quiet = (answer: RecurringAnswer) => answer.streams.filter((stream) => stream.missingSince !== null).length;
+      expect(quiet(list)).toBeGreaterThan(quiet(before));
+
+      // The bills are the running outgoing streams' dates from today through two weeks on.
+      const commitments = (await api<{ bills: Array<{ streamId: string; date: string }>; windowEnd: string }>(service, token, 'GET', '/api/plaid/insights/commitments')).body;
+      expect(commitments.windowEnd).toBe(addDays(later, 14));
+      for (const bill of commitments.bills) expect(bill.date >= later && bill.date <= commitments.windowEnd).toBe(true);
+      const due = list.streams.filter(
+        (s) => s.direction === 'OUTFLOW' && s.lifecycle === 'ACTIVE' && s.predictedNextDate !== null && s.predictedNextDate >= later && s.predictedNextDate <= addDays(later, 14),
+      );
+      expect(due.length).toBeGreaterThan(0);
+      for (const stream of due) expect(commitments.bills.some((bill) => bill.streamId === stream.id && bill.date === stream.predictedNextDate), stream.label).toBe(true);
+    } finally {
+      clock.advance(-21 * DAY);
+    }
   });
 });

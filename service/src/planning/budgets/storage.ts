@@ -44,20 +44,36 @@ const byName = (a: string, b: string) => a.localeCompare(b);
 /**
  * What the household spent in `month`, by category (the key null for transactions without one):
  * the spending rule applied to the month totals of whole transactions and to the parts of split
- * ones. Hidden transactions are not counted, as the ledger does not show them.
+ * ones. Hidden transactions are not counted, as the ledger does not show them. With `through`, only
+ * the transactions dated up to that day count (a month in progress, as its money out does).
  */
-export function monthSpending(db: Db, householdId: string, month: string): Map<string | null, number> {
+export function monthSpending(db: Db, householdId: string, month: string, through = `${month}-31`): Map<string | null, number> {
   const spend = new Map<string | null, number>();
   const add = (category: string | null, cents: number) => {
     if (cents > 0) spend.set(category, (spend.get(category) ?? 0) + cents);
   };
-  const groups = db
-    .prepare(
-      `SELECT NULLIF(category, '') AS category, NULLIF(detailed, '') AS detailed, paired, SUM(in_cents - cents) AS outCents
-         FROM ledger_month_totals WHERE household_id = ? AND month = ? AND split = 0
-        GROUP BY 1, 2, 3`,
-    )
-    .all(householdId, month) as Array<{ category: string | null; detailed: string | null; paired: number; outCents: number }>;
+  // A whole month from the ledger's month totals; part of one (up to `through`) from its transactions.
+  const whole = through >= `${month}-31`;
+  const groups = (
+    whole
+      ? db.prepare(
+          `SELECT NULLIF(category, '') AS category, NULLIF(detailed, '') AS detailed, paired, SUM(in_cents - cents) AS outCents
+             FROM ledger_month_totals WHERE household_id = ? AND month = ? AND split = 0
+            GROUP BY 1, 2, 3`,
+        )
+      : db.prepare(
+          `SELECT NULLIF(t.category, '') AS category, NULLIF(t.plaid_category_detailed, '') AS detailed, t.pair_id IS NOT NULL AS paired,
+                  -SUM(t.amount_cents) AS outCents
+             FROM transactions t
+            WHERE t.household_id = ? AND t.hidden = 0 AND t.date >= ? AND t.date <= ? AND t.split_count = 0
+            GROUP BY 1, 2, 3`,
+        )
+  ).all(...(whole ? [householdId, month] : [householdId, `${month}-01`, through])) as Array<{
+    category: string | null;
+    detailed: string | null;
+    paired: number;
+    outCents: number;
+  }>;
   for (const group of groups) {
     if (isTransfer({ category: group.category, categoryDetailed: group.detailed, paired: group.paired === 1, split: false })) continue;
     add(group.category, group.outCents);
@@ -71,7 +87,7 @@ export function monthSpending(db: Db, householdId: string, month: string): Map<s
           AND t.pair_id IS NULL AND t.amount_cents < 0
         GROUP BY 1`,
     )
-    .all(householdId, `${month}-01`, `${month}-31`) as Array<{ category: string | null; cents: number }>;
+    .all(householdId, `${month}-01`, through) as Array<{ category: string | null; cents: number }>;
   for (const part of parts) add(part.category, part.cents);
   return spend;
 }

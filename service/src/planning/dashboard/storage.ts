@@ -4,10 +4,10 @@
  */
 import type { Db } from '../../platform/db.js';
 import { dayOfMonth, lastDayOfMonth } from '../../platform/days.js';
-import { buildForecast, lowestOfAll, type BalancePoint } from '../forecast/storage.js';
-import { addMonths, billsOf, median, type Bill, type BillSource } from '../recurring/rules.js';
+import { buildForecast, CASH_ACCOUNT_SQL, lowestOfAll, type BalancePoint } from '../forecast/storage.js';
+import { addMonths, billsOf, median, type Bill } from '../recurring/rules.js';
 import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../../money/ledger/money-rules.js';
-import { NOT_TRANSFER_SQL, quoted } from '../recurring/storage.js';
+import { NOT_TRANSFER_SQL, quoted, scheduledStreams } from '../recurring/storage.js';
 
 export interface CashFlowMonth {
   month: string;
@@ -73,25 +73,18 @@ export interface Commitments {
 }
 
 /**
- * Cash available in bank accounts (available balance, else current), the bills of the outgoing
+ * Cash available in cash accounts, linked and manual (available balance, else current), the bills of the outgoing
  * streams due within 14 days, what is left after them, and the lowest balance of the forecast.
  */
 export function commitments(db: Db, householdId: string, today: string): Commitments {
   const availableCents = db
     .prepare(
-      `SELECT COALESCE(SUM(COALESCE(available_cents, current_cents, 0)), 0) FROM accounts
-        WHERE household_id = ? AND item_id IS NOT NULL AND type = 'depository'`,
+      `SELECT COALESCE(SUM(COALESCE(a.available_cents, a.current_cents, 0)), 0) FROM accounts a
+        WHERE a.household_id = ? AND ${CASH_ACCOUNT_SQL}`,
     )
     .pluck()
     .get(householdId) as number;
-  const streams = db
-    .prepare(
-      `SELECT id, label, direction, frequency, average_cents AS averageCents, predicted_next_date AS predictedNextDate,
-              missing_since AS missingSince, lifecycle, cancel_effective AS cancelEffective
-         FROM recurring_streams WHERE household_id = ?`,
-    )
-    .all(householdId) as BillSource[];
-  const { bills, windowEnd } = billsOf(streams, today);
+  const { bills, windowEnd } = billsOf(scheduledStreams(db, householdId, today), today);
   const dueCents = bills.reduce((sum, bill) => sum + bill.cents, 0);
   const lowest = lowestOfAll(buildForecast(db, householdId, today).accounts);
   return { availableCents, dueCents, cushionCents: availableCents - dueCents, bills, windowEnd, today, lowest };

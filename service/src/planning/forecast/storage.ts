@@ -1,12 +1,14 @@
 /**
- * The thirty-day cash forecast: for each linked bank account, the balance day by day from today's
- * balance and the expected charges and deposits of its streams, with the user's planned entries
- * and adjusted occurrences.
+ * The thirty-day cash forecast: for each cash account (linked bank accounts and manual cash
+ * registers), the balance day by day from today's balance and the expected charges and deposits
+ * of its streams and of its recurring transfers (on the account they leave and the one they
+ * reach), with the user's planned entries and adjusted occurrences.
  */
 import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { byText, expectedDates, type Frequency, type Lifecycle, type Direction } from '../recurring/rules.js';
+import { scheduledStreams, transferStreams } from '../recurring/storage.js';
 
 export const FORECAST_DAYS = 30;
 
@@ -51,6 +53,7 @@ export interface ForecastStream {
   missingSince: string | null;
   lifecycle: Lifecycle;
   cancelEffective: string | null;
+  lastDate?: string;
   chargeDates: string[];
 }
 
@@ -66,8 +69,8 @@ const ADJUSTED_ID = /^([^:]+):(\d{4}-\d{2}-\d{2})$/;
 
 /**
  * One account's forecast. Each running stream (not missing, not cancelled) gives an event on
- * every expected date from today through the end; a cancelling stream stops on its cancellation
- * date; a stream without a next date is counted in `undatedSources`. A saved entry whose id names
+ * every expected date from today through the end; a cancelling stream stops after its
+ * cancellation date (the last charge expected); a stream without a next date is counted in `undatedSources`. A saved entry whose id names
  * a predicted occurrence replaces it; other entries are added as they are. The balance of a day
  * is today's balance plus every event up to and including that day.
  */
@@ -88,7 +91,8 @@ export function accountForecast(
     }
     for (const date of expectedDates(stream, end)) {
       if (date < today) continue;
-      if (stream.lifecycle === 'CANCELLING' && stream.cancelEffective !== null && stream.cancelEffective <= date) break;
+      // The cancellation date is the last charge expected: it counts, the ones after it do not.
+      if (stream.lifecycle === 'CANCELLING' && stream.cancelEffective !== null && stream.cancelEffective < date) break;
       const id = `${stream.id}:${date}`;
       const sign = stream.direction === 'OUTFLOW' ? -1 : 1;
       events.set(id, { id, streamId: stream.id, label: stream.label, date, amountCents: sign * stream.averageCents, manual: false });
@@ -96,6 +100,8 @@ export function accountForecast(
   }
   const streamIds = new Set(streams.map((stream) => stream.id));
   for (const entry of entries) {
+    // An adjusted occurrence replaces the predicted one even once its own (earlier) date has passed.
+    events.delete(entry.id);
     if (entry.date < today || entry.date > end) continue;
     const source = ADJUSTED_ID.exec(entry.id)?.[1] ?? null;
     events.set(entry.id, {
@@ -154,41 +160,31 @@ interface CashAccountRow {
   balanceCents: number | null;
 }
 
-/** The household's linked bank accounts (checking, savings, CDs), in the order they were added. */
+/** Cash accounts: linked bank accounts (checking, savings, CDs) and manual cash registers. */
+export const CASH_ACCOUNT_SQL = `a.type = 'depository' AND (a.item_id IS NOT NULL OR a.balance_mode = 'LEDGER')`;
+
+/** The household's cash accounts, linked ones first, in the order they were added. */
 export function cashAccounts(db: Db, householdId: string): CashAccountRow[] {
   return db
     .prepare(
-      `SELECT a.id, i.institution_name AS institutionName, a.name, a.mask, a.current_cents AS balanceCents
-         FROM accounts a JOIN plaid_items i ON i.id = a.item_id
-        WHERE a.household_id = ? AND a.type = 'depository'
-        ORDER BY i.created_at, a.created_at, a.id`,
+      `SELECT a.id, COALESCE(i.institution_name, 'Manual') AS institutionName, a.name, a.mask, a.current_cents AS balanceCents
+         FROM accounts a LEFT JOIN plaid_items i ON i.id = a.item_id
+        WHERE a.household_id = ? AND ${CASH_ACCOUNT_SQL}
+        ORDER BY a.item_id IS NULL, i.created_at, a.created_at, a.rowid`,
     )
     .all(householdId) as CashAccountRow[];
 }
 
 export function buildForecast(db: Db, householdId: string, today: string): Forecast {
-  const streams = db
-    .prepare(
-      `SELECT s.account_id AS accountId, s.id, s.label, s.direction, s.frequency, s.average_cents AS averageCents,
-              s.predicted_next_date AS predictedNextDate, s.missing_since AS missingSince, s.lifecycle,
-              s.cancel_effective AS cancelEffective,
-              -- Only a twice-a-month stream needs its charge dates (for its two days of the month).
-              CASE WHEN s.frequency = 'SEMI_MONTHLY' THEN
-                (SELECT json_group_array(t.date) FROM recurring_stream_charges c JOIN transactions t ON t.id = c.transaction_id
-                  WHERE c.stream_id = s.id)
-              ELSE '[]' END AS chargeDates
-         FROM recurring_streams s WHERE s.household_id = ?`,
-    )
-    .all(householdId) as Array<Omit<ForecastStream, 'chargeDates'> & { accountId: string; chargeDates: string }>;
+  const cash = cashAccounts(db, householdId);
+  const streams = [...scheduledStreams(db, householdId, today), ...transferStreams(db, householdId, cash.map((account) => account.id), today)];
   const entries = db
     .prepare('SELECT account_id AS accountId, id, label, date, amount_cents AS amountCents FROM forecast_entries WHERE household_id = ?')
     .all(householdId) as Array<ForecastEntry & { accountId: string }>;
-  const accounts = cashAccounts(db, householdId).map((account) =>
+  const accounts = cash.map((account) =>
     accountForecast(
       account,
-      streams
-        .filter((stream) => stream.accountId === account.id)
-        .map((stream) => ({ ...stream, chargeDates: JSON.parse(stream.chargeDates) as string[] })),
+      streams.filter((stream) => stream.accountId === account.id),
       entries.filter((entry) => entry.accountId === account.id),
       today,
     ),

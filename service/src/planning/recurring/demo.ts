@@ -7,12 +7,9 @@ import { randomUUID } from 'node:crypto';
 import type { Db } from '../../platform/db.js';
 import { addDays, localDay, weekday } from '../../platform/days.js';
 import { merchantKeyOf, seededRandom, DEMO_SEED_PREFIX } from '../../demo/transaction-generator.js';
-import { recordBalanceHistory } from '../dashboard/history.js';
 import { addMonths } from './rules.js';
 import { detectHouseholdStreams, setLifecycle } from './storage.js';
 
-/** Days of daily balance records the demo household starts with. */
-export const DEMO_BALANCE_DAYS = 365;
 /** Purchases of the last days are still pending, as the bank shows them. */
 const PENDING_DAYS = 3;
 
@@ -89,7 +86,6 @@ export function seedDemoPlanning(db: Db, householdId: string, now: number): void
     );
   }
 
-  recordBalanceHistory(db, householdId, today, DEMO_BALANCE_DAYS);
   detectHouseholdStreams(db, householdId, now, today);
 
   const stream = (account: string, merchantKey: string) =>

@@ -126,29 +126,54 @@ function semiMonthlyDays(dates: readonly string[]): [number, number] {
 }
 
 /**
- * The date after `date` on which a stream of `frequency` charges next. Twice-a-month streams
- * keep to their two days of the month (`days`).
+ * The day of the month a monthly or yearly stream keeps to, from one of its dates: a date on the
+ * last day of its month keeps to the last day of every month (31, clamped).
  */
-export function nextDate(date: string, frequency: Frequency, days?: readonly [number, number]): string | null {
+export const monthDayOf = (date: string) => (dayOfMonth(date) === lastDayOfMonth(date) ? 31 : dayOfMonth(date));
+
+/**
+ * The date after `date` on which a stream of `frequency` charges next. Twice-a-month streams
+ * keep to their two days of the month (`days`); monthly and yearly ones to `monthDay` (by
+ * default the one `date` keeps to).
+ */
+export function nextDate(date: string, frequency: Frequency, days?: readonly [number, number], monthDay = monthDayOf(date)): string | null {
   switch (frequency) {
     case 'WEEKLY':
       return addDays(date, 7);
     case 'BIWEEKLY':
       return addDays(date, 14);
     case 'MONTHLY':
-      return addMonths(date, 1);
+      return addMonths(date, 1, monthDay);
     case 'ANNUALLY':
-      return addMonths(date, 12);
+      return addMonths(date, 12, monthDay);
     case 'SEMI_MONTHLY': {
       const [early, late] = days ?? [1, 15];
       const day = dayOfMonth(date);
       if (day < early) return addMonths(date, 0, early);
-      if (day < late) return addMonths(date, 0, late);
+      if (day < Math.min(late, lastDayOfMonth(date))) return addMonths(date, 0, late);
       return addMonths(date, 1, early);
     }
     default:
       return null;
   }
+}
+
+/** What a stream's last charge says about today: the next date it is expected, or since when it is missing. */
+export interface Schedule {
+  predictedNextDate: string | null;
+  missingSince: string | null;
+}
+
+/**
+ * A stream's next date as of `today`, from its last charge: the charge after it, while that is
+ * no later than its grace period (3, 5, 5, 7 or 30 days) before today; after that the stream is
+ * missing since that date and has no next date.
+ */
+export function scheduleOf(stream: { frequency: Frequency; lastDate: string; chargeDates?: readonly string[] }, today: string): Schedule {
+  const days = stream.frequency === 'SEMI_MONTHLY' && stream.chargeDates ? semiMonthlyDays(stream.chargeDates) : undefined;
+  const expected = nextDate(stream.lastDate, stream.frequency, days);
+  const missing = expected !== null && daysBetween(expected, today) > GRACE_DAYS[stream.frequency];
+  return { predictedNextDate: missing ? null : expected, missingSince: missing ? expected : null };
 }
 
 /**
@@ -195,9 +220,8 @@ function streamOf(group: DetectionInput[], today: string): DetectedStream | null
 
   const first = charges[0]!;
   const last = charges[charges.length - 1]!;
-  const monthDays = found.frequency === 'SEMI_MONTHLY' ? semiMonthlyDays(charges.map((charge) => charge.date)) : undefined;
-  const expected = nextDate(last.date, found.frequency, monthDays);
-  const missing = expected !== null && daysBetween(expected, today) > GRACE_DAYS[found.frequency];
+  const { predictedNextDate, missingSince } = scheduleOf({ frequency: found.frequency, lastDate: last.date, chargeDates: charges.map((charge) => charge.date) }, today);
+  const missing = missingSince !== null;
   const mature = charges.length >= (found.frequency === 'ANNUALLY' ? 2 : 4);
   return {
     accountId: first.accountId,
@@ -209,21 +233,25 @@ function streamOf(group: DetectionInput[], today: string): DetectedStream | null
     lastCents: Math.abs(last.amountCents),
     firstDate: first.date,
     lastDate: last.date,
-    predictedNextDate: missing ? null : expected,
-    missingSince: missing ? expected : null,
+    predictedNextDate,
+    missingSince,
     chargeIds: charges.map((charge) => charge.id),
     plaidStatus: missing ? 'TOMBSTONED' : mature ? 'MATURE' : 'EARLY_DETECTION',
   };
 }
 
-/** Expected dates of a stream from its next date through `end`, stepping by its frequency. */
+/**
+ * Expected dates of a stream from its next date through `end`, stepping by its frequency; a
+ * monthly or yearly stream keeps to the day of the month of its last charge (`lastDate`).
+ */
 export function expectedDates(
-  stream: { predictedNextDate: string | null; frequency: Frequency; chargeDates?: readonly string[] },
+  stream: { predictedNextDate: string | null; frequency: Frequency; lastDate?: string; chargeDates?: readonly string[] },
   end: string,
 ): string[] {
   const dates: string[] = [];
   const days = stream.frequency === 'SEMI_MONTHLY' && stream.chargeDates ? semiMonthlyDays(stream.chargeDates) : undefined;
-  for (let date = stream.predictedNextDate; date !== null && date <= end; date = nextDate(date, stream.frequency, days)) {
+  const monthDay = monthDayOf(stream.lastDate ?? stream.predictedNextDate ?? '2000-01-01');
+  for (let date = stream.predictedNextDate; date !== null && date <= end; date = nextDate(date, stream.frequency, days, monthDay)) {
     dates.push(date);
     if (dates.length > 400) break;
   }
@@ -283,8 +311,8 @@ export function flagsOf(stream: FlagInput, today: string): Flag[] {
 /**
  * Bills of the outgoing streams from today through today + 14 days: a stream counts while it is
  * not missing, not cancelled and has a next date. Weekly and every-two-weeks streams give every
- * date in the window, other frequencies only their next date; a cancelling stream stops on its
- * cancellation date. Ordered by date, then larger amount first.
+ * date in the window, other frequencies only their next date; a cancelling stream stops after
+ * its cancellation date (the last charge expected). Ordered by date, then larger amount first.
  */
 export interface BillSource {
   id: string;
@@ -315,7 +343,7 @@ export function billsOf(streams: readonly BillSource[], today: string): { bills:
     if (stream.predictedNextDate === null) continue;
     const step = stream.frequency === 'WEEKLY' ? 7 : stream.frequency === 'BIWEEKLY' ? 14 : null;
     for (let date = stream.predictedNextDate; date <= windowEnd; date = addDays(date, step ?? 0)) {
-      const stopped = stream.lifecycle === 'CANCELLING' && stream.cancelEffective !== null && stream.cancelEffective <= date;
+      const stopped = stream.lifecycle === 'CANCELLING' && stream.cancelEffective !== null && stream.cancelEffective < date;
       if (date >= today && !stopped) bills.push({ streamId: stream.id, label: stream.label, date, cents: Math.abs(stream.averageCents) });
       if (step === null) break;
     }

@@ -2,8 +2,9 @@
  * Recurring streams of a household: detection over its transactions, the stored streams with
  * their charges and flags, and the user's lifecycle marks and dismissed flags.
  */
-import { randomUUID } from 'node:crypto';
+import { createHash, randomUUID } from 'node:crypto';
 import type { Db } from '../../platform/db.js';
+import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../../money/ledger/money-rules.js';
 import { merchantKeyOf } from '../../demo/transaction-generator.js';
@@ -13,6 +14,8 @@ import {
   type DetectionInput,
   flagsOf,
   monthlyCentsOf,
+  scheduleOf,
+  type Schedule,
   type Direction,
   type Flag,
   type Frequency,
@@ -155,7 +158,9 @@ function detectionInputs(db: Db, householdId: string, today: string, accountIds?
 
 /**
  * Finds the household's streams again from all its visible transactions and stores them. A stream
- * found again keeps its id, lifecycle and dismissed flags; one not found any more is removed.
+ * found again (the same account, merchant and direction, whatever its frequency now) keeps its id
+ * and so its lifecycle, note, dismissed flags and forecast adjustments; one not found any more is
+ * removed.
  * With `accountIds`, only the streams of those accounts are found again (from their transactions);
  * the others stay as they are.
  */
@@ -171,7 +176,7 @@ export function detectHouseholdStreams(
   const at = new Date(now).toISOString();
 
   const existing = db.prepare(
-    'SELECT id FROM recurring_streams WHERE household_id = ? AND account_id = ? AND merchant_key = ? AND direction = ? AND frequency = ?',
+    'SELECT id FROM recurring_streams WHERE household_id = ? AND account_id = ? AND merchant_key = ? AND direction = ?',
   );
   const insert = db.prepare(
     `INSERT INTO recurring_streams (id, household_id, account_id, merchant_key, label, direction, frequency, average_cents,
@@ -180,7 +185,7 @@ export function detectHouseholdStreams(
        @firstDate, @lastDate, @predictedNextDate, @missingSince, @chargeCount, @plaidStatus, @at)`,
   );
   const update = db.prepare(
-    `UPDATE recurring_streams SET label = @label, average_cents = @averageCents, last_cents = @lastCents,
+    `UPDATE recurring_streams SET label = @label, frequency = @frequency, average_cents = @averageCents, last_cents = @lastCents,
        first_date = @firstDate, last_date = @lastDate, predicted_next_date = @predictedNextDate,
        missing_since = @missingSince, charge_count = @chargeCount, plaid_status = @plaidStatus, detected_at = @at
      WHERE id = @id`,
@@ -191,7 +196,7 @@ export function detectHouseholdStreams(
   db.transaction(() => {
     const kept: string[] = [];
     for (const stream of detected) {
-      const found = existing.pluck().get(householdId, stream.accountId, stream.merchantKey, stream.direction, stream.frequency) as
+      const found = existing.pluck().get(householdId, stream.accountId, stream.merchantKey, stream.direction) as
         | string
         | undefined;
       const id = found ?? randomUUID();
@@ -259,7 +264,23 @@ const STREAM_COLUMNS = `s.id, s.account_id AS accountId, s.merchant_key AS merch
   s.cancel_effective AS cancelEffective, s.cancel_note AS cancelNote, s.cancelled_at AS cancelledAt,
   s.dismissed_flags AS dismissedFlags, s.charge_count AS chargeCount, s.plaid_status AS plaidStatus`;
 
-function streamOf(row: StreamRow, amounts: ReadonlyArray<Pick<StreamCharge, 'date' | 'amountCents'>>, today: string): RecurringStream {
+/**
+ * A stream's next date and whether it has gone quiet, as of today (they change as days pass, not
+ * only when the stream is found again), and the status that follows from them.
+ */
+export function asOfToday<T extends { frequency: Frequency; lastDate: string; chargeCount: number; plaidStatus?: string }>(
+  row: T,
+  chargeDates: readonly string[] | undefined,
+  today: string,
+): T & Schedule {
+  const schedule = scheduleOf({ frequency: row.frequency, lastDate: row.lastDate, chargeDates }, today);
+  const mature = row.chargeCount >= (row.frequency === 'ANNUALLY' ? 2 : 4);
+  const plaidStatus = schedule.missingSince !== null ? 'TOMBSTONED' : mature ? 'MATURE' : 'EARLY_DETECTION';
+  return { ...row, ...schedule, ...(row.plaidStatus === undefined ? {} : { plaidStatus }) };
+}
+
+function streamOf(stored: StreamRow, amounts: ReadonlyArray<Pick<StreamCharge, 'date' | 'amountCents'>>, today: string): RecurringStream {
+  const row = asOfToday(stored, amounts.map((charge) => charge.date), today);
   const dismissedFlags = JSON.parse(row.dismissedFlags) as string[];
   return {
     ...row,
@@ -268,6 +289,83 @@ function streamOf(row: StreamRow, amounts: ReadonlyArray<Pick<StreamCharge, 'dat
     plaidActive: row.missingSince === null,
     flags: flagsOf({ ...row, charges: amounts, dismissedFlags }, today),
   };
+}
+
+/**
+ * The household's streams as the bills and the forecast use them, with their next dates as of
+ * today. Only a twice-a-month stream needs its charge dates (for its two days of the month).
+ */
+export function scheduledStreams(db: Db, householdId: string, today: string): ScheduledStream[] {
+  const rows = db
+    .prepare(
+      `SELECT s.account_id AS accountId, s.id, s.merchant_key AS merchantKey, s.label, s.direction, s.frequency,
+              s.average_cents AS averageCents, s.last_date AS lastDate, s.charge_count AS chargeCount, s.lifecycle,
+              s.cancel_effective AS cancelEffective,
+              CASE WHEN s.frequency = 'SEMI_MONTHLY' THEN
+                (SELECT json_group_array(t.date) FROM recurring_stream_charges c JOIN transactions t ON t.id = c.transaction_id
+                  WHERE c.stream_id = s.id)
+              ELSE '[]' END AS chargeDates
+         FROM recurring_streams s WHERE s.household_id = ?`,
+    )
+    .all(householdId) as Array<Omit<ScheduledStream, 'chargeDates' | keyof Schedule> & { chargeDates: string }>;
+  return rows.map((row) => {
+    const chargeDates = JSON.parse(row.chargeDates) as string[];
+    return asOfToday({ ...row, chargeDates }, chargeDates, today);
+  });
+}
+
+/** How far back recurring transfers are looked for: a yearly one needs two charges. */
+const TRANSFER_LOOKBACK_DAYS = 400;
+
+/**
+ * Recurring transfers between the household's own accounts (moves to savings, card payments) on
+ * the given accounts, found when asked and not stored: each side is a stream of the account it
+ * leaves or reaches, so a forecast of either account counts it. Their ids are stable
+ * (drawn from the account, the key and the direction), so an adjusted occurrence keeps to its transfer.
+ */
+export function transferStreams(db: Db, householdId: string, accountIds: readonly string[], today: string): ScheduledStream[] {
+  if (accountIds.length === 0) return [];
+  // Unpaired transfers from the index kept for them, and both halves of paired ones.
+  const columns = `t.id, t.account_id AS accountId, t.date, t.amount_cents AS amountCents,
+    COALESCE(t.merchant_key, lower(trim(COALESCE(t.merchant_name, t.name)))) AS merchantKey, COALESCE(t.merchant_name, t.name) AS label`;
+  const from = addDays(today, -TRANSFER_LOOKBACK_DAYS);
+  const wanted = new Set(accountIds);
+  const rows = (
+    db
+      .prepare(
+        `SELECT ${columns} FROM transactions t INDEXED BY transactions_transfer_candidates
+          WHERE t.household_id = ? AND t.hidden = 0 AND t.pair_id IS NULL AND t.split_count = 0 AND t.amount_cents <> 0
+            AND (t.category IN ('TRANSFER_IN', 'TRANSFER_OUT')
+                 OR (t.category = 'LOAN_PAYMENTS'
+                     AND t.plaid_category_detailed IN ('LOAN_PAYMENTS_CREDIT_CARD_PAYMENT', 'LOAN_PAYMENTS_OTHER_PAYMENT')))
+            AND t.date > ? AND t.date <= ?
+         UNION ALL
+         SELECT ${columns} FROM transactions t INDEXED BY transactions_pair
+          WHERE t.pair_id IS NOT NULL AND t.household_id = ? AND t.hidden = 0 AND t.date > ? AND t.date <= ?`,
+      )
+      .all(householdId, from, today, householdId, from, today) as DetectionInput[]
+  ).filter((row) => wanted.has(row.accountId));
+  return detectStreams(rows, today).map((stream) => {
+    const chargeDates = rows.filter((row) => stream.chargeIds.includes(row.id)).map((row) => row.date);
+    const id = `transfer-${createHash('sha256').update(`${stream.accountId}\u0000${stream.merchantKey}\u0000${stream.direction}`).digest('hex').slice(0, 24)}`;
+    const row = { ...stream, id, chargeCount: stream.chargeIds.length, lifecycle: 'ACTIVE' as const, cancelEffective: null, chargeDates };
+    return asOfToday(row, chargeDates, today);
+  });
+}
+
+export interface ScheduledStream extends Schedule {
+  accountId: string;
+  id: string;
+  merchantKey: string;
+  label: string;
+  direction: Direction;
+  frequency: Frequency;
+  averageCents: number;
+  lastDate: string;
+  chargeCount: number;
+  lifecycle: Lifecycle;
+  cancelEffective: string | null;
+  chargeDates: string[];
 }
 
 /**

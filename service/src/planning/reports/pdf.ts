@@ -1,8 +1,12 @@
 /**
  * The monthly report as a PDF: cash flow, spending by category, accounts and the month's
- * insights. Drawn with PDFKit's standard fonts (their metrics ship with the package), so it needs
- * neither the network nor fonts installed on the machine.
+ * insights. Drawn with fonts that ship with the service (Noto Sans JP: Latin, Greek, Cyrillic,
+ * arrows and symbols, Japanese and most Chinese characters; Noto Emoji for emoji), embedded as
+ * subsets of the characters used, so any name prints as typed and needs neither the network nor
+ * fonts installed on the machine.
  */
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import PDFDocument from 'pdfkit';
 import type { MonthInsights } from './storage.js';
 
@@ -102,6 +106,63 @@ export function insightSentences(insights: MonthInsights): string[] {
   return lines;
 }
 
+type FontName = 'Body' | 'Bold' | 'Emoji';
+
+const FONT_FILES: Record<FontName, string> = {
+  Body: '@expo-google-fonts/noto-sans-jp/400Regular/NotoSansJP_400Regular.ttf',
+  Bold: '@expo-google-fonts/noto-sans-jp/700Bold/NotoSansJP_700Bold.ttf',
+  Emoji: '@expo-google-fonts/noto-emoji/400Regular/NotoEmoji_400Regular.ttf',
+};
+
+/** The part of fontkit (the font reader PDFKit draws with) the report uses. */
+interface Font {
+  hasGlyphForCodePoint(codePoint: number): boolean;
+}
+
+// fontkit ships no types; the name in a constant keeps the compiler from looking for them.
+const FONTKIT = 'fontkit';
+const { create: openFont } = (await import(FONTKIT)) as { create(data: Buffer): Font };
+
+let fonts: Record<FontName, { data: Buffer; font: Font }> | null = null;
+
+/** The report's fonts, read once. */
+function reportFonts(): Record<FontName, { data: Buffer; font: Font }> {
+  if (fonts === null) {
+    const require = createRequire(import.meta.url);
+    const read = (name: FontName) => {
+      const data = readFileSync(require.resolve(FONT_FILES[name]));
+      return { data, font: openFont(data) };
+    };
+    fonts = { Body: read('Body'), Bold: read('Bold'), Emoji: read('Emoji') };
+  }
+  return fonts;
+}
+
+/**
+ * `text` cut into runs of one font each: the text font where it has the character, else the
+ * emoji font where that has it (a character neither has stays in the text font). A joiner or a
+ * variation selector stays with the character before it.
+ */
+export function fontRuns(text: string, base: 'Body' | 'Bold'): Array<{ font: FontName; text: string }> {
+  const { [base]: main, Emoji: emoji } = reportFonts();
+  const runs: Array<{ font: FontName; text: string }> = [];
+  let previous: FontName = base;
+  for (const char of text) {
+    const code = char.codePointAt(0)!;
+    const joining = code === 0x200d || (code >= 0xfe00 && code <= 0xfe0f) || (code >= 0x1f3fb && code <= 0x1f3ff);
+    const font: FontName = joining
+      ? previous
+      : main.font.hasGlyphForCodePoint(code) || !emoji.font.hasGlyphForCodePoint(code)
+        ? base
+        : 'Emoji';
+    const last = runs.at(-1);
+    if (last && last.font === font) last.text += char;
+    else runs.push({ font, text: char });
+    previous = font;
+  }
+  return runs;
+}
+
 const INK = '#1b1f27';
 const MUTED = '#5c6370';
 const ACCENT = '#17804a';
@@ -127,6 +188,22 @@ export function renderReport(data: ReportData): Promise<Buffer> {
     doc.on('error', reject);
   });
 
+  for (const [name, { data }] of Object.entries(reportFonts())) doc.registerFont(name, data);
+  /**
+   * Writes text in the text font (`base`), switching to the emoji font for emoji; options as
+   * PDFKit's. Text with several runs continues from one run to the next.
+   */
+  const write = (base: 'Body' | 'Bold', text: string, x?: number, y?: number, options: PDFKit.Mixins.TextOptions = {}) => {
+    const runs = fontRuns(text, base);
+    runs.forEach((run, index) => {
+      doc.font(run.font);
+      const more = index < runs.length - 1;
+      if (index === 0) doc.text(run.text, x, y, { ...options, continued: more });
+      else doc.text(run.text, { ...options, continued: more });
+    });
+    return doc;
+  };
+
   const left = doc.page.margins.left;
   const width = doc.page.width - left - doc.page.margins.right;
   const bottom = () => doc.page.height - doc.page.margins.bottom;
@@ -137,7 +214,7 @@ export function renderReport(data: ReportData): Promise<Buffer> {
   const heading = (text: string) => {
     room(60);
     doc.moveDown(1.2);
-    doc.font('Helvetica-Bold').fontSize(13).fillColor(INK).text(text, left, doc.y);
+    doc.font('Bold').fontSize(13).fillColor(INK).text(text, left, doc.y);
     const y = doc.y + 4;
     doc.moveTo(left, y).lineTo(left + width, y).lineWidth(0.75).strokeColor(RULE).stroke();
     doc.y = y + 10;
@@ -145,17 +222,15 @@ export function renderReport(data: ReportData): Promise<Buffer> {
 
   // Title band.
   doc.rect(0, 0, doc.page.width, 118).fill(ACCENT);
-  doc.font('Helvetica-Bold').fontSize(11).fillColor('#ffffff').text('FENMOR', left, 34, { characterSpacing: 2 });
-  doc.font('Helvetica-Bold').fontSize(26).text(label, left, 52);
-  doc
-    .font('Helvetica')
-    .fontSize(10.5)
-    .text(`Monthly report · ${data.householdName}`, left, 86);
-  doc.text(`${data.from} to ${data.to}${data.partial ? ' (month to date)' : ''}`, left, 86, { width, align: 'right' });
+  doc.font('Bold').fontSize(11).fillColor('#ffffff').text('FENMOR', left, 34, { characterSpacing: 2 });
+  doc.font('Bold').fontSize(26).text(label, left, 52);
+  doc.fontSize(10.5);
+  write('Body', `Monthly report · ${data.householdName}`, left, 86);
+  doc.font('Body').text(`${data.from} to ${data.to}${data.partial ? ' (month to date)' : ''}`, left, 86, { width, align: 'right' });
   doc.y = 118 + 26;
 
   // Cash flow: three figures side by side.
-  doc.font('Helvetica-Bold').fontSize(13).fillColor(INK).text('Cash flow', left, doc.y);
+  doc.font('Bold').fontSize(13).fillColor(INK).text('Cash flow', left, doc.y);
   const boxTop = doc.y + 8;
   const gap = 12;
   const boxWidth = (width - 2 * gap) / 3;
@@ -168,13 +243,13 @@ export function renderReport(data: ReportData): Promise<Buffer> {
   figures.forEach(([name, value, colour], index) => {
     const x = left + index * (boxWidth + gap);
     doc.roundedRect(x, boxTop, boxWidth, 62, 6).lineWidth(0.75).strokeColor(RULE).stroke();
-    doc.font('Helvetica').fontSize(9.5).fillColor(MUTED).text(name, x + 12, boxTop + 12, { width: boxWidth - 24 });
-    doc.font('Helvetica-Bold').fontSize(17).fillColor(colour).text(value, x + 12, boxTop + 30, { width: boxWidth - 24 });
+    doc.font('Body').fontSize(9.5).fillColor(MUTED).text(name, x + 12, boxTop + 12, { width: boxWidth - 24 });
+    doc.font('Bold').fontSize(17).fillColor(colour).text(value, x + 12, boxTop + 30, { width: boxWidth - 24 });
   });
   doc.y = boxTop + 62 + 10;
   const rate = data.inCents > 0 ? `, a savings rate of ${String(Math.floor((netCents / data.inCents) * 100 + 0.5))}%` : '';
   doc
-    .font('Helvetica')
+    .font('Body')
     .fontSize(10)
     .fillColor(MUTED)
     .text(`${String(data.transactionCount)} transactions${rate}. Transfers between your own accounts are not counted.`, left, doc.y, { width });
@@ -183,7 +258,7 @@ export function renderReport(data: ReportData): Promise<Buffer> {
   heading('Spending by category');
   const spent = data.categories.reduce((sum, entry) => sum + entry.cents, 0);
   if (data.categories.length === 0) {
-    doc.font('Helvetica').fontSize(10.5).fillColor(MUTED).text('No spending this month.', left, doc.y);
+    doc.font('Body').fontSize(10.5).fillColor(MUTED).text('No spending this month.', left, doc.y);
   } else {
     const shown = data.categories.slice(0, 12);
     const rest = data.categories.slice(12).reduce((sum, entry) => sum + entry.cents, 0);
@@ -193,26 +268,30 @@ export function renderReport(data: ReportData): Promise<Buffer> {
     for (const row of rows) {
       room(22);
       const y = doc.y;
-      doc.font('Helvetica').fontSize(10.5).fillColor(INK).text(row.name, left, y, { width: 150, ellipsis: true, lineBreak: false });
+      doc.fontSize(10.5).fillColor(INK);
+      write('Body', row.name, left, y, { width: 150, ellipsis: true, lineBreak: false });
       const barWidth = Math.max(2, ((width - 150 - 150) * row.cents) / largest);
       doc.roundedRect(left + 158, y + 1.5, barWidth, 9, 2).fill(ACCENT);
       const share = spent > 0 ? ` · ${String(Math.floor((row.cents / spent) * 100 + 0.5))}%` : '';
       doc
-        .font('Helvetica')
+        .font('Body')
         .fontSize(10.5)
         .fillColor(INK)
         .text(`${money(row.cents)}${share}`, left + width - 140, y, { width: 140, align: 'right', lineBreak: false });
       doc.y = y + 20;
     }
-    room(20);
-    doc.font('Helvetica-Bold').fontSize(10.5).fillColor(INK).text('Total spending', left, doc.y, { continued: false, lineBreak: false });
-    doc.text(money(spent), left + width - 140, doc.y, { width: 140, align: 'right' });
+    // The label and its figure on one line of one page.
+    room(24);
+    const y = doc.y;
+    doc.font('Bold').fontSize(10.5).fillColor(INK).text('Total spending', left, y, { lineBreak: false });
+    doc.text(money(spent), left + width - 140, y, { width: 140, align: 'right', lineBreak: false });
+    doc.y = y + 20;
   }
 
   // Accounts at the end of the month.
   heading('Accounts');
   if (data.accounts.length === 0) {
-    doc.font('Helvetica').fontSize(10.5).fillColor(MUTED).text('No accounts yet.', left, doc.y);
+    doc.font('Body').fontSize(10.5).fillColor(MUTED).text('No accounts yet.', left, doc.y);
   } else {
     let assets = 0;
     let debts = 0;
@@ -220,7 +299,9 @@ export function renderReport(data: ReportData): Promise<Buffer> {
       room(22);
       const y = doc.y;
       const name = account.mask ? `${account.name} ···${account.mask}` : account.name;
-      doc.font('Helvetica').fontSize(10.5).fillColor(INK).text(name, left, y, { width: width - 260, ellipsis: true, lineBreak: false });
+      doc.fontSize(10.5).fillColor(INK);
+      write('Body', name, left, y, { width: width - 260, ellipsis: true, lineBreak: false });
+      doc.font('Body');
       const kind = isDebt(account.type) ? 'Debt' : account.type === 'depository' ? 'Cash' : 'Asset';
       doc.fillColor(MUTED).text(account.current ? `${kind} · today` : kind, left + width - 250, y, { width: 100, lineBreak: false });
       const cents = isDebt(account.type) ? -account.balanceCents : account.balanceCents;
@@ -231,13 +312,14 @@ export function renderReport(data: ReportData): Promise<Buffer> {
         .text(money(cents), left + width - 140, y, { width: 140, align: 'right', lineBreak: false });
       doc.y = y + 20;
     }
-    room(44);
+    // The three totals stay together on one page.
+    room(66);
     const y = doc.y + 2;
     doc.moveTo(left, y).lineTo(left + width, y).lineWidth(0.5).strokeColor(RULE).stroke();
     doc.y = y + 8;
     const total = (name: string, cents: number, bold: boolean) => {
       const rowY = doc.y;
-      doc.font(bold ? 'Helvetica-Bold' : 'Helvetica').fontSize(10.5).fillColor(INK).text(name, left, rowY, { lineBreak: false });
+      doc.font(bold ? 'Bold' : 'Body').fontSize(10.5).fillColor(INK).text(name, left, rowY, { lineBreak: false });
       doc.text(money(cents), left + width - 140, rowY, { width: 140, align: 'right', lineBreak: false });
       doc.y = rowY + 18;
     };
@@ -250,13 +332,15 @@ export function renderReport(data: ReportData): Promise<Buffer> {
   heading('Insights');
   const sentences = insightSentences(data.insights);
   if (sentences.length === 0) {
-    doc.font('Helvetica').fontSize(10.5).fillColor(MUTED).text('No notable changes this month.', left, doc.y);
+    doc.font('Body').fontSize(10.5).fillColor(MUTED).text('No notable changes this month.', left, doc.y);
   }
   for (const sentence of sentences) {
-    room(20);
+    doc.font('Body').fontSize(10.5);
+    room(doc.heightOfString(sentence, { width: width - 14 }) + 6);
     const y = doc.y;
     doc.circle(left + 3, y + 5.5, 2).fill(ACCENT);
-    doc.font('Helvetica').fontSize(10.5).fillColor(INK).text(sentence, left + 14, y, { width: width - 14 });
+    doc.fillColor(INK);
+    write('Body', sentence, left + 14, y, { width: width - 14 });
     doc.moveDown(0.35);
   }
 
@@ -267,9 +351,9 @@ export function renderReport(data: ReportData): Promise<Buffer> {
     // The footer sits in the bottom margin: without the margin it cannot spill onto a new page.
     doc.page.margins.bottom = 0;
     const y = doc.page.height - 40;
-    doc.font('Helvetica').fontSize(8.5).fillColor(MUTED);
-    doc.text(`Made by Fenmor on ${data.madeOn} · ${data.householdName} · ${label}`, left, y, { width, lineBreak: false, height: 12 });
-    doc.text(`Page ${String(index + 1)} of ${String(range.count)}`, left, y, { width, align: 'right', lineBreak: false, height: 12 });
+    doc.fontSize(8.5).fillColor(MUTED);
+    write('Body', `Made by Fenmor on ${data.madeOn} · ${data.householdName} · ${label}`, left, y, { width, lineBreak: false, height: 12 });
+    doc.font('Body').text(`Page ${String(index + 1)} of ${String(range.count)}`, left, y, { width, align: 'right', lineBreak: false, height: 12 });
   }
   doc.end();
   return done;

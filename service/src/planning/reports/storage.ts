@@ -25,6 +25,7 @@ import { lastDayOfMonth } from '../../platform/days.js';
 import { budgetsMonth, monthSpending } from '../budgets/storage.js';
 import { addMonths, median } from '../recurring/rules.js';
 import { NOT_TRANSFER_SQL } from '../recurring/storage.js';
+import { isDebtType, netWorthOn } from '../dashboard/history.js';
 import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../../money/ledger/money-rules.js';
 
 /** The most months the list goes back, the current one included. */
@@ -357,25 +358,12 @@ function subscriptionChanges(db: Db, householdId: string, month: string, partial
   return changes;
 }
 
-/** Net worth at the end of `day` from the balance records (debts count against it); null without any. */
-function netWorthOn(db: Db, householdId: string, day: string): number | null {
-  const rows = db
-    .prepare(
-      `SELECT a.type, d.balance_cents AS cents FROM accounts a
-         JOIN daily_balances d ON d.account_id = a.id
-        WHERE a.household_id = ? AND d.date = (SELECT MAX(x.date) FROM daily_balances x WHERE x.account_id = a.id AND x.date <= ?)`,
-    )
-    .all(householdId, day) as Array<{ type: string; cents: number }>;
-  if (rows.length === 0) return null;
-  return rows.reduce((sum, row) => sum + (row.type === 'credit' || row.type === 'loan' ? -row.cents : row.cents), 0);
-}
-
 /** Net worth now, from the current balances. */
 function netWorthNow(db: Db, householdId: string): number {
   const rows = db
     .prepare('SELECT type, current_cents AS cents FROM accounts WHERE household_id = ? AND current_cents IS NOT NULL')
     .all(householdId) as Array<{ type: string; cents: number }>;
-  return rows.reduce((sum, row) => sum + (row.type === 'credit' || row.type === 'loan' ? -row.cents : row.cents), 0);
+  return rows.reduce((sum, row) => sum + (isDebtType(row.type) ? -row.cents : row.cents), 0);
 }
 
 function recap(db: Db, householdId: string, month: string, today: string, flow: Flow): Recap[] {
@@ -391,9 +379,9 @@ function recap(db: Db, householdId: string, month: string, today: string, flow: 
     const netCents = flow.inCents - flow.outCents;
     lines.push({ kind: 'savings-rate', rate: Math.round((netCents / flow.inCents) * 10_000) / 10_000, netCents, inCents: flow.inCents });
   }
-  const start = netWorthOn(db, householdId, addDaysBefore(month));
+  const start = netWorthOn(db, householdId, addDaysBefore(month), today);
   if (start !== null) {
-    const end = month === monthOf(today) ? netWorthNow(db, householdId) : netWorthOn(db, householdId, lastDay(month));
+    const end = month === monthOf(today) ? netWorthNow(db, householdId) : netWorthOn(db, householdId, lastDay(month), today);
     if (end !== null) lines.push({ kind: 'net-worth', changeCents: end - start });
   }
   return lines;

@@ -1,11 +1,12 @@
 /**
  * The household's savings: its goals, the accounts that form its pool, and the answer every
- * savings call returns (the pool, its trend over the daily balance records, the goals' figures).
+ * savings call returns (the pool, its trend over the pool's past balances, the goals' figures).
  */
 import { randomUUID } from 'node:crypto';
 import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
+import { dailyBalances } from '../dashboard/history.js';
 import { goalFigures, HISTORY_DAYS, poolTrend, type Goal, type GoalInput, type PoolPoint } from './rules.js';
 
 /** An account that can join the pool. */
@@ -60,25 +61,30 @@ function poolAccounts(db: Db, householdId: string): Array<PoolAccount & { known:
 
 /**
  * The pool's value on each day from today − 90 through today on which every pool account has a
- * balance: the daily records before today, and today's current balances.
+ * balance: the balances worked out for the days before today, and today's current balances.
  */
-export function poolHistory(db: Db, pool: ReadonlyArray<{ id: string; currentCents: number; known: boolean }>, today: string): PoolPoint[] {
+export function poolHistory(
+  db: Db,
+  householdId: string,
+  pool: ReadonlyArray<{ id: string; currentCents: number; known: boolean }>,
+  today: string,
+): PoolPoint[] {
   if (pool.length === 0) return [];
   const from = addDays(today, -HISTORY_DAYS);
-  const byDay = new Map<string, { count: number; cents: number }>();
-  const records = db.prepare('SELECT date, balance_cents AS cents FROM daily_balances WHERE account_id = ? AND date >= ? AND date < ?');
-  for (const account of pool) {
-    for (const record of records.all(account.id, from, today) as Array<{ date: string; cents: number }>) {
-      const day = byDay.get(record.date) ?? { count: 0, cents: 0 };
-      day.count++;
-      day.cents += record.cents;
-      byDay.set(record.date, day);
+  const { accounts } = dailyBalances(db, householdId, from, addDays(today, -1), today, pool.map((account) => account.id));
+  const points: PoolPoint[] = [];
+  if (accounts.length === pool.length) {
+    for (let i = 0, date = from; date < today; i++, date = addDays(date, 1)) {
+      let cents = 0;
+      let complete = true;
+      for (const account of accounts) {
+        const balance = account.balances[i];
+        if (balance === null || balance === undefined) complete = false;
+        else cents += balance;
+      }
+      if (complete) points.push({ date, cents });
     }
   }
-  const points = [...byDay]
-    .filter(([, day]) => day.count === pool.length)
-    .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))
-    .map(([date, day]) => ({ date, cents: day.cents }));
   if (pool.every((account) => account.known)) {
     points.push({ date: today, cents: pool.reduce((sum, account) => sum + account.currentCents, 0) });
   }
@@ -99,7 +105,7 @@ export function savingsOf(db: Db, householdId: string, today: string): Savings {
   const candidates = poolAccounts(db, householdId);
   const pool = candidates.filter((account) => account.inPool);
   const poolCents = pool.reduce((sum, account) => sum + account.currentCents, 0);
-  const trend = poolTrend(poolHistory(db, pool, today));
+  const trend = poolTrend(poolHistory(db, householdId, pool, today));
   const figures = goalFigures(goalsOf(db, householdId), poolCents, trend.slope, today);
   return {
     today,

@@ -15,6 +15,7 @@ import { categoryLedgerSplit } from './0013_category_ledger_split.js';
 import { savings } from './0015_savings.js';
 import { transferDismissals } from './0017_transfer_dismissals.js';
 import { sessionKinds } from './0018_session_kinds.js';
+import { balancesOnRead } from './0020_balances_on_read.js';
 import { householdInvites } from './0024_household_invites.js';
 import { profile } from './0026_profile.js';
 import { transactionImports } from './0030_transaction_imports.js';
@@ -41,6 +42,7 @@ export const migrations: readonly Migration[] = [
   savings,
   transferDismissals,
   sessionKinds,
+  balancesOnRead,
   householdInvites,
   profile,
   transactionImports,

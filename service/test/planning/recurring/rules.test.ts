@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { addDays } from '../../../src/platform/days.js';
 import { paceOf } from '../../../src/planning/dashboard/storage.js';
 import { accountForecast } from '../../../src/planning/forecast/storage.js';
-import { addMonths, billsOf, dayIndex, detectStreams, flagsOf, type BillSource, type DetectionInput } from '../../../src/planning/recurring/rules.js';
+import { addMonths, billsOf, dayIndex, detectStreams, expectedDates, flagsOf, scheduleOf, type BillSource, type DetectionInput } from '../../../src/planning/recurring/rules.js';
 
 const TODAY = '2026-06-20';
 
@@ -56,6 +56,40 @@ describe('detectStreams', () => {
   });
 });
 
+describe('scheduleOf and expectedDates', () => {
+  it.each([
+    // frequency, last charge, today, next date, missing since
+    ['MONTHLY', '2026-01-31', '2026-02-10', '2026-02-28', null],
+    ['MONTHLY', '2026-02-28', '2026-03-10', '2026-03-31', null],
+    ['MONTHLY', '2026-04-30', '2026-05-20', '2026-05-31', null],
+    ['MONTHLY', '2026-03-30', '2026-04-10', '2026-04-30', null],
+    ['MONTHLY', '2026-11-30', '2027-01-07', '2026-12-31', null],
+    ['MONTHLY', '2026-11-30', '2027-01-08', null, '2026-12-31'],
+    ['MONTHLY', '2026-12-15', '2027-01-22', '2027-01-15', null],
+    ['MONTHLY', '2026-12-15', '2027-01-23', null, '2027-01-15'],
+    ['WEEKLY', '2026-12-28', '2027-01-07', '2027-01-04', null],
+    ['WEEKLY', '2026-12-28', '2027-01-08', null, '2027-01-04'],
+    ['ANNUALLY', '2024-02-29', '2025-03-01', '2025-02-28', null],
+  ] as const)('%s after %s, on %s: next %s, missing since %s', (frequency, lastDate, today, next, missing) => {
+    expect(scheduleOf({ frequency, lastDate }, today)).toEqual({ predictedNextDate: next, missingSince: missing });
+  });
+
+  it('keeps a month-end stream on the last day of every month', () => {
+    expect(expectedDates({ frequency: 'MONTHLY', lastDate: '2026-12-31', predictedNextDate: '2027-01-31' }, '2027-05-31')).toEqual([
+      '2027-01-31', '2027-02-28', '2027-03-31', '2027-04-30', '2027-05-31',
+    ]);
+    // The 30th stays the 30th after a short month.
+    expect(expectedDates({ frequency: 'MONTHLY', lastDate: '2027-01-30', predictedNextDate: '2027-02-28' }, '2027-04-30')).toEqual([
+      '2027-02-28', '2027-03-30', '2027-04-30',
+    ]);
+    // Twice a month on the 15th and the last day, through February.
+    const chargeDates = ['2027-01-15', '2027-01-31', '2026-12-15', '2026-12-31'];
+    expect(expectedDates({ frequency: 'SEMI_MONTHLY', predictedNextDate: '2027-02-15', chargeDates }, '2027-03-20')).toEqual([
+      '2027-02-15', '2027-02-28', '2027-03-15',
+    ]);
+  });
+});
+
 describe('flagsOf', () => {
   const base = { lifecycle: 'ACTIVE' as const, cancelEffective: null, cancelledAt: null, firstDate: '2025-01-01', missingSince: null, dismissedFlags: [] };
   const charges = (amounts: number[], last = '2026-06-05') => amounts.map((amountCents, index) => ({ amountCents, date: addMonths(last, index - amounts.length + 1) }));
@@ -101,6 +135,9 @@ describe('billsOf', () => {
     ['a missing stream', stream({ missingSince: '2026-06-01' }), []],
     ['an incoming stream', stream({ direction: 'INFLOW' }), []],
     ['a weekly bill cancelling in five days', stream({ frequency: 'WEEKLY', lifecycle: 'CANCELLING', cancelEffective: addDays(TODAY, 5) }), [TODAY]],
+    // The cancellation date is the last charge expected: a charge on it still counts.
+    ['a weekly bill whose last charge is a week on', stream({ frequency: 'WEEKLY', lifecycle: 'CANCELLING', cancelEffective: addDays(TODAY, 7) }), [TODAY, addDays(TODAY, 7)]],
+    ['a monthly bill whose last charge is its next', stream({ predictedNextDate: addDays(TODAY, 3), lifecycle: 'CANCELLING', cancelEffective: addDays(TODAY, 3) }), [addDays(TODAY, 3)]],
   ])('%s', (_name, source, dates) => {
     const { bills, windowEnd } = billsOf([source], TODAY);
     expect(windowEnd).toBe(addDays(TODAY, 14));
@@ -164,6 +201,15 @@ describe('accountForecast', () => {
     expect(forecast.points.at(-1)).toEqual({ date: '2026-07-20', balanceCents: 2000 });
     expect(forecast.lowest).toEqual({ date: '2026-07-01', balanceCents: 2000 });
     expect(forecast.events).toEqual([{ id: 'rent:2026-07-01', streamId: 'rent', label: 'Rent', date: '2026-07-01', amountCents: -8000, manual: false }]);
+  });
+
+  it('keeps an occurrence moved earlier out once its new date has passed, and counts the last charge expected', () => {
+    // Rent of 2026-07-01 moved to 2026-06-18, two days before today: it is not counted again on the 1st.
+    const moved = accountForecast(account, [rent], [{ id: 'rent:2026-07-01', label: 'Rent', date: '2026-06-18', amountCents: -8000 }], TODAY);
+    expect(moved.events).toEqual([]);
+    expect(moved.points.at(-1)!.balanceCents).toBe(10_000);
+    const ending = accountForecast(account, [{ ...rent, lifecycle: 'CANCELLING', cancelEffective: '2026-07-01' }], [], TODAY);
+    expect(ending.events.map((event) => event.date)).toEqual(['2026-07-01']);
   });
 
   it('replaces an adjusted occurrence, adds planned entries and counts streams without a date', () => {

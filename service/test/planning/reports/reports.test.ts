@@ -1,6 +1,7 @@
 import { randomUUID } from 'node:crypto';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { findUserByEmail } from '../../../src/auth/users.js';
+import { refreshManualBalance } from '../../../src/money/manual/values.js';
 import { sessionOf, testClock } from '../../support/auth-helpers.js';
 import { startService, type RunningService } from '../../support/helpers.js';
 import { api } from '../../support/money-helpers.js';
@@ -90,10 +91,8 @@ beforeAll(async () => {
   for (const [category, limitCents] of [['Dining', 10_000], ['Groceries', 40_000]] as const) {
     await api(service, owner, 'PUT', '/api/plaid/budgets', { category, month: '2027-01', limitCents });
   }
-  // Balances recorded at the ends of February and March.
-  const record = db.prepare('INSERT INTO daily_balances (account_id, date, household_id, balance_cents) VALUES (?, ?, ?, ?)');
-  record.run(accountId, '2027-02-28', householdId, 500_000);
-  record.run(accountId, '2027-03-31', householdId, 712_000);
+  // The wallet's balance is its register: 530,000 at the end of February, 740,962 at the end of March.
+  refreshManualBalance(db, accountId);
 });
 
 afterAll(async () => {
@@ -161,7 +160,7 @@ describe('month insights', () => {
         { kind: 'over-budget', category: 'Dining', limitCents: 10_000, overCents: 5_540 },
         { kind: 'budgets-kept', kept: 1, total: 2 },
         { kind: 'savings-rate', rate: 0.8699, netCents: 260_962, inCents: 300_000 },
-        { kind: 'net-worth', changeCents: 212_000 },
+        { kind: 'net-worth', changeCents: 740_962 - 530_000 },
       ],
     });
   });

@@ -2,7 +2,7 @@ import { randomUUID } from 'node:crypto';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { findUserByEmail } from '../../../src/auth/users.js';
 import { addDays } from '../../../src/platform/days.js';
-import { sessionOf, testClock } from '../../support/auth-helpers.js';
+import { DAY, sessionOf, testClock } from '../../support/auth-helpers.js';
 import { startService, type RunningService } from '../../support/helpers.js';
 import { api } from '../../support/money-helpers.js';
 
@@ -37,21 +37,22 @@ const savings = async (token = owner) => {
 const write = (method: string, path: string, body?: unknown, token = owner) =>
   api<SavingsAnswer & { message?: string }>(service, token, method, `/api/plaid/savings${path}`, body);
 
-const cashAccount = async (name: string, openingBalanceCents: number) => {
+const cashAccount = async (name: string, openingBalanceCents: number, openingDate: string) => {
   const created = await api<{ id: string }>(service, owner, 'POST', '/api/plaid/manual/accounts', {
     name,
     kind: 'CASH',
     balanceMode: 'LEDGER',
     openingBalanceCents,
-    openingDate: '2026-01-01',
+    openingDate,
   });
   expect(created.status).toBe(200);
   return created.body.id;
 };
-const record = (accountId: string, daysBack: number, cents: number) =>
-  service.app.db
-    .prepare('INSERT INTO daily_balances (account_id, date, household_id, balance_cents) VALUES (?, ?, ?, ?)')
-    .run(accountId, addDays(TODAY, -daysBack), householdId, cents);
+/** A register entry `daysBack` days before today. */
+const entry = async (accountId: string, daysBack: number, amountCents: number) =>
+  expect(
+    (await api(service, owner, 'POST', '/api/plaid/manual/transactions', { accountId, date: addDays(TODAY, -daysBack), name: 'Deposit', amountCents })).status,
+  ).toBe(200);
 
 beforeAll(async () => {
   service = await startService({ now: clock.now });
@@ -64,9 +65,11 @@ beforeAll(async () => {
   owner = await sessionOf(service, 'nohousehold@fenmor.local');
   viewer = await sessionOf(service, 'viewer@fenmor.local');
   demoOwner = await sessionOf(service, 'demo@fenmor.local');
-  // The steady account holds 10,000 every day; the growing one gains 100 a day to 22,900 today.
-  steadyId = await cashAccount('Steady', 10_000);
-  growingId = await cashAccount('Growing', 22_900);
+  // The steady account has held 10,000 since 40 days ago; the growing one opened 28 days ago with
+  // 20,100 and gains 100 a day (from the next day) to 22,900 today.
+  steadyId = await cashAccount('Steady', 10_000, addDays(TODAY, -40));
+  growingId = await cashAccount('Growing', 20_100, addDays(TODAY, -28));
+  for (let back = 27; back >= 0; back--) await entry(growingId, back, 100);
 });
 afterAll(() => service.close());
 
@@ -80,19 +83,23 @@ describe('savings', () => {
     ]);
   });
 
-  it('counts only days on which every pool account has a record, and trends from 30 of them', async () => {
-    for (let back = 40; back >= 1; back--) record(steadyId, back, 10_000);
-    // The growing account's records reach 29 days back, with one day missing.
-    for (let back = 29; back >= 1; back--) if (back !== 10) record(growingId, back, 22_900 - 100 * back);
+  it('counts only days on which every pool account has a balance, and trends from 30 of them as days pass', async () => {
     let answer = (await write('PUT', '/pool', { accountIds: [growingId, steadyId] })).body;
     expect(answer.poolCents).toBe(32_900);
-    // 28 records of both, and today's balances: 29 days.
+    // The growing account's 28 days before today, and today's balances: 29 days.
     expect([answer.historyDays, answer.observedMonthlyCents]).toEqual([29, null]);
 
-    record(growingId, 10, 22_900 - 1_000);
+    // A day later, with that day's 100 in the register, the same history is 30 days long.
+    clock.advance(DAY);
+    await entry(growingId, -1, 100);
     answer = await savings();
     // 100 a day: 3,043.75 a month.
-    expect([answer.historyDays, answer.observedMonthlyCents]).toEqual([30, 3_044]);
+    expect([answer.today, answer.poolCents, answer.historyDays, answer.observedMonthlyCents]).toEqual([addDays(TODAY, 1), 33_000, 30, 3_044]);
+    // Nothing was written as the day passed: back on the day before, the figures are as they were.
+    service.app.db.prepare('DELETE FROM transactions WHERE account_id = ? AND date = ?').run(growingId, addDays(TODAY, 1));
+    service.app.db.prepare('UPDATE accounts SET current_cents = 22_900 WHERE id = ?').run(growingId);
+    clock.advance(-DAY);
+    expect(await savings()).toMatchObject({ today: TODAY, poolCents: 32_900, historyDays: 29, observedMonthlyCents: null });
   });
 
   it('adds goals at the end, edits, reorders and deletes them, answering the whole savings', async () => {

@@ -51,6 +51,8 @@ export function ForecastSection({
   const options = forecast ? accountOptions(forecast.accounts) : [];
   const account = options.find((option) => option.id === chosen) ?? options[0] ?? null;
   const real = account !== null && account.id !== ALL_ACCOUNTS_ID;
+  /** Recurring transfers are projected too, but are no stream of the list: they have no page to show. */
+  const listed = (streamId: string | null): streamId is string => streamId !== null && streams.some((s) => s.id === streamId);
   const severityOf = (streamId: string | null) => {
     const stream = streamId === null ? undefined : streams.find((s) => s.id === streamId);
     return stream ? topSeverity(stream) : null;
@@ -155,7 +157,7 @@ export function ForecastSection({
                   setStripHover(null);
                 }}
                 onClick={() => {
-                  if (tick.event.streamId !== null) onSelect(tick.event.streamId);
+                  if (listed(tick.event.streamId)) onSelect(tick.event.streamId);
                   else openEvent(tick.event);
                 }}
               />
@@ -233,10 +235,10 @@ export function ForecastSection({
                       type="button"
                       className="forecast-event"
                       aria-label={label}
-                      disabled={!real && event.streamId === null}
+                      disabled={!real && !listed(event.streamId)}
                       onClick={() => {
                         if (real) setEditing(event);
-                        else if (event.streamId !== null) onSelect(event.streamId);
+                        else if (listed(event.streamId)) onSelect(event.streamId);
                       }}
                     >
                       <span className="forecast-event-date muted">{shortDate(event.date)}</span>
