@@ -13,7 +13,7 @@ import { localDay } from '../../service/src/platform/days.js';
 import { detectHouseholdStreams } from '../../service/src/planning/recurring/storage.js';
 import { DEMO_HOUSEHOLD_NAME } from '../../service/src/demo/seed.js';
 import { startService } from '../../service/test/support/helpers.js';
-import { PASSWORD, buildHousehold, percentile, printTable, signIn, type Bill, type Shop } from './support.mjs';
+import { HOUSEHOLD_BILLS, HOUSEHOLD_SHOPS, PASSWORD, buildHousehold, percentile, printTable, signIn } from './support.mjs';
 
 const ROWS = Number(process.env.ROWS ?? 100_000);
 const REQUESTS = Number(process.env.REQUESTS ?? 200);
@@ -23,30 +23,8 @@ const YEARS = 5;
 const TARGET_MS = 20;
 const DETECT_TARGET_MS = 500;
 
-const bills: Bill[] = [
-  ['Maple Street Property Mgmt', 1, -195000, 'RENT_AND_UTILITIES'],
-  ['Acme Corp Payroll', 1, 285000, 'INCOME'],
-  ['Acme Corp Payroll', 15, 285000, 'INCOME'],
-  ['Netflix', 5, -1549, 'ENTERTAINMENT'],
-  ['City Power & Light', 8, -9800, 'RENT_AND_UTILITIES'],
-  ['Comcast Xfinity', 12, -7999, 'RENT_AND_UTILITIES'],
-  ['Spotify', 17, -1199, 'ENTERTAINMENT'],
-  ['Verizon Wireless', 20, -8900, 'RENT_AND_UTILITIES'],
-];
-const shops: Shop[] = [
-  ['Whole Foods Market', 3200, 16500, 'FOOD_AND_DRINK'],
-  ["Trader Joe's", 2800, 11000, 'FOOD_AND_DRINK'],
-  ['Blue Bottle Coffee', 450, 1150, 'FOOD_AND_DRINK'],
-  ['Chipotle', 1100, 2900, 'FOOD_AND_DRINK'],
-  ['Amazon', 899, 12999, 'GENERAL_MERCHANDISE'],
-  ['Target', 1500, 9800, 'GENERAL_MERCHANDISE'],
-  ['Costco', 4500, 24000, 'GENERAL_MERCHANDISE'],
-  ['Shell', 3200, 6800, 'TRANSPORTATION'],
-  ['Uber', 900, 4200, 'TRANSPORTATION'],
-];
-
 function buildDatabase(path: string): Promise<string> {
-  return buildHousehold(path, { rows: ROWS, years: YEARS, seed: 'bench/planning', bills, shops });
+  return buildHousehold(path, { rows: ROWS, years: YEARS, seed: 'bench/planning', bills: HOUSEHOLD_BILLS, shops: HOUSEHOLD_SHOPS });
 }
 
 async function measure(url: string, token: string | null): Promise<{ p50: number; p95: number }> {

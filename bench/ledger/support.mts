@@ -18,6 +18,30 @@ export type Bill = readonly [string, number, number, string];
 /** An everyday purchase: merchant, smallest and largest amount in cents, category. */
 export type Shop = readonly [string, number, number, string];
 
+/** A household's month: rent, pay twice, subscriptions and utilities (the planning and start-up benchmarks). */
+export const HOUSEHOLD_BILLS: readonly Bill[] = [
+  ['Maple Street Property Mgmt', 1, -195000, 'RENT_AND_UTILITIES'],
+  ['Acme Corp Payroll', 1, 285000, 'INCOME'],
+  ['Acme Corp Payroll', 15, 285000, 'INCOME'],
+  ['Netflix', 5, -1549, 'ENTERTAINMENT'],
+  ['City Power & Light', 8, -9800, 'RENT_AND_UTILITIES'],
+  ['Comcast Xfinity', 12, -7999, 'RENT_AND_UTILITIES'],
+  ['Spotify', 17, -1199, 'ENTERTAINMENT'],
+  ['Verizon Wireless', 20, -8900, 'RENT_AND_UTILITIES'],
+];
+/** Its everyday purchases. */
+export const HOUSEHOLD_SHOPS: readonly Shop[] = [
+  ['Whole Foods Market', 3200, 16500, 'FOOD_AND_DRINK'],
+  ["Trader Joe's", 2800, 11000, 'FOOD_AND_DRINK'],
+  ['Blue Bottle Coffee', 450, 1150, 'FOOD_AND_DRINK'],
+  ['Chipotle', 1100, 2900, 'FOOD_AND_DRINK'],
+  ['Amazon', 899, 12999, 'GENERAL_MERCHANDISE'],
+  ['Target', 1500, 9800, 'GENERAL_MERCHANDISE'],
+  ['Costco', 4500, 24000, 'GENERAL_MERCHANDISE'],
+  ['Shell', 3200, 6800, 'TRANSPORTATION'],
+  ['Uber', 900, 4200, 'TRANSPORTATION'],
+];
+
 export interface HouseholdOptions {
   rows: number;
   years: number;
@@ -80,11 +104,14 @@ export async function buildHousehold(path: string, options: HouseholdOptions): P
   return householdId;
 }
 
-/** The service on a free port of 127.0.0.1 over the database at `dbPath`, as its own process. */
-export async function startService(dbPath: string): Promise<{ child: ChildProcess; url: string }> {
+/**
+ * The service on 127.0.0.1 over the database at `dbPath`, as its own process: on `port`, or on a
+ * free one when none is given.
+ */
+export async function startService(dbPath: string, port = 0): Promise<{ child: ChildProcess; url: string }> {
   const child = spawn(process.execPath, ['--import', 'tsx', 'src/server.ts'], {
     cwd: serviceDir,
-    env: { ...process.env, PORT: '0', FENMOR_DB: dbPath, FENMOR_LOG_LEVEL: 'silent', FENMOR_DEMO_PASSWORD: PASSWORD },
+    env: { ...process.env, PORT: String(port), FENMOR_DB: dbPath, FENMOR_LOG_LEVEL: 'silent', FENMOR_DEMO_PASSWORD: PASSWORD },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const url = await new Promise<string>((resolveUrl, reject) => {

@@ -3,15 +3,22 @@
  * its start its web view first painted content (the engine's first contentful
  * paint, see paint_probe.c). The program itself is not changed.
  *
- * usage: paint_watch -p paint_probe.so [-T timeout_ms] -- program [args...]
+ * usage: paint_watch -p paint_probe.so [-T timeout_ms] [-P plan] -- program [args...]
  *
  * Prints on stdout, one line each, flushed:
  *   started pid=<pid>
  *   painted ms=<ms from the start to first paint> page_ms=<the page's own startTime>
- * then stays the program's parent until the program ends. If no paint is
- * reported before the time-out (or the program ends first, or its engine has
- * no paint timing), it prints "failed: ..." instead, stops the program and
- * exits with status 1.
+ * With a plan (what to wait for and open after the first paint, see
+ * paint_probe.c), then:
+ *   drawn page=<name> ms=<ms from the start to the page drawn> page_ms=<the page's clock>
+ *   request <start> <end> <address>   (page clock, ms)
+ *   opened <page> <ms from the click to the page drawn>
+ *   done
+ * and then it stays the program's parent until the program ends. If a line is
+ * not reported within the time-out (from the start for the first paint, from
+ * the line before for the others), or the program ends first, or its engine has
+ * no paint timing, or the plan fails, it prints "failed: ..." instead, stops the
+ * program and exits with status 1.
  */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -55,7 +62,7 @@ static void stop_child(void) {
 }
 
 static void usage(const char* argv0) {
-    fprintf(stderr, "usage: %s -p paint_probe.so [-T timeout_ms] -- program [args...]\n", argv0);
+    fprintf(stderr, "usage: %s -p paint_probe.so [-T timeout_ms] [-P plan] -- program [args...]\n", argv0);
     exit(2);
 }
 
@@ -80,14 +87,28 @@ static int read_line(int fd, char* buf, size_t size, double deadline) {
     return (int)used;
 }
 
+/* Reports why the line awaited (what) did not come as expected, and stops the program. */
+static void fail(int n, const char* what, const char* line, double t0) {
+    if (n < 0)
+        printf("failed: no %s reported after %.0f ms from the start\n", what, now_ms() - t0);
+    else if (n == 0)
+        printf("failed: the program ended or let go of the probe before reporting %s\n", what);
+    else
+        printf("failed: the probe reported \"%s\"\n", line);
+    fflush(stdout);
+    stop_child();
+}
+
 int main(int argc, char** argv) {
     const char* probe = NULL;
+    const char* plan = NULL;
     double timeout = 30000;
     int opt;
-    while ((opt = getopt(argc, argv, "+p:T:")) != -1) {
+    while ((opt = getopt(argc, argv, "+p:T:P:")) != -1) {
         switch (opt) {
         case 'p': probe = optarg; break;
         case 'T': timeout = atof(optarg); break;
+        case 'P': plan = optarg; break;
         default: usage(argv[0]);
         }
     }
@@ -118,6 +139,7 @@ int main(int argc, char** argv) {
         char fd[16];
         snprintf(fd, sizeof fd, "%d", report[1]);
         setenv("FENMOR_BENCH_PAINT_FD", fd, 1);
+        if (plan != NULL) setenv("FENMOR_BENCH_PLAN", plan, 1);
         setenv("LD_PRELOAD", probe, 1);
         execvp(argv[optind], argv + optind);
         fprintf(stderr, "paint_watch: cannot run %s: %s\n", argv[optind], strerror(errno));
@@ -128,24 +150,36 @@ int main(int argc, char** argv) {
     printf("started pid=%d\n", (int)pid);
     fflush(stdout);
 
-    char line[512];
+    char line[1024];
     int n = read_line(report[0], line, sizeof line, t0 + timeout);
-    close(report[0]);
-    double paint_at, page_ms;
-    if (n > 0 && sscanf(line, "paint %lf %lf", &paint_at, &page_ms) == 2) {
-        printf("painted ms=%.1f page_ms=%.1f\n", paint_at - t0, page_ms);
+    double at, page_ms;
+    if (n > 0 && sscanf(line, "paint %lf %lf", &at, &page_ms) == 2) {
+        printf("painted ms=%.1f page_ms=%.1f\n", at - t0, page_ms);
         fflush(stdout);
     } else {
-        if (n < 0)
-            printf("failed: no first paint reported after %.0f ms\n", now_ms() - t0);
-        else if (n == 0)
-            printf("failed: the program ended or let go of the probe without reporting a first paint\n");
-        else
-            printf("failed: the probe reported \"%s\"\n", line);
-        fflush(stdout);
-        stop_child();
+        fail(n, "first paint", line, t0);
+        close(report[0]);
         return 1;
     }
+    while (plan != NULL) {
+        n = read_line(report[0], line, sizeof line, now_ms() + timeout);
+        char name[64];
+        if (n > 0 && sscanf(line, "drawn %63s %lf %lf", name, &at, &page_ms) == 3) {
+            printf("drawn page=%s ms=%.1f page_ms=%.1f\n", name, at - t0, page_ms);
+        } else if (n > 0 && (strncmp(line, "request ", 8) == 0 || strncmp(line, "opened ", 7) == 0)) {
+            printf("%s\n", line);
+        } else if (n > 0 && strcmp(line, "done") == 0) {
+            printf("done\n");
+            fflush(stdout);
+            break;
+        } else {
+            fail(n, "next step of the plan", line, t0);
+            close(report[0]);
+            return 1;
+        }
+        fflush(stdout);
+    }
+    close(report[0]);
 
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -12,12 +12,29 @@
 #   - memory: VmRSS of the program's own process once the page has painted
 #     and settled, plus (for information) the sum over its WebKit processes.
 #
+# Then the wait a user feels: the shell started a third way each run, signed in
+# (the session token in the keyring as the shell stores it) to a household of
+# ROWS transactions served by the local finance service on the address the
+# shell is built to call (web/.api-origin, http://127.0.0.1:8787 by default;
+# the bench stops with status 2 if something else listens there). From the
+# probe's own script world, which shares the page's document:
+#   - dashboard: time from exec to every dashboard card drawn with its figures
+#     (the page's data-page="dashboard" with nothing in it marked data-loading,
+#     two animation frames later), as a ratio to the bare window's first paint;
+#   - opening the ledger and the recurring page from the side navigation, CLICKS
+#     times each per run, alternately, 0.5 s apart: time from the click to the
+#     page drawn with its rows and figures, p50 over every click of every run.
+#
 # Environment: RUNS (measured runs per program, default 11), WARMUP (unreported
 # runs per program first, default 1), SETTLE (seconds between first paint and
-# the memory sample, default 1.5), SCREENSHOTS (a directory: keeps, for the
-# first measured run of each program, the screen right after first paint was
-# reported, <program>-first-paint.png, and when memory was sampled,
-# <program>-settled.png).
+# the memory sample, default 1.5), ROWS (the household's transactions, default
+# 100000), CLICKS (opens of each page per signed-in run, default 3),
+# STARTUP_DB (a path: build the household's database there once and reuse it
+# on later runs), SCREENSHOTS (a directory: keeps, for the first measured run
+# of each program, the screen right after first paint was reported,
+# <program>-first-paint.png, and when memory was sampled, <program>-settled.png;
+# signed-in-dashboard.png as the dashboard was reported drawn, and
+# signed-in-last-page.png after the last open).
 #
 # Exits 0 when every target is met, 1 when one is missed (after printing every
 # figure), 2 when the benchmark could not run.
@@ -30,6 +47,7 @@ shell_build=$repo/desktop/build
 shell_exe=$shell_build/fenmor
 asset_blob=$shell_build/generated/fenmor_assets.bin
 web_dist=$repo/web/dist-desktop
+tsx=$repo/service/node_modules/.bin/tsx
 
 screen=1280x800x24
 
@@ -41,6 +59,30 @@ if [[ ${1:-} != --measure ]]; then
     [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "RUNS must be a positive integer" >&2; exit 2; }
     [[ $warmup =~ ^[0-9]+$ ]] || { echo "WARMUP must be a whole number" >&2; exit 2; }
     [[ $settle =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "SETTLE must be a number of seconds" >&2; exit 2; }
+    rows=${ROWS:-100000}
+    clicks=${CLICKS:-3}
+    [[ $rows =~ ^[1-9][0-9]*$ ]] || { echo "ROWS must be a positive integer" >&2; exit 2; }
+    [[ $clicks =~ ^[1-9][0-9]*$ ]] || { echo "CLICKS must be a positive integer" >&2; exit 2; }
+    household_db=
+    if [[ -n ${STARTUP_DB:-} ]]; then
+        mkdir -p "$(dirname "$STARTUP_DB")"
+        household_db=$(cd "$(dirname "$STARTUP_DB")" && pwd)/$(basename "$STARTUP_DB")
+    fi
+    [[ -x $tsx ]] || { echo "bench/startup: run 'npm ci' in service/ first (needs $tsx)" >&2; exit 2; }
+
+    # The release shell calls the service at the address it was built with; the
+    # bench serves its household there, so nothing else may listen on it.
+    api_origin=$(cat "$repo/web/.api-origin" 2>/dev/null || echo http://127.0.0.1:8787)
+    if [[ ! $api_origin =~ ^http://127\.0\.0\.1:([0-9]+)$ ]]; then
+        echo "bench/startup: the shell is built to call the service at $api_origin; the bench can serve only http://127.0.0.1:<port>" >&2
+        exit 2
+    fi
+    api_port=${BASH_REMATCH[1]}
+    if (exec 3<>"/dev/tcp/127.0.0.1/$api_port") 2>/dev/null; then
+        echo "bench/startup: $api_origin is taken, and the shell is built to call its service there." >&2
+        echo "  Stop what listens on port $api_port, or build the shell for a free port (make shell PORT=<port>), and run again." >&2
+        exit 2
+    fi
     screenshots=
     if [[ -n ${SCREENSHOTS:-} ]]; then
         mkdir -p "$SCREENSHOTS"
@@ -105,6 +147,7 @@ if [[ ${1:-} != --measure ]]; then
         XDG_RUNTIME_DIR="$tmp/runtime" GDK_BACKEND=x11 \
         BENCH_TMP="$tmp" BENCH_RUNS="$runs" BENCH_WARMUP="$warmup" BENCH_SETTLE="$settle" \
         BENCH_SCREEN="$screen" BENCH_SCREENSHOTS="$screenshots" \
+        BENCH_ROWS="$rows" BENCH_CLICKS="$clicks" BENCH_DB="$household_db" BENCH_API_ORIGIN="$api_origin" BENCH_API_PORT="$api_port" \
         dbus-run-session -- bash "$here/run.sh" --measure 4>&1 5>&2 >"$tmp/bus.log" 2>&1 &
     session_pid=$!
     status=0
@@ -122,9 +165,12 @@ runs=$BENCH_RUNS
 warmup=$BENCH_WARMUP
 settle=$BENCH_SETTLE
 screenshots=$BENCH_SCREENSHOTS
+rows=$BENCH_ROWS
+clicks=$BENCH_CLICKS
 echo $$ >"$tmp/measure.pid"
 
 keyring_pid=
+household_pid=
 watch_pid=
 prog_pid=
 stop_all() {
@@ -132,6 +178,10 @@ stop_all() {
     trap - EXIT INT TERM
     if [[ -n $prog_pid ]]; then kill -TERM "$prog_pid" 2>/dev/null || true; fi
     if [[ -n $watch_pid ]]; then wait "$watch_pid" 2>/dev/null || true; fi
+    if [[ -n $household_pid ]]; then
+        kill -TERM "$household_pid" 2>/dev/null || true
+        wait "$household_pid" 2>/dev/null || true
+    fi
     if [[ -n $keyring_pid ]]; then
         kill -TERM "$keyring_pid" 2>/dev/null || true
         wait "$keyring_pid" 2>/dev/null || true
@@ -156,6 +206,33 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 
+# The household the signed-in starts show, and its owner's session token.
+echo "Preparing a household of $rows transactions served on $BENCH_API_ORIGIN ..."
+# Node itself (no tsx wrapper in between) gets the TERM that stops its service.
+(cd "$repo/service" && exec node --import tsx "$here/household.mts" \
+    "${BENCH_DB:-$tmp/household.sqlite}" "$BENCH_API_PORT" "$rows" "$tmp/token") >"$tmp/household.log" 2>&1 &
+household_pid=$!
+until grep -q '^ready ' "$tmp/household.log"; do
+    if ! kill -0 "$household_pid" 2>/dev/null; then
+        tail -n 20 "$tmp/household.log" >&2
+        echo "bench/startup: the household's service did not start on $BENCH_API_ORIGIN" >&2
+        exit 2
+    fi
+    sleep 0.2
+done
+session_token=$(<"$tmp/token")
+rm -f "$tmp/token"
+grep '^household: ' "$tmp/household.log" || true
+echo
+
+# The session as the shell keeps it: its schema, service and account.
+session_attributes=(service io.fenmor.desktop account session)
+store_session() {
+    printf '%s' "$session_token" |
+        secret-tool store --label="Fenmor session" xdg:schema io.fenmor.desktop.Credential "${session_attributes[@]}"
+}
+clear_session() { secret-tool clear "${session_attributes[@]}" 2>/dev/null || true; }
+
 # Live descendants of a process (zombies left to init count as gone).
 descendants() {
     ps -e -o pid=,ppid=,stat= | awk -v root="$1" '
@@ -176,6 +253,61 @@ alive() {
 
 rss_kib() { awk '/^VmRSS:/ { print $2; found = 1 } END { if (!found) print 0 }' "/proc/$1/status" 2>/dev/null || echo 0; }
 
+# run_watched [-d <picture>] <label> <last line> <paint_watch options> -- <program>
+# [args...]: starts the program under paint_watch and waits for its line <last
+# line> ("painted", or "done" with a plan); sets prog_pid. Fails with the reason
+# on stderr. -d: takes a screenshot as soon as a page is reported drawn.
+run_watched() {
+    local picture=
+    if [[ $1 == -d ]]; then
+        picture=$2
+        shift 2
+    fi
+    local label=$1 last=$2
+    shift 2
+    local line
+    : >"$out"
+    "$bench_build/paint_watch" -p "$bench_build/paint_probe.so" "$@" >"$out" 2>>"$tmp/$label.log" &
+    watch_pid=$!
+    until grep -qE "^($last|failed)" "$out"; do
+        kill -0 "$watch_pid" 2>/dev/null || break
+        if [[ -n $picture ]] && grep -q '^drawn' "$out"; then
+            import -window root "$picture"
+            picture=
+        fi
+        sleep 0.01
+    done
+    prog_pid=$(sed -n 's/^started pid=//p' "$out")
+    if ! grep -q "^$last" "$out"; then
+        line=$(grep '^failed' "$out" || true)
+        wait "$watch_pid" || true
+        watch_pid=
+        prog_pid=
+        echo "$label: ${line:-paint_watch ended without a result}" >&2
+        tail -n 20 "$tmp/$label.log" >&2 || true
+        return 1
+    fi
+}
+
+# stop_watched [<pids>]: stops the program; waits for its WebKit processes (their
+# pids given, else looked up now) to end, so the next run starts clean.
+stop_watched() {
+    local children=${1-$(descendants "$prog_pid")} left p
+    kill -TERM "$prog_pid"
+    wait "$watch_pid" || true
+    watch_pid=
+    prog_pid=
+    for _ in $(seq 500); do
+        left=
+        for p in $children; do if alive "$p"; then left+=" $p"; fi; done
+        [[ -z $left ]] && break
+        sleep 0.01
+    done
+    for p in $left; do kill -KILL "$p" 2>/dev/null || true; done
+}
+
+out=$tmp/watch.out
+
 # measure [-s] <label> <program> [args...]: one start of the program (-s: keep
 # screenshots if asked for); sets result="<first paint ms> <VmRSS main KiB>
 # <VmRSS incl. WebKit KiB> <processes> <first paint ms by the page's own clock>".
@@ -187,26 +319,10 @@ measure() {
     fi
     local label=$1
     shift
-    local out=$tmp/watch.out line
     result=
-    : >"$out"
-    "$bench_build/paint_watch" -p "$bench_build/paint_probe.so" -T 30000 -- "$@" \
-        >"$out" 2>>"$tmp/$label.log" &
-    watch_pid=$!
-    until grep -qE '^(painted|failed)' "$out"; do
-        kill -0 "$watch_pid" 2>/dev/null || break
-        sleep 0.01
-    done
-    prog_pid=$(sed -n 's/^started pid=//p' "$out")
-    line=$(grep -E '^(painted|failed)' "$out" || true)
-    if [[ $line != painted* ]]; then
-        wait "$watch_pid" || true
-        watch_pid=
-        prog_pid=
-        echo "$label: ${line:-paint_watch ended without a result}" >&2
-        tail -n 20 "$tmp/$label.log" >&2 || true
-        return 1
-    fi
+    run_watched "$label" painted -T 30000 -- "$@" || return 1
+    local line
+    line=$(grep '^painted' "$out")
     local ms=${line#painted ms=}
     ms=${ms%% *}
     local page_ms=${line##*page_ms=}
@@ -229,20 +345,41 @@ measure() {
     done
     if [[ -n $shots ]]; then import -window root "$shots/$label-settled.png"; fi
 
-    kill -TERM "$prog_pid"
-    wait "$watch_pid" || true
-    watch_pid=
-    prog_pid=
-    # WebKit's processes end once the program is gone; the next run starts clean.
-    local left
-    for _ in $(seq 500); do
-        left=
-        for p in $children; do if alive "$p"; then left+=" $p"; fi; done
-        [[ -z $left ]] && break
-        sleep 0.01
-    done
-    for p in $left; do kill -KILL "$p" 2>/dev/null || true; done
+    stop_watched "$children"
     result="$ms $main $all $count $page_ms"
+}
+
+# The signed-in start: the dashboard first, then each page opened CLICKS times.
+plan="dashboard;ledger=/transactions,recurring=/recurring;$clicks;500"
+
+# measure_signed_in [-s] <program> [args...]: one start of the program with the
+# session stored (-s: keep screenshots if asked for); sets result="<first paint
+# ms> <dashboard drawn ms> <dashboard drawn ms by the page's own clock>" and
+# opened to the "<page> <ms>" lines of its opens, in order; requests to the
+# "<start> <end> <address>" lines of what the page had fetched by then.
+measure_signed_in() {
+    local shots=
+    if [[ $1 == -s ]]; then
+        shots=$screenshots
+        shift
+    fi
+    result=
+    local shot=()
+    # Taken while the plan goes on: the first click comes 0.5 s after the dashboard is drawn.
+    if [[ -n $shots ]]; then shot=(-d "$shots/signed-in-dashboard.png"); fi
+    store_session
+    local watched=0
+    run_watched "${shot[@]}" signed-in "done" -T 60000 -P "$plan" -- "$@" || watched=$?
+    clear_session
+    ((watched == 0)) || return 1
+    if [[ -n $shots ]]; then import -window root "$shots/signed-in-last-page.png"; fi
+    stop_watched
+    local painted drawn
+    painted=$(sed -n 's/^painted ms=\([0-9.]*\).*/\1/p' "$out")
+    drawn=$(sed -n 's/^drawn page=dashboard ms=\([0-9.]*\) page_ms=\([0-9.]*\)/\1 \2/p' "$out")
+    opened=$(sed -n 's/^opened //p' "$out")
+    requests=$(sed -n 's/^request //p' "$out")
+    result="$painted $drawn"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -258,6 +395,8 @@ echo "  shell: ${shell_cmd[*]} (copy of $shell_exe)"
 echo "  bare:  ${bare_cmd[*]}"
 echo "  first paint: the web view's first contentful paint, from its own paint timing (paint_probe.so);"
 echo "               memory sampled ${settle} s after first paint"
+echo "  signed-in: the shell again, the session in the keyring, $rows transactions served on $BENCH_API_ORIGIN;"
+echo "             the dashboard drawn, then the ledger and the recurring page opened $clicks times each"
 echo "  $runs measured runs per program, alternating, after $warmup unreported warm-up run(s) each"
 echo "  load average before the runs: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
 echo
@@ -265,25 +404,42 @@ echo
 for ((i = 1; i <= warmup; i++)); do
     measure shell "${shell_cmd[@]}"
     measure bare "${bare_cmd[@]}"
+    measure_signed_in "${shell_cmd[@]}"
 done
 
-printf '%-4s %-7s %15s %13s %29s %13s\n' run program "first paint ms" "RSS main MiB" "RSS incl. WebKit MiB (procs)" "page's own ms"
+printf '%-4s %-9s %15s %13s %29s %13s\n' run program "first paint ms" "RSS main MiB" "RSS incl. WebKit MiB (procs)" "page's own ms"
 : >"$tmp/shell.res"
 : >"$tmp/bare.res"
+: >"$tmp/signed-in.res"
+: >"$tmp/opened.res"
+programs=(shell bare signed-in)
 for ((i = 1; i <= runs; i++)); do
-    # Alternate which program goes first so neither always runs on the other's heels.
-    if ((i % 2)); then order=(shell bare); else order=(bare shell); fi
+    # Rotate which program goes first so none always runs on another's heels.
+    order=("${programs[@]:(i - 1) % 3}" "${programs[@]:0:(i - 1) % 3}")
     for label in "${order[@]}"; do
         shot=()
         if ((i == 1)); then shot=(-s); fi
-        if [[ $label == shell ]]; then
-            measure "${shot[@]}" shell "${shell_cmd[@]}"
-        else
-            measure "${shot[@]}" bare "${bare_cmd[@]}"
-        fi
+        case $label in
+        shell) measure "${shot[@]}" shell "${shell_cmd[@]}" ;;
+        bare) measure "${shot[@]}" bare "${bare_cmd[@]}" ;;
+        signed-in)
+            measure_signed_in "${shot[@]}" "${shell_cmd[@]}"
+            echo "$result" >>"$tmp/signed-in.res"
+            awk -v run="$i" 'NF { print run, $0 }' <<<"$opened" >>"$tmp/opened.res"
+            if ((i == 1)); then
+                requests_seen=$requests
+                requests_drawn=$(cut -d' ' -f3 <<<"$result")
+            fi
+            read -r ms drawn _ <<<"$result"
+            printf '%-4s %-9s %15s   dashboard drawn %s ms; opened (ms):%s\n' "$i" "$label" "$ms" "$drawn" \
+                "$(awk '{ list[$1] = list[$1] " " $2; if (!($1 in seen)) { seen[$1] = 1; names[++n] = $1 } }
+                        END { for (k = 1; k <= n; k++) printf "  %s%s", names[k], list[names[k]] }' <<<"$opened")"
+            continue
+            ;;
+        esac
         echo "$result" >>"$tmp/$label.res"
         read -r ms main all count page_ms <<<"$result"
-        printf '%-4s %-7s %15s %13s %25s (%s) %13s\n' "$i" "$label" "$ms" "$(mib "$main")" "$(mib "$all")" "$count" "$page_ms"
+        printf '%-4s %-9s %15s %13s %25s (%s) %13s\n' "$i" "$label" "$ms" "$(mib "$main")" "$(mib "$all")" "$count" "$page_ms"
     done
 done
 
@@ -333,6 +489,36 @@ boot_ms=$(paste -d' ' <(cut -d' ' -f1 "$tmp/shell.res") <(cut -d' ' -f1 "$tmp/ba
 boot_ok=$(awk -v d="$boot_ms" 'BEGIN { print (d <= 50 ? "met" : "NOT met") }')
 [[ $boot_ok == met ]] || missed+=("boot cost")
 echo "  boot in the shell adds ${boot_ms} ms over the page alone, median of the runs' differences (target <= 50 ms): $boot_ok"
+echo
+
+# percentile <p>: the nearest-rank percentile of the numbers on stdin.
+percentile() { sort -g | awk -v p="$1" '{ v[NR] = $1 } END { i = int(p / 100 * NR); if (i < p / 100 * NR) i++; print v[i < 1 ? 1 : i] }'; }
+signed_paint=$(col 1 "$tmp/signed-in.res")
+signed_drawn=$(col 2 "$tmp/signed-in.res")
+r_drawn=$(ratio "$signed_drawn" "$bare_ms")
+v_drawn=$(verdict "$r_drawn" 1.40)
+[[ $v_drawn == met ]] || missed+=("signed-in dashboard ratio")
+echo "Signed in, $rows transactions (medians over $runs runs)"
+printf '  %-38s %8.1f ms\n' "start (exec -> first paint)" "$signed_paint"
+printf '  %-38s %8.1f ms\n' "exec -> every dashboard card drawn" "$signed_drawn"
+echo "  dashboard drawn / bare first paint: $r_drawn  (target <= 1.40): $v_drawn"
+for page in ledger recurring; do
+    times=$(awk -v p="$page" '$2 == p { print $3 }' "$tmp/opened.res")
+    p50=$(percentile 50 <<<"$times")
+    p90=$(percentile 90 <<<"$times")
+    # Each run's first open of the page also loads its code.
+    first=$(awk -v p="$page" '$2 == p && !($1 in seen) { seen[$1] = 1; print $3 }' "$tmp/opened.res" | median)
+    ok=$(awk -v v="$p50" 'BEGIN { print (v <= 150 ? "met" : "NOT met") }')
+    [[ $ok == met ]] || missed+=("$page opened")
+    printf '  %-9s opened, click -> drawn: p50 %6.1f ms (target <= 150 ms): %s; p90 %.1f ms, first open of a run %.1f ms (median); %d clicks\n' \
+        "$page" "$p50" "$ok" "$p90" "$first" "$(wc -l <<<"$times")"
+done
+echo "  The page's requests done when the dashboard was drawn, run 1 (the page's clock; drawn at $requests_drawn ms):"
+printf '    %9s %9s %9s  %s\n' "start ms" "end ms" "took ms" "request"
+sort -g <<<"$requests_seen" | awk -v origin="$BENCH_API_ORIGIN" 'NF == 3 {
+    path = index($3, origin) == 1 ? substr($3, length(origin) + 1) : $3
+    printf "    %9.1f %9.1f %9.1f  %s\n", $1, $2, $2 - $1, path
+}'
 echo
 node "$here/startup_js.mjs" "$web_dist" || missed+=("start-up JavaScript size")
 echo

@@ -334,7 +334,14 @@ export default function TransactionsPage(slots: LedgerSlots) {
   };
 
   return (
-    <div className="txn-page" data-tour="transactions" ref={rootRef}>
+    <div
+      className="txn-page"
+      data-tour="transactions"
+      data-page="ledger"
+      data-loading={loading ? '' : undefined}
+      data-failed={loaded.error !== null ? '' : undefined}
+      ref={rootRef}
+    >
       <header className="txn-header">
         <h1 className="txn-title-heading">Transactions</h1>
         {reviewCount > 0 && (

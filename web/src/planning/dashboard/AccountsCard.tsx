@@ -16,13 +16,20 @@ const plural = (n: number, word: string) => `${String(n)} ${word}${n === 1 ? '' 
 /** Linked institutions with their status, account count and signed total. */
 export function AccountsCard({
   items,
+  loading,
   accountCount,
 }: {
   items: PlaidItem[];
+  /** The institutions are still on their way. */
+  loading: boolean;
   accountCount: number;
 }) {
   return (
-    <section className="planning-card insight-card" aria-labelledby="accounts-card-title">
+    <section
+      className="planning-card insight-card"
+      aria-labelledby="accounts-card-title"
+      data-loading={loading ? '' : undefined}
+    >
       <div className="insight-top">
         <h2 id="accounts-card-title" className="planning-card-title">
           Accounts

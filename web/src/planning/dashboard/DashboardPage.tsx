@@ -37,7 +37,7 @@ function useInsight<T>(load: () => Promise<T>): Loaded<T> {
 /** The household's money at a glance: net worth, cash flow, commitments, pace, accounts and activity. */
 export default function DashboardPage() {
   const [items, setItems] = useState<PlaidItem[] | null>(null);
-  const [groups, setGroups] = useState<ManualAccountGroup[]>([]);
+  const [groups, setGroups] = useState<ManualAccountGroup[] | null>(null);
   const [manualError, setManualError] = useState<string | null>(null);
   const [rows, setRows] = useState<Transaction[] | null>(null);
   const [search, setSearch] = useState('');
@@ -119,14 +119,24 @@ export default function DashboardPage() {
   const pace = useInsight<Pace>(loadPace);
 
   const summary = useMemo(
-    () => netWorthSummary(items ?? [], manualError === null ? groups : []),
+    () => netWorthSummary(items ?? [], manualError === null ? (groups ?? []) : []),
     [items, groups, manualError],
   );
 
-  if (failure !== null) return <p className="dashboard-failure negative">error: {failure}</p>;
+  if (failure !== null) {
+    return (
+      <p className="dashboard-failure negative" data-page="dashboard" data-failed="">
+        error: {failure}
+      </p>
+    );
+  }
 
+  // The page and each card say while their figures are on their way (`data-loading`) and when
+  // they could not come (`data-failed`), for anything that waits on them from outside.
+  const netWorthLoading =
+    items === null || history === null || (groups === null && manualError === null);
   return (
-    <div className="dashboard">
+    <div className="dashboard" data-page="dashboard">
       <h1 className="visually-hidden">Dashboard</h1>
       {manualError !== null && (
         <LoadError
@@ -138,7 +148,12 @@ export default function DashboardPage() {
           }}
         />
       )}
-      <div className="dashboard-networth planning-card" data-tour="net-worth">
+      <div
+        className="dashboard-networth planning-card"
+        data-tour="net-worth"
+        data-loading={netWorthLoading ? '' : undefined}
+        data-failed={manualError !== null ? '' : undefined}
+      >
         <NetWorthHeader
           net={summary.net}
           assets={summary.assetTotal}
@@ -176,7 +191,11 @@ export default function DashboardPage() {
           <InsightCard title="Spending pace" label="spending pace" height={130} loaded={pace}>
             {(value) => <PaceView pace={value} />}
           </InsightCard>
-          <AccountsCard items={items ?? []} accountCount={summary.accountCount} />
+          <AccountsCard
+            items={items ?? []}
+            loading={items === null}
+            accountCount={summary.accountCount}
+          />
         </aside>
       </div>
     </div>

@@ -35,7 +35,12 @@ export function InsightCard<T>({
   children: (value: T) => React.ReactNode;
 }) {
   return (
-    <section className="planning-card insight-card" aria-label={title}>
+    <section
+      className="planning-card insight-card"
+      aria-label={title}
+      data-loading={loaded.state === 'loading' ? '' : undefined}
+      data-failed={loaded.state === 'failed' ? '' : undefined}
+    >
       {loaded.state === 'loading' && <div className="placeholder" style={{ height }} />}
       {loaded.state === 'failed' && (
         <p role="alert" className="negative">

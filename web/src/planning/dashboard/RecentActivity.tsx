@@ -30,6 +30,7 @@ export function RecentActivity({ rows, search, onSearch }: RecentActivityProps) 
       className="planning-card recent"
       aria-labelledby="recent-title"
       data-tour="activity"
+      data-loading={rows === null ? '' : undefined}
       style={{ minHeight }}
     >
       <div className="insight-top">

@@ -67,7 +67,13 @@ export default function RecurringPage() {
   const today = list.today || forecast?.today || '';
 
   return (
-    <div className="recurring-page" data-tour="recurring">
+    <div
+      className="recurring-page"
+      data-tour="recurring"
+      data-page="recurring"
+      data-loading={loading ? '' : undefined}
+      data-failed={error !== null ? '' : undefined}
+    >
       <header className="recurring-header">
         <div>
           <h1 className="recurring-title">Recurring</h1>
