@@ -100,13 +100,16 @@ export function classify(db: Db, accountId: string, file: ImportFile): Classifie
   }
 
   const keys = importKeys(statement.rows);
-  const hasKey = db.prepare('SELECT 1 FROM transactions WHERE account_id = ? AND import_key = ?').pluck();
-  const seenKeys = new Set<string>();
-  const rows: ClassifiedRow[] = statement.rows.map((row, index) => {
+  // The account's identities in one read of its key index rather than one lookup per row; the
+  // file's own keys join them as the rows are sorted, so a second row of one FITID is a duplicate.
+  const held = new Set(
+    db.prepare('SELECT import_key FROM transactions WHERE account_id = ? AND import_key IS NOT NULL').pluck().all(accountId) as string[],
+  );
+  const rows = statement.rows.map((row, index): ClassifiedRow => {
     const key = keys[index]!;
-    const duplicate = seenKeys.has(key) || hasKey.get(accountId, key) !== undefined;
-    seenKeys.add(key);
-    return { ...row, key, status: duplicate ? 'duplicate' : 'new', match: null };
+    const duplicate = held.has(key);
+    held.add(key);
+    return Object.assign(row, { key, status: duplicate ? ('duplicate' as const) : ('new' as const), match: null });
   });
   offerMatches(db, accountId, rows);
   return { format: statement.format, rows, problems: statement.problems, csv };
@@ -249,17 +252,20 @@ export function importFile(
                                         duplicate_count, first_date, last_date, created_by, created_at)
        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
     ).run(importId, householdId, accountId, classified.format, file.fileName, added.length, matched.length, duplicateCount, dates[0], dates.at(-1), scope.userId, at);
+    // The household's merchant rules read once; a file repeats its merchants many times.
+    const rules = new Map(
+      (db.prepare('SELECT merchant_key, category FROM rules WHERE household_id = ?').raw().all(householdId) as Array<[string, string]>),
+    );
     const insert = db.prepare(
       `INSERT INTO transactions (id, household_id, account_id, origin, date, amount_cents, name, merchant_name, merchant_key,
                                  original_description, user_category, note, rule_category, import_id, import_key, created_at)
-       VALUES (?, ?, ?, 'MANUAL', ?, ?, ?, ?, ?, ?, ?, ?,
-               (SELECT category FROM rules WHERE household_id = ? AND merchant_key = ?), ?, ?, ?)`,
+       VALUES (?, ?, ?, 'MANUAL', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
     );
     for (const row of added) {
       const merchantKey = merchantKeyOf(row.name);
       insert.run(
         randomUUID(), householdId, accountId, row.date, row.amountCents, row.name, row.name, merchantKey,
-        row.name, row.category, row.note, householdId, merchantKey, importId, row.key, at,
+        row.name, row.category, row.note, merchantKey === null ? null : (rules.get(merchantKey) ?? null), importId, row.key, at,
       );
     }
     const adopt = db.prepare('UPDATE transactions SET import_key = ? WHERE id = ? AND import_key IS NULL');
