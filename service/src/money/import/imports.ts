@@ -3,6 +3,7 @@ import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { merchantKeyOf } from '../../demo/transaction-generator.js';
+import { requireRegister } from '../manual/register.js';
 import { refreshManualBalance } from '../manual/values.js';
 import { csvSample, guessDelimiter, guessMapping, mappingFault, type CsvMapping } from './csv.js';
 import { decodeFile, NotAStatement, readStatement, type RowProblem, type StatementFormat, type StatementRow } from './statement.js';
@@ -20,6 +21,8 @@ export interface ImportFile {
   fileName: string;
   bytes: Buffer;
   mapping?: CsvMapping | null;
+  /** The separator a CSV without a mapping is read with (else the account's last one, else a guess). */
+  delimiter?: CsvMapping['delimiter'] | null;
 }
 
 /** A row read from the file and what it is to the account: new, a match, or already there. */
@@ -35,17 +38,6 @@ export interface Classified {
   rows: ClassifiedRow[];
   problems: RowProblem[];
   csv: { delimiter: CsvMapping['delimiter']; sample: string[][]; mapping: CsvMapping | null } | null;
-}
-
-/** The LEDGER manual account of the household that an import goes into, or a 404 (400 for one tracking a value). */
-export function requireImportAccount(db: Db, householdId: string, accountId: string): void {
-  const account = db
-    .prepare('SELECT balance_mode FROM accounts WHERE id = ? AND household_id = ? AND manual_kind IS NOT NULL')
-    .get(accountId, householdId) as { balance_mode: string } | undefined;
-  if (!account) throw new HttpError(404, 'Account not found.');
-  if (account.balance_mode !== 'LEDGER') {
-    throw new HttpError(400, 'Transactions can be imported only into an account that tracks transactions.');
-  }
 }
 
 /**
@@ -82,12 +74,13 @@ export function classify(db: Db, accountId: string, file: ImportFile): Classifie
   let csv: Classified['csv'] = null;
   const statement = readStatement(text, { fileName: file.fileName, mapping: file.mapping ?? null });
   if (statement.format === 'CSV') {
-    const delimiter = file.mapping?.delimiter ?? savedMapping(db, accountId)?.delimiter ?? guessDelimiter(text);
+    const saved = savedMapping(db, accountId);
+    const delimiter = file.mapping?.delimiter ?? file.delimiter ?? saved?.delimiter ?? guessDelimiter(text);
     const sample = csvSample(text, delimiter);
     const width = Math.max(...sample.map((cells) => cells.length));
-    const saved = savedMapping(db, accountId);
     const fits = (mapping: CsvMapping | null) =>
       mapping !== null &&
+      mapping.delimiter === delimiter &&
       Math.max(mapping.date, mapping.description, mapping.amount ?? -1, mapping.debit ?? -1, mapping.credit ?? -1, mapping.category ?? -1, mapping.note ?? -1) < width;
     const offered = file.mapping ?? (fits(saved) ? saved : guessMapping(sample, delimiter));
     csv = { delimiter, sample, mapping: offered };
@@ -229,7 +222,7 @@ export function importFile(
 ): ImportResult {
   const { householdId, accountId } = scope;
   return db.transaction((): ImportResult => {
-    requireImportAccount(db, householdId, accountId);
+    requireRegister(db, householdId, accountId);
     const classified = classify(db, accountId, file);
     if (classified.format === 'CSV' && !file.mapping) throw new HttpError(400, 'Choose which column holds what before importing.');
     const separate = new Set(file.separate ?? []);
@@ -309,7 +302,7 @@ export function lastImport(db: Db, accountId: string): LastImport | null {
  */
 export function undoLastImport(db: Db, householdId: string, accountId: string): number {
   return db.transaction(() => {
-    requireImportAccount(db, householdId, accountId);
+    requireRegister(db, householdId, accountId);
     const last = lastImport(db, accountId);
     if (!last) throw new HttpError(404, 'There is no import to undo.');
     db.prepare(
