@@ -1,3 +1,4 @@
+import type { InfoRecord, Options } from 'csv-parse';
 import { parse, type CsvError } from 'csv-parse/sync';
 import { cleanText, parseAmount, parseDate, type DateOrder } from './amounts.js';
 import { NotAStatement, type RowProblem, type StatementRow } from './statement.js';
@@ -29,6 +30,10 @@ interface CsvRecord {
 
 /** Parses the file's records with csv-parse; a record it cannot read is kept as a problem. */
 function records(text: string, delimiter: string, problems: RowProblem[], limit?: number): CsvRecord[] {
+  // Each record becomes its cells and line as it is read, so no second list of the file is built
+  // (the parser's types expect cells back; it passes on whatever it is given).
+  const recordOf = (cells: string[], context: InfoRecord): CsvRecord | null =>
+    cells.every((cell) => cell === '') ? null : { line: context.lines, cells };
   return parse(text, {
     delimiter,
     bom: true,
@@ -37,8 +42,7 @@ function records(text: string, delimiter: string, problems: RowProblem[], limit?
     skip_records_with_error: true,
     trim: true,
     ...(limit ? { to: limit } : {}),
-    // Each record becomes its cells and line here, so no second list of the file is built.
-    on_record: (record: string[], context) => (record.every((cell) => cell === '') ? null : { line: context.lines, cells: record }),
+    on_record: recordOf as unknown as Options['on_record'],
     on_skip: (error: CsvError | undefined) => {
       if (error) problems.push({ line: (error as CsvError & { lines?: number }).lines ?? 0, reason: csvReason(error) });
     },
