@@ -12,11 +12,11 @@
 // Exits with status 1 when a line misses its target (after printing every line).
 // DETAIL_DB (a path): build the database there once and use it again on later runs.
 import type { ChildProcess } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { addDays, localDay } from '../../service/src/platform/days.js';
-import { buildHousehold, printTable, signIn, startService, stopService, type Shop } from './support.mjs';
+import { buildHousehold, measured, printTable, signIn, startService, stopService, type Shop } from './support.mjs';
 
 const ROWS = Number(process.env.ROWS ?? 100_000);
 const RUNS = Number(process.env.RUNS ?? 5);
@@ -40,38 +40,6 @@ const shops: Shop[] = [
 
 async function buildDatabase(path: string): Promise<void> {
   await buildHousehold(path, { rows: ROWS, years: YEARS, seed: 'bench/detail', shops });
-}
-
-/** The process's resident memory now and at its peak since the last reset, in bytes. */
-function memoryOf(pid: number): { rss: number; peak: number } {
-  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-  const kib = (field: string) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(status)?.[1] ?? NaN) * 1024;
-  return { rss: kib('VmRSS'), peak: kib('VmHWM') };
-}
-
-/** The processor time the process has used, in milliseconds (user and system). */
-function cpuOf(pid: number): number {
-  // Fields 14 and 15 of /proc/<pid>/stat, after the command name in parentheses, in clock ticks.
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  return ((Number(fields[11]) + Number(fields[12])) * 1000) / TICKS_PER_SECOND;
-}
-const TICKS_PER_SECOND = 100;
-
-/**
- * Runs `request` and answers its time, the service's processor time for it (what a busy machine
- * does not stretch), the bytes it read, and how far the service's peak memory rose above where
- * it stood.
- */
-async function measured(pid: number, request: () => Promise<number>): Promise<{ ms: number; cpu: number; bytes: number; growth: number }> {
-  // Writing 5 to clear_refs resets the peak resident size to the current one.
-  writeFileSync(`/proc/${pid}/clear_refs`, '5');
-  const before = memoryOf(pid).rss;
-  const cpu = cpuOf(pid);
-  const start = performance.now();
-  const bytes = await request();
-  const ms = performance.now() - start;
-  return { ms, cpu: cpuOf(pid) - cpu, bytes, growth: Math.max(0, memoryOf(pid).peak - before) };
 }
 
 /** Reads the whole answer a chunk at a time, keeping none of it; answers its size. */
@@ -127,7 +95,7 @@ async function main(): Promise<void> {
       for (let i = 0; i < RUNS; i++) runs.push(await measured(pid, () => drain(service.url + path, auth)));
       const ms = median(runs.map((run) => run.ms));
       const growth = median(runs.map((run) => run.growth));
-      const bytes = runs[0]!.bytes;
+      const bytes = runs[0]!.value;
       let target = '';
       if (label.includes('last year')) {
         part = { bytes, growth };

@@ -3,15 +3,16 @@
 // child process on a free 127.0.0.1 port. Each run previews the file, imports it, and undoes the
 // import so the next run starts from the same account; the import itself is timed beside one
 // ledger page (the baseline request of the same run), with the service's peak resident memory
-// growth during it (its peak is reset before each request through /proc/<pid>/clear_refs).
+// growth during it (its peak is reset before each request through /proc/<pid>/clear_refs) and its
+// processor time, which a loaded machine stretches less than the wall time.
 // Targets: the import under 2 s at the median (p50), and its memory growth under 50 MB.
 // Exits with status 1 when a line misses its target (after printing every line).
 import { randomUUID } from 'node:crypto';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { cpus, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { addDays, localDay } from '../../service/src/platform/days.js';
-import { buildHousehold, percentile, printTable, signIn, startService, stopService } from './support.mjs';
+import { buildHousehold, measured, percentile, printTable, signIn, startService, stopService } from './support.mjs';
 
 const ROWS = Number(process.env.ROWS ?? 100_000);
 const IMPORT_ROWS = Number(process.env.IMPORT_ROWS ?? 50_000);
@@ -20,21 +21,6 @@ const TARGET_MS = 2000;
 const MEMORY_TARGET = 50 * 1024 * 1024;
 
 const SHOPS = ['Corner Grocer', 'Blue Heron Coffee', 'City Parking', 'Smith, Jones & Co', '"Quoted" Deli', 'Hardware Barn'];
-
-function memoryOf(pid: number): { rss: number; peak: number } {
-  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-  const kib = (field: string) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(status)?.[1] ?? NaN) * 1024;
-  return { rss: kib('VmRSS'), peak: kib('VmHWM') };
-}
-
-async function measured<T>(pid: number, request: () => Promise<T>): Promise<{ ms: number; growth: number; value: T }> {
-  writeFileSync(`/proc/${pid}/clear_refs`, '5');
-  const before = memoryOf(pid).rss;
-  const start = performance.now();
-  const value = await request();
-  const ms = performance.now() - start;
-  return { ms, growth: Math.max(0, memoryOf(pid).peak - before), value };
-}
 
 /** A bank's CSV of `rows` purchases and pay over the last two years, with quoted names and US amounts. */
 function bankCsv(rows: number): string {
@@ -109,8 +95,8 @@ async function main(): Promise<void> {
 
     await call('GET', `/api/plaid/transactions?accountId=${accountId}`);
     const pages: number[] = [];
-    const previews: Array<{ ms: number; growth: number }> = [];
-    const imports: Array<{ ms: number; growth: number }> = [];
+    const previews: Array<{ ms: number; cpu: number; growth: number }> = [];
+    const imports: Array<{ ms: number; cpu: number; growth: number }> = [];
     for (let i = 0; i < RUNS; i++) {
       pages.push((await measured(pid, () => call('GET', `/api/plaid/transactions?accountId=${accountId}`))).ms);
       previews.push(await measured(pid, () => call('POST', `${base}/preview`, body)));
@@ -126,18 +112,25 @@ async function main(): Promise<void> {
     const small = growth < MEMORY_TARGET;
     if (!fast || !small) missed++;
     const table = [
-      ['request', 'p50 ms', 'peak memory growth', 'target'],
-      [`GET /api/plaid/transactions?accountId=… (one page, baseline)`, page.toFixed(1), '', ''],
-      [`POST …/import/preview (${IMPORT_ROWS} rows, ${mb(csv.length)} CSV)`, median(previews.map((run) => run.ms)).toFixed(0), mb(median(previews.map((run) => run.growth))), ''],
+      ['request', 'p50 ms', 'service cpu ms', 'peak memory growth', 'target'],
+      [`GET /api/plaid/transactions?accountId=… (one page, baseline)`, page.toFixed(1), '', '', ''],
+      [
+        `POST …/import/preview (${IMPORT_ROWS} rows, ${mb(csv.length)} CSV)`,
+        median(previews.map((run) => run.ms)).toFixed(0),
+        median(previews.map((run) => run.cpu)).toFixed(0),
+        mb(median(previews.map((run) => run.growth))),
+        '',
+      ],
       [
         `POST …/import (${IMPORT_ROWS} rows into ${ROWS})`,
         importMs.toFixed(0),
+        median(imports.map((run) => run.cpu)).toFixed(0),
         mb(growth),
         `< ${TARGET_MS} ms: ${fast ? 'met' : 'MISSED'} (${(importMs / page).toFixed(0)} × a page); < ${mb(MEMORY_TARGET)}: ${small ? 'met' : 'MISSED'}`,
       ],
     ];
     console.log(`\n${RUNS} runs per line, one at a time, over HTTP on 127.0.0.1\n`);
-    printTable(table, [0, 3]);
+    printTable(table, [0, 4]);
     console.log(`\ntargets: ${missed === 0 ? 'met' : `MISSED by ${missed} line(s)`} (load average ${loadavg().map((n) => n.toFixed(1)).join(' ')} on ${cpus().length} cores)`);
   } finally {
     if (child) await stopService(child);

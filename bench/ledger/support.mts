@@ -1,6 +1,7 @@
 // What the service benchmarks share: a household of generated transactions over the demo data,
 // the service as a child process, signing in, and printing a table of figures.
 import { spawn, type ChildProcess } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { randomUUID } from 'node:crypto';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -163,4 +164,37 @@ export function printTable(rows: string[][], left: readonly number[] = [0]): voi
   for (const row of rows) {
     console.log(row.map((cell, column) => (left.includes(column) ? cell.padEnd(widths[column]!) : cell.padStart(widths[column]!))).join('  ').trimEnd());
   }
+}
+
+/** The process's resident memory now and at its peak since the last reset, in bytes. */
+export function memoryOf(pid: number): { rss: number; peak: number } {
+  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+  const kib = (field: string) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(status)?.[1] ?? NaN) * 1024;
+  return { rss: kib('VmRSS'), peak: kib('VmHWM') };
+}
+
+const TICKS_PER_SECOND = 100;
+
+/** The processor time the process has used, in milliseconds (user and system). */
+export function cpuOf(pid: number): number {
+  // Fields 14 and 15 of /proc/<pid>/stat, after the command name in parentheses, in clock ticks.
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / TICKS_PER_SECOND;
+}
+
+/**
+ * Runs `request` and answers its time, the service's processor time for it (what a busy machine
+ * does not stretch), how far the service's peak memory rose above where it stood, and the
+ * request's own answer.
+ */
+export async function measured<T>(pid: number, request: () => Promise<T>): Promise<{ ms: number; cpu: number; growth: number; value: T }> {
+  // Writing 5 to clear_refs resets the peak resident size to the current one.
+  writeFileSync(`/proc/${pid}/clear_refs`, '5');
+  const before = memoryOf(pid).rss;
+  const cpu = cpuOf(pid);
+  const start = performance.now();
+  const value = await request();
+  const ms = performance.now() - start;
+  return { ms, cpu: cpuOf(pid) - cpu, growth: Math.max(0, memoryOf(pid).peak - before), value };
 }

@@ -1,3 +1,4 @@
+import type { InfoRecord, Options } from 'csv-parse';
 import { parse, type CsvError } from 'csv-parse/sync';
 import { cleanText, parseAmount, parseDate, type DateOrder } from './amounts.js';
 import { NotAStatement, type RowProblem, type StatementRow } from './statement.js';
@@ -29,25 +30,23 @@ interface CsvRecord {
 
 /** Parses the file's records with csv-parse; a record it cannot read is kept as a problem. */
 function records(text: string, delimiter: string, problems: RowProblem[], limit?: number): CsvRecord[] {
-  const out: CsvRecord[] = [];
-  const parsed = parse(text, {
+  // Each record becomes its cells and line as it is read, so no second list of the file is built
+  // (the parser's types expect cells back; it passes on whatever it is given).
+  const recordOf = (cells: string[], context: InfoRecord): CsvRecord | null =>
+    cells.every((cell) => cell === '') ? null : { line: context.lines, cells };
+  return parse(text, {
     delimiter,
     bom: true,
-    info: true,
     relax_column_count: true,
     skip_empty_lines: true,
     skip_records_with_error: true,
     trim: true,
     ...(limit ? { to: limit } : {}),
+    on_record: recordOf as unknown as Options['on_record'],
     on_skip: (error: CsvError | undefined) => {
       if (error) problems.push({ line: (error as CsvError & { lines?: number }).lines ?? 0, reason: csvReason(error) });
     },
-  }) as unknown as Array<{ record: string[]; info: { lines: number } }>;
-  for (const { record, info } of parsed) {
-    if (record.every((cell) => cell === '')) continue;
-    out.push({ line: info.lines, cells: record });
-  }
-  return out;
+  }) as unknown as CsvRecord[];
 }
 
 function csvReason(error: CsvError): string {
@@ -147,10 +146,10 @@ function cellAmount(record: CsvRecord, mapping: CsvMapping): { cents: number } |
 export function readCsv(text: string, mapping: CsvMapping): { rows: StatementRow[]; problems: RowProblem[] } {
   const problems: RowProblem[] = [];
   const all = records(text, mapping.delimiter, problems);
-  const body = mapping.header ? all.slice(1) : all;
   const rows: StatementRow[] = [];
   const width = Math.max(mapping.date, mapping.description, mapping.amount ?? -1, mapping.debit ?? -1, mapping.credit ?? -1);
-  for (const record of body) {
+  for (let index = mapping.header ? 1 : 0; index < all.length; index++) {
+    const record = all[index]!;
     if (record.cells.length <= width && record.cells.length < 2) {
       problems.push({ line: record.line, reason: `has ${record.cells.length} column where ${width + 1} are expected` });
       continue;

@@ -3,6 +3,7 @@ import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { merchantKeyOf } from '../../demo/transaction-generator.js';
+import { requireRegister } from '../manual/register.js';
 import { refreshManualBalance } from '../manual/values.js';
 import { csvSample, guessDelimiter, guessMapping, mappingFault, type CsvMapping } from './csv.js';
 import { decodeFile, NotAStatement, readStatement, type RowProblem, type StatementFormat, type StatementRow } from './statement.js';
@@ -20,6 +21,8 @@ export interface ImportFile {
   fileName: string;
   bytes: Buffer;
   mapping?: CsvMapping | null;
+  /** The separator a CSV without a mapping is read with (else the account's last one, else a guess). */
+  delimiter?: CsvMapping['delimiter'] | null;
 }
 
 /** A row read from the file and what it is to the account: new, a match, or already there. */
@@ -35,17 +38,6 @@ export interface Classified {
   rows: ClassifiedRow[];
   problems: RowProblem[];
   csv: { delimiter: CsvMapping['delimiter']; sample: string[][]; mapping: CsvMapping | null } | null;
-}
-
-/** The LEDGER manual account of the household that an import goes into, or a 404 (400 for one tracking a value). */
-export function requireImportAccount(db: Db, householdId: string, accountId: string): void {
-  const account = db
-    .prepare('SELECT balance_mode FROM accounts WHERE id = ? AND household_id = ? AND manual_kind IS NOT NULL')
-    .get(accountId, householdId) as { balance_mode: string } | undefined;
-  if (!account) throw new HttpError(404, 'Account not found.');
-  if (account.balance_mode !== 'LEDGER') {
-    throw new HttpError(400, 'Transactions can be imported only into an account that tracks transactions.');
-  }
 }
 
 /**
@@ -82,12 +74,13 @@ export function classify(db: Db, accountId: string, file: ImportFile): Classifie
   let csv: Classified['csv'] = null;
   const statement = readStatement(text, { fileName: file.fileName, mapping: file.mapping ?? null });
   if (statement.format === 'CSV') {
-    const delimiter = file.mapping?.delimiter ?? savedMapping(db, accountId)?.delimiter ?? guessDelimiter(text);
+    const saved = savedMapping(db, accountId);
+    const delimiter = file.mapping?.delimiter ?? file.delimiter ?? saved?.delimiter ?? guessDelimiter(text);
     const sample = csvSample(text, delimiter);
     const width = Math.max(...sample.map((cells) => cells.length));
-    const saved = savedMapping(db, accountId);
     const fits = (mapping: CsvMapping | null) =>
       mapping !== null &&
+      mapping.delimiter === delimiter &&
       Math.max(mapping.date, mapping.description, mapping.amount ?? -1, mapping.debit ?? -1, mapping.credit ?? -1, mapping.category ?? -1, mapping.note ?? -1) < width;
     const offered = file.mapping ?? (fits(saved) ? saved : guessMapping(sample, delimiter));
     csv = { delimiter, sample, mapping: offered };
@@ -100,13 +93,16 @@ export function classify(db: Db, accountId: string, file: ImportFile): Classifie
   }
 
   const keys = importKeys(statement.rows);
-  const hasKey = db.prepare('SELECT 1 FROM transactions WHERE account_id = ? AND import_key = ?').pluck();
-  const seenKeys = new Set<string>();
-  const rows: ClassifiedRow[] = statement.rows.map((row, index) => {
+  // The account's identities in one read of its key index rather than one lookup per row; the
+  // file's own keys join them as the rows are sorted, so a second row of one FITID is a duplicate.
+  const held = new Set(
+    db.prepare('SELECT import_key FROM transactions WHERE account_id = ? AND import_key IS NOT NULL').pluck().all(accountId) as string[],
+  );
+  const rows = statement.rows.map((row, index): ClassifiedRow => {
     const key = keys[index]!;
-    const duplicate = seenKeys.has(key) || hasKey.get(accountId, key) !== undefined;
-    seenKeys.add(key);
-    return { ...row, key, status: duplicate ? 'duplicate' : 'new', match: null };
+    const duplicate = held.has(key);
+    held.add(key);
+    return Object.assign(row, { key, status: duplicate ? ('duplicate' as const) : ('new' as const), match: null });
   });
   offerMatches(db, accountId, rows);
   return { format: statement.format, rows, problems: statement.problems, csv };
@@ -226,7 +222,7 @@ export function importFile(
 ): ImportResult {
   const { householdId, accountId } = scope;
   return db.transaction((): ImportResult => {
-    requireImportAccount(db, householdId, accountId);
+    requireRegister(db, householdId, accountId);
     const classified = classify(db, accountId, file);
     if (classified.format === 'CSV' && !file.mapping) throw new HttpError(400, 'Choose which column holds what before importing.');
     const separate = new Set(file.separate ?? []);
@@ -249,17 +245,20 @@ export function importFile(
                                         duplicate_count, first_date, last_date, created_by, created_at)
        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
     ).run(importId, householdId, accountId, classified.format, file.fileName, added.length, matched.length, duplicateCount, dates[0], dates.at(-1), scope.userId, at);
+    // The household's merchant rules read once; a file repeats its merchants many times.
+    const rules = new Map(
+      (db.prepare('SELECT merchant_key, category FROM rules WHERE household_id = ?').raw().all(householdId) as Array<[string, string]>),
+    );
     const insert = db.prepare(
       `INSERT INTO transactions (id, household_id, account_id, origin, date, amount_cents, name, merchant_name, merchant_key,
                                  original_description, user_category, note, rule_category, import_id, import_key, created_at)
-       VALUES (?, ?, ?, 'MANUAL', ?, ?, ?, ?, ?, ?, ?, ?,
-               (SELECT category FROM rules WHERE household_id = ? AND merchant_key = ?), ?, ?, ?)`,
+       VALUES (?, ?, ?, 'MANUAL', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
     );
     for (const row of added) {
       const merchantKey = merchantKeyOf(row.name);
       insert.run(
         randomUUID(), householdId, accountId, row.date, row.amountCents, row.name, row.name, merchantKey,
-        row.name, row.category, row.note, householdId, merchantKey, importId, row.key, at,
+        row.name, row.category, row.note, merchantKey === null ? null : (rules.get(merchantKey) ?? null), importId, row.key, at,
       );
     }
     const adopt = db.prepare('UPDATE transactions SET import_key = ? WHERE id = ? AND import_key IS NULL');
@@ -303,7 +302,7 @@ export function lastImport(db: Db, accountId: string): LastImport | null {
  */
 export function undoLastImport(db: Db, householdId: string, accountId: string): number {
   return db.transaction(() => {
-    requireImportAccount(db, householdId, accountId);
+    requireRegister(db, householdId, accountId);
     const last = lastImport(db, accountId);
     if (!last) throw new HttpError(404, 'There is no import to undo.');
     db.prepare(

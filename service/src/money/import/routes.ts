@@ -1,7 +1,8 @@
 import type { FastifyError, FastifyPluginAsync, FastifyReply } from 'fastify';
 import { requireHousehold, requireWriter } from '../../household/access.js';
+import { requireRegister } from '../manual/register.js';
 import type { CsvMapping } from './csv.js';
-import { classify, importFile, lastImport, previewOf, requireImportAccount, savedMapping, tooLarge, undoLastImport } from './imports.js';
+import { classify, importFile, lastImport, previewOf, savedMapping, tooLarge, undoLastImport } from './imports.js';
 import { fileBody, IMPORT_BODY_LIMIT, importResultSchema, importStatusSchema, previewSchema, undoSchema } from './schemas.js';
 
 const accountParams = {
@@ -15,6 +16,7 @@ interface FileBody {
   /** The file's bytes in base64. */
   content: string;
   mapping?: CsvMapping | null;
+  delimiter?: CsvMapping['delimiter'];
   separate?: number[];
 }
 
@@ -28,7 +30,7 @@ function fileErrors(error: FastifyError, _request: unknown, reply: FastifyReply)
 }
 
 function fileOf(body: FileBody) {
-  return { fileName: body.fileName, bytes: Buffer.from(body.content, 'base64'), mapping: body.mapping ?? null };
+  return { fileName: body.fileName, bytes: Buffer.from(body.content, 'base64'), mapping: body.mapping ?? null, delimiter: body.delimiter ?? null };
 }
 
 /** Bank files imported into a manual account that tracks transactions: preview, import, undo. */
@@ -40,7 +42,7 @@ const imports: FastifyPluginAsync = async (app) => {
     { schema: { params: accountParams, response: { 200: importStatusSchema } } },
     async (request) => {
       const { householdId } = requireHousehold(request);
-      requireImportAccount(app.db, householdId, request.params.id);
+      requireRegister(app.db, householdId, request.params.id);
       return { mapping: savedMapping(app.db, request.params.id), lastImport: lastImport(app.db, request.params.id) };
     },
   );
@@ -50,7 +52,7 @@ const imports: FastifyPluginAsync = async (app) => {
     { ...fileRoute, schema: { params: accountParams, body: fileBody, response: { 200: previewSchema } } },
     async (request) => {
       const { householdId } = requireWriter(request);
-      requireImportAccount(app.db, householdId, request.params.id);
+      requireRegister(app.db, householdId, request.params.id);
       const file = fileOf(request.body);
       return previewOf(classify(app.db, request.params.id, file), file.mapping !== null);
     },

@@ -37,6 +37,8 @@ export const fileBody = {
     // Its length is bounded by the body limit, so that a file over the size says so in words.
     content: { type: 'string' },
     mapping: { anyOf: [mappingSchema, { type: 'null' }] },
+    // The separator to read a CSV's first lines with while its columns are still to be chosen.
+    delimiter: { enum: [',', ';', '\t'] },
     separate: { type: 'array', items: { type: 'integer', minimum: 1 }, maxItems: 100_000 },
   },
 } as const;

@@ -22,7 +22,7 @@ function checked(entry: ManualTransaction): ManualTransaction {
 }
 
 /** A LEDGER manual account of the household, or a 404 (400 when it tracks a value). */
-function requireRegister(db: Db, householdId: string, accountId: string): void {
+export function requireRegister(db: Db, householdId: string, accountId: string): void {
   const account = db
     .prepare('SELECT balance_mode FROM accounts WHERE id = ? AND household_id = ? AND manual_kind IS NOT NULL')
     .get(accountId, householdId) as { balance_mode: string } | undefined;

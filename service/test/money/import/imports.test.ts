@@ -125,6 +125,14 @@ describe('importing a bank file', () => {
     await commit(file('x.csv', text, { mapping: semicolons }));
     expect(register().map((row) => row.cents)).toEqual([-300]);
     expect((await preview(file('y.csv', text))).body).toMatchObject({ ready: false, csv: { mapping: semicolons } });
+    // Another separator chosen for a file reads its first lines again, and the remembered mapping
+    // of the other separator is not offered.
+    const commas = 'Date,Description,Amount\n04/01/2027,Tea;Cake,-3.00\n';
+    expect((await preview(file('z.csv', commas))).status).toBe(422);
+    expect((await preview({ ...file('z.csv', commas), delimiter: ',' })).body).toMatchObject({
+      ready: false,
+      csv: { delimiter: ',', sample: [['Date', 'Description', 'Amount'], ['04/01/2027', 'Tea;Cake', '-3.00']], mapping: { ...mapping, delimiter: ',' } },
+    });
   });
 
   it('writes nothing for a file that is not a statement, one too large, or a failure half way', async () => {

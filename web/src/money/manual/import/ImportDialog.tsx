@@ -62,11 +62,11 @@ export function ImportDialog({ account, onClose, onChanged }: ImportDialogProps)
     loadImportStatus(account.id).then(setStatus, () => undefined);
   }, [account.id]);
 
-  const ask = async (chosen: ImportFile, given: CsvMapping | null) => {
+  const ask = async (chosen: ImportFile, given: CsvMapping | null, delimiter?: CsvMapping['delimiter']) => {
     setBusy(true);
     setMessage(null);
     try {
-      const answer = await previewImport(account.id, chosen, given);
+      const answer = await previewImport(account.id, chosen, given, delimiter);
       setPreview(answer);
       setSeparate([]);
       if (answer.ready) {
@@ -235,7 +235,9 @@ export function ImportDialog({ account, onClose, onChanged }: ImportDialogProps)
                   value={mapping.delimiter}
                   options={DELIMITERS}
                   onChange={(delimiter) => {
+                    // Other separators give other columns: read the first lines again with it.
                     setMapping({ ...mapping, delimiter });
+                    if (file) void ask(file, null, delimiter);
                   }}
                 />
               )}

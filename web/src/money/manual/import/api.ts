@@ -14,8 +14,10 @@ export function previewImport(
   accountId: string,
   file: ImportFile,
   mapping: CsvMapping | null,
+  /** For a CSV without a mapping: the separator to read its first lines with. */
+  delimiter?: CsvMapping['delimiter'],
 ): Promise<ImportPreview> {
-  return jsonRequest<ImportPreview>(`${base(accountId)}/preview`, 'POST', { ...file, mapping });
+  return jsonRequest<ImportPreview>(`${base(accountId)}/preview`, 'POST', { ...file, mapping, ...(delimiter ? { delimiter } : {}) });
 }
 
 export function runImport(
