@@ -29,6 +29,8 @@ import {
 } from './facts';
 import { SidePanel, type SidePanelHandle } from './SidePanel';
 import { SplitEditor } from './SplitEditor';
+import '../transactions/transactions.css';
+import './detail.css';
 
 /** Account types whose register uses "Charge" and "Payment". */
 const DEBT_TYPES = new Set(['credit', 'loan']);

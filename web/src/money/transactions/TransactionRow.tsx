@@ -6,6 +6,7 @@ import { rowActions, type RowActionKey } from './actions';
 import { RowActionsMenu } from './RowActionsMenu';
 import type { Transaction } from './types';
 import { accountLabel, initialsOf, titleOf } from './wording';
+import './transactions.css';
 
 /** The logo when there is one and it loads; otherwise the two initials. */
 export function TransactionLogo({

@@ -4,6 +4,7 @@ import { categoryLabel, formatMoney } from '../../app/format';
 import { loadCardTransactions } from './api';
 import { cardGeometry, cardQuery, projection } from './rules';
 import type { BudgetEntry, BudgetsMonth, CardTransactions } from './types';
+import './budgets.css';
 
 export interface BudgetCardProps {
   entry: BudgetEntry;
