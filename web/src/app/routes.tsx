@@ -12,6 +12,7 @@ import { PlaidCompleteRoute } from '../money/link/PlaidCompleteRoute';
 import { AdminConsoleArea, AdminGuard } from './admin/AdminGuard';
 import { AppRoot } from './AppRoot';
 import { AppFrame } from './frame/AppFrame';
+import { NotFoundPage, NotificationsPlaceholder } from './frame/PlaceholderPages';
 import { SessionGate } from './gate/SessionGate';
 import { HouseholdProvider } from './household';
 import { SettingsLayout } from './settings/SettingsLayout';
@@ -33,9 +34,6 @@ const DebtsPage = lazy(() => import('../planning/debts/DebtsPage'));
 const BudgetsPage = lazy(() => import('../planning/budgets/BudgetsPage'));
 const SavingsPage = lazy(() => import('../planning/savings/SavingsPage'));
 const ReportsPage = lazy(() => import('../planning/reports/ReportsPage'));
-
-/** Feature screens mount here as they are built; until then the frame's main area stays empty. */
-const featurePaths = ['/notifications'];
 
 /** The route table. `sessionStore` replaces the page's session state (tests). */
 export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
@@ -73,7 +71,7 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
             </SessionGate>
           ),
           children: [
-            ...featurePaths.map((path) => ({ path, element: null })),
+            { path: '/notifications', element: <NotificationsPlaceholder /> },
             {
               path: '/accounts',
               element: (
@@ -157,7 +155,7 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
                 { path: 'notifications', element: null },
               ],
             },
-            { path: '*', element: null },
+            { path: '*', element: <NotFoundPage /> },
           ],
         },
       ],
