@@ -124,6 +124,7 @@ export function TransactionRow({
     <li
       ref={rowRef}
       className="txn-row"
+      data-id={t.id}
       data-selected={selected ? '' : undefined}
       data-busy={busy ? '' : undefined}
       data-menu-open={menuOpen ? '' : undefined}

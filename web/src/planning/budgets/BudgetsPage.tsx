@@ -6,6 +6,7 @@ import { categoryLabel, formatMoney, localDateKey, monthKey } from '../../app/fo
 import { Button, TextButton } from '../../app/ui/Button';
 import { LoadError } from '../../app/ui/LoadError';
 import { LoadingLine } from '../../app/ui/LoadingLine';
+import { useFocusAfter } from '../../app/ui/focusAfter';
 import { useAction } from '../../app/ui/useAction';
 import { CategoryPicker } from '../../money/categories';
 import { loadBudgets, saveBudget } from './api';
@@ -84,6 +85,22 @@ export default function BudgetsPage() {
   };
   const thisMonth = data ? monthKey(data.today) : localMonth;
 
+  // Once an editor closes, the focus goes to what stands in its place: the category's limit on
+  // its card, else its "Set a limit" in the list below, else "+ Add budget".
+  const pageRef = useRef<HTMLDivElement>(null);
+  const focusAfter = useFocusAfter();
+  const focusWhereEdited = (category: string) => {
+    focusAfter(() => {
+      const page = pageRef.current;
+      const name = CSS.escape(category);
+      return (
+        page?.querySelector<HTMLElement>(`[data-category="${name}"] .budget-card-limit`) ??
+        page?.querySelector<HTMLElement>(`[data-set-limit="${name}"]`) ??
+        page?.querySelector<HTMLElement>('.budgets-add')
+      );
+    });
+  };
+
   // A second save while one runs is ignored (Enter, then the loss of focus as the field locks).
   const savingNow = useRef(false);
   const save = async (category: string, limitCents: number) => {
@@ -100,6 +117,7 @@ export default function BudgetsPage() {
     if (result.ok) {
       setData(result.value);
       setEditing(null);
+      focusWhereEdited(category);
     } else {
       setData(before);
     }
@@ -117,6 +135,7 @@ export default function BudgetsPage() {
       }}
       onCancel={() => {
         setEditing(null);
+        focusWhereEdited(category);
       }}
     />
   );
@@ -201,6 +220,7 @@ export default function BudgetsPage() {
             <h2 id="budgets-unbudgeted-title">{`Not budgeted · ${formatMoney(data.unbudgetedSpentCents)}`}</h2>
             <Button
               kind="secondary"
+              className="budgets-add"
               onClick={(event) => {
                 setPicker({ anchor: event.currentTarget, key: loadKey });
               }}
@@ -215,6 +235,7 @@ export default function BudgetsPage() {
                 <span className="num">{formatMoney(entry.spentCents)}</span>
                 {entry.category !== null && (
                   <TextButton
+                    data-set-limit={entry.category}
                     aria-label={`Set a limit for ${categoryLabel(entry.category)}`}
                     onClick={() => {
                       openEditor(entry.category as string);
@@ -249,7 +270,7 @@ export default function BudgetsPage() {
   };
 
   return (
-    <div className="budgets-page" data-tour="budgets">
+    <div ref={pageRef} className="budgets-page" data-tour="budgets">
       <header className="budgets-header">
         <h1>Budgets</h1>
         <div className="budgets-stepper" role="group" aria-label="Month">
