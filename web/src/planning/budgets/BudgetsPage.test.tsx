@@ -97,6 +97,10 @@ describe('the budgets page', () => {
     const card = await screen.findByRole('article', { name: 'Dining' });
     expect(card).toHaveTextContent('$20.00 over');
     expect(screen.getByText('1 of 1')).toHaveClass('negative');
+    // All spending stands alone; the limits are set against the budgeted categories' spending.
+    const summary = screen.getByRole('region', { name: 'Summary' });
+    expect(summary).toHaveTextContent('Spent this month$145.00');
+    expect(summary).toHaveTextContent('Budgeted categories$120.00 of $100.00');
 
     await userEvent.click(within(card).getByRole('button', { name: 'Edit limit for Dining' }));
     const input = screen.getByRole('textbox', { name: 'Limit' });

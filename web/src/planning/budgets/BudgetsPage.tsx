@@ -167,13 +167,19 @@ export default function BudgetsPage() {
         <section className="budgets-summary" aria-label="Summary">
           <div className="budgets-figure">
             <span className="budgets-figure-label">Spent this month</span>
-            <span className="budgets-figure-value num">
-              {formatMoney(data.totalSpentCents)}
-              {data.budgetedLimitCents > 0 && (
-                <span className="muted">{` of ${formatMoney(data.budgetedLimitCents)}`}</span>
-              )}
-            </span>
+            <span className="budgets-figure-value num">{formatMoney(data.totalSpentCents)}</span>
           </div>
+          {data.budgetedLimitCents > 0 && (
+            // Spending in budgeted categories against their limits: all spending against only
+            // the budgeted limits would read as an overrun that is not there.
+            <div className="budgets-figure">
+              <span className="budgets-figure-label">Budgeted categories</span>
+              <span className="budgets-figure-value num">
+                {formatMoney(data.budgetedSpentCents)}
+                <span className="muted">{` of ${formatMoney(data.budgetedLimitCents)}`}</span>
+              </span>
+            </div>
+          )}
           {data.budgeted.length > 0 && (
             <div className="budgets-figure">
               <span className="budgets-figure-label">Over limit</span>
