@@ -361,3 +361,152 @@ test('a viewer reads the ledger and gets no write actions', async ({ page }) => 
   await page.getByRole('button', { name: 'This month' }).click();
   await expect(summary(page)).toContainText('This month');
 });
+
+test("a row's category chip opens the picker beside the row, and the choice lands on the row", async ({
+  page,
+}) => {
+  await openLedger(page);
+  await settled(page);
+  const row = rows(page).nth(2);
+  const chip = row.locator('.txn-sub .txn-chip-button');
+  await chip.click();
+  const picker = page.getByRole('dialog', { name: 'Choose a category' });
+  await expect(picker).toBeVisible();
+  const [chipBox, pickerBox] = await Promise.all([chip.boundingBox(), picker.boundingBox()]);
+  if (!chipBox || !pickerBox) throw new Error('The chip or the picker has no box.');
+  // Beside the chip: starting at its left edge, just below it (or just above near the bottom).
+  expect(Math.abs(pickerBox.x - chipBox.x)).toBeLessThan(2);
+  const below = pickerBox.y - (chipBox.y + chipBox.height);
+  const above = chipBox.y - (pickerBox.y + pickerBox.height);
+  expect(Math.min(Math.abs(below), Math.abs(above))).toBeLessThan(10);
+
+  const other = picker.locator('.category-picker-option:not([aria-current])').first();
+  const name = (await other.innerText()).trim();
+  await other.click();
+  await expect(toast(page, 'Category updated')).toBeVisible();
+  await expect(picker).toBeHidden();
+  await expect(rows(page).first().locator('.txn-chip')).toHaveText('Takeout');
+  // Only that row changed.
+  await expect(rows(page).nth(1).locator('.txn-chip')).toHaveText('Food and drink');
+
+  // The new category is in the filter and holds the one transaction.
+  await search(page).fill('');
+  await page.getByRole('button', { name: 'All', exact: true }).click();
+  await settled(page);
+  await choose(page, 'Filter by category', 'Takeout');
+  await settled(page);
+  await expect(titles(page)).toHaveText(['Chipotle']);
+  expect(await summaryCount(page)).toBe(1);
+
+  // Back to the bank's category.
+  await rowAction(page, 0, 'Reset to Plaid category');
+  await expect(rows(page).first().locator('.txn-chip')).toHaveText('Food and drink');
+  await choose(page, 'Filter by category', 'All categories');
+  await search(page).fill('chipotle');
+  await settled(page);
+  await expect.poll(() => summaryCount(page)).toBe(count);
+});
+
+test('a rule made from a row categorizes the merchant’s other rows too', async ({ page }) => {
+  await openLedger(page);
+  await page.getByRole('button', { name: 'All', exact: true }).click();
+  await settled(page);
+  await search(page).fill('shell');
+  await settled(page);
+  await expect(titles(page).first()).toHaveText('Shell');
+  expect(await rows(page).count()).toBeGreaterThan(1);
+  expect(new Set(await page.locator('li.txn-row .txn-chip').allInnerTexts())).toEqual(
+    new Set(['Transportation']),
+  );
+
+  await rowAction(page, 1, 'Always categorize…');
+  const picker = page.getByRole('dialog', { name: 'Always categorize Shell as' });
+  await picker.getByRole('textbox', { name: 'New category' }).fill('Fuel');
+  await picker.getByRole('button', { name: 'Save' }).click();
+  await expect(toast(page, 'Rule created')).toBeVisible();
+  await expect(picker).toBeHidden();
+  await expect(page.locator('li.txn-row .txn-chip').first()).toHaveText('Fuel');
+  expect(new Set(await page.locator('li.txn-row .txn-chip').allInnerTexts())).toEqual(
+    new Set(['Fuel']),
+  );
+
+  // A second rule for the same merchant is refused, in the ledger's own words.
+  await rowAction(page, 0, 'Always categorize…');
+  await picker.getByRole('button', { name: 'Travel' }).click();
+  const refused = toast(page, 'Shell may already have a rule');
+  await expect(refused).toBeVisible();
+  await expect(refused.locator('.toast-detail')).toHaveCount(0);
+  // The picker stays open for another choice; Escape leaves it.
+  await expect(picker.getByRole('button', { name: 'Travel' })).toBeEnabled();
+  await page.keyboard.press('Escape');
+  await expect(picker).toBeHidden();
+});
+
+test('hides a transaction and brings it back with Undo', async ({ page }) => {
+  await openLedger(page);
+  await page.getByRole('button', { name: 'All', exact: true }).click();
+  await settled(page);
+  await search(page).fill('chipotle');
+  await settled(page);
+  await expect(titles(page).first()).toHaveText('Chipotle');
+  const count = await summaryCount(page);
+  const firstAmount = await rows(page).first().locator('.txn-amount').innerText();
+
+  await rowAction(page, 0, 'Hide from ledger');
+  const hid = toast(page, 'Hid Chipotle');
+  await expect(hid).toBeVisible();
+  // Only the toasts: this one is gone six seconds after it came.
+  await expectAccessible(page, 'a toast with an action', { include: '.toasts' });
+  await expect.poll(() => summaryCount(page)).toBe(count - 1);
+
+  await hid.getByRole('button', { name: 'Undo' }).click();
+  await expect(toast(page, 'Restored')).toBeVisible();
+  await expect.poll(() => summaryCount(page)).toBe(count);
+  await expect(rows(page).first().locator('.txn-amount')).toHaveText(firstAmount);
+});
+
+test('a viewer reads the ledger and gets no write actions', async ({ page }) => {
+  const token = await signInToken(serviceUrl(), 'viewer@fenmor.local');
+  await openClient(page, serviceUrl(), '/transactions', { token });
+  await expect(page.locator('.txn-row').first()).toBeVisible();
+  const row = rows(page).first();
+  await row.hover();
+  await row.getByRole('button', { name: /^Actions for / }).click();
+  await expect(
+    page.getByRole('menu', { name: 'Transaction actions' }).getByRole('menuitem'),
+  ).toHaveText(['View details']);
+  await page.keyboard.press('Escape');
+  await expect(page.getByRole('menu')).toHaveCount(0);
+  // Filters are reading, not writing.
+  await page.getByRole('button', { name: 'This month' }).click();
+  await expect(summary(page)).toContainText('This month');
+});
+
+test("a row's category chip opens the picker beside the row, and the choice lands on the row", async ({
+  page,
+}) => {
+  await openLedger(page);
+  await settled(page);
+  const row = rows(page).nth(2);
+  const chip = row.locator('.txn-sub .txn-chip-button');
+  await chip.click();
+  const picker = page.getByRole('dialog', { name: 'Choose a category' });
+  await expect(picker).toBeVisible();
+  const [chipBox, pickerBox] = await Promise.all([chip.boundingBox(), picker.boundingBox()]);
+  if (!chipBox || !pickerBox) throw new Error('The chip or the picker has no box.');
+  // Beside the chip: starting at its left edge, just below it (or just above near the bottom).
+  expect(Math.abs(pickerBox.x - chipBox.x)).toBeLessThan(2);
+  const below = pickerBox.y - (chipBox.y + chipBox.height);
+  const above = chipBox.y - (pickerBox.y + pickerBox.height);
+  expect(Math.min(Math.abs(below), Math.abs(above))).toBeLessThan(10);
+
+  await picker
+    .getByRole('button', { name: 'Pets', exact: true })
+    .or(picker.getByRole('button', { name: 'Travel', exact: true }))
+    .first()
+    .click();
+  await expect(toast(page, 'Category updated')).toBeVisible();
+  await expect(picker).toHaveCount(0);
+  await expect(chip).toHaveText(name);
+  await expect(chip).toBeFocused();
+});

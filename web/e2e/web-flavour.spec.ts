@@ -162,7 +162,9 @@ test('the report preview draws in the browser build, its frame not blocked by th
     await expect(frame).toBeVisible({ timeout: 30_000 });
     // A refused frame is replaced by the browser's error page; an admitted one stays at its address.
     await expect
-      .poll(() => page.frames().some((frame) => frame.url().startsWith('blob:')), { timeout: 30_000 })
+      .poll(() => page.frames().some((frame) => frame.url().startsWith('blob:')), {
+        timeout: 30_000,
+      })
       .toBe(true);
   } else {
     await expect(page.locator('canvas.report-page').first()).toBeVisible({ timeout: 30_000 });
@@ -179,7 +181,11 @@ test("the dashboard's accounts card is styled on a fresh load", async ({ page })
   await expect(dot).toBeVisible({ timeout: 30_000 });
   const style = await dot.evaluate((element) => {
     const computed = getComputedStyle(element);
-    return { width: computed.width, radius: computed.borderRadius, background: computed.backgroundColor };
+    return {
+      width: computed.width,
+      radius: computed.borderRadius,
+      background: computed.backgroundColor,
+    };
   });
   expect(style.width).toBe('8px');
   expect(style.radius).not.toBe('0px');
