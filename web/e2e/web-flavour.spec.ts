@@ -169,7 +169,7 @@ test('the report preview draws in the browser build, its frame not blocked by th
   } else {
     await expect(page.locator('canvas.report-page').first()).toBeVisible({ timeout: 30_000 });
   }
-  await expect(page.getByRole('button', { name: 'Download PDF' })).toBeEnabled();
+  await expect(page.getByRole('link', { name: 'Download PDF' })).toHaveAttribute('href', /^blob:/);
   expect(refused).toEqual([]);
 });
 
