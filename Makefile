@@ -36,18 +36,18 @@ web: deps web/dist-desktop/index.html web/dist-e2e/index.html
 web-browser: deps web/dist-web/index.html
 
 desktop/build/fenmor: web/dist-desktop/index.html $(DESKTOP_SOURCES)
-	cmake -S desktop -B desktop/build -DCMAKE_BUILD_TYPE=Release -DFENMOR_BUILD_TESTS=OFF >/dev/null
+	scripts/cmake-configure.sh desktop/build -DCMAKE_BUILD_TYPE=Release -DFENMOR_BUILD_TESTS=OFF
 	cmake --build desktop/build -j2
 
 desktop/build-test/fenmor: web/dist-e2e/index.html $(DESKTOP_SOURCES)
-	cmake -S desktop -B desktop/build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENMOR_AUTOMATION=ON \
-	  -DFENMOR_WEB_DIST=$(CURDIR)/web/dist-e2e >/dev/null
+	scripts/cmake-configure.sh desktop/build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENMOR_AUTOMATION=ON \
+	  -DFENMOR_WEB_DIST=$(CURDIR)/web/dist-e2e
 	cmake --build desktop/build-test -j2
 
 # The core, the Win32 parts and their units cross-built for Windows; the
 # tests run under Wine (scripts/test.sh).
 desktop/build-win/fenmor_unit_tests.exe: $(DESKTOP_SOURCES)
-	cmake -S desktop -B desktop/build-win -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/desktop/cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+	scripts/cmake-configure.sh desktop/build-win -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/desktop/cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 	cmake --build desktop/build-win -j2
 
 shell: web desktop/build/fenmor

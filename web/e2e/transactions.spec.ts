@@ -361,3 +361,30 @@ test('a viewer reads the ledger and gets no write actions', async ({ page }) => 
   await page.getByRole('button', { name: 'This month' }).click();
   await expect(summary(page)).toContainText('This month');
 });
+
+test("a row's category chip opens the picker beside the row, and the choice lands on the row", async ({
+  page,
+}) => {
+  await openLedger(page);
+  await settled(page);
+  const row = rows(page).nth(2);
+  const chip = row.locator('.txn-sub .txn-chip-button');
+  await chip.click();
+  const picker = page.getByRole('dialog', { name: 'Choose a category' });
+  await expect(picker).toBeVisible();
+  const [chipBox, pickerBox] = await Promise.all([chip.boundingBox(), picker.boundingBox()]);
+  if (!chipBox || !pickerBox) throw new Error('The chip or the picker has no box.');
+  // Beside the chip: starting at its left edge, just below it (or just above near the bottom).
+  expect(Math.abs(pickerBox.x - chipBox.x)).toBeLessThan(2);
+  const below = pickerBox.y - (chipBox.y + chipBox.height);
+  const above = chipBox.y - (pickerBox.y + pickerBox.height);
+  expect(Math.min(Math.abs(below), Math.abs(above))).toBeLessThan(10);
+
+  const other = picker.locator('.category-picker-option:not([aria-current])').first();
+  const name = (await other.innerText()).trim();
+  await other.click();
+  await expect(toast(page, 'Category updated')).toBeVisible();
+  await expect(picker).toHaveCount(0);
+  await expect(chip).toHaveText(name);
+  await expect(chip).toBeFocused();
+});

@@ -233,3 +233,52 @@ test('a bank link that fails in the new tab is reported in both tabs', async ({
     'Across 17 accounts · 6 institutions',
   );
 });
+
+test('the report preview draws in the browser build, its frame not blocked by the policy', async ({
+  page,
+}) => {
+  const refused: string[] = [];
+  page.on('console', (message) => {
+    if (/Content Security Policy/i.test(message.text())) refused.push(message.text());
+  });
+  await signIn(page);
+  await page.goto(`${serviceUrl()}/reports`);
+  await expect(page.getByRole('heading', { name: 'Reports', level: 1 })).toBeVisible();
+  const viewer = await page.evaluate(() => navigator.pdfViewerEnabled);
+  if (viewer) {
+    const frame = page.locator('iframe.report-frame');
+    await expect(frame).toBeVisible({ timeout: 30_000 });
+    // A refused frame is replaced by the browser's error page; an admitted one stays at its address.
+    await expect
+      .poll(() => page.frames().some((frame) => frame.url().startsWith('blob:')), {
+        timeout: 30_000,
+      })
+      .toBe(true);
+  } else {
+    await expect(page.locator('canvas.report-page').first()).toBeVisible({ timeout: 30_000 });
+  }
+  await expect(page.getByRole('link', { name: 'Download PDF' })).toHaveAttribute('href', /^blob:/);
+  expect(refused).toEqual([]);
+});
+
+test("the dashboard's accounts card is styled on a fresh load", async ({ page }) => {
+  await signIn(page);
+  await page.reload();
+  const card = page.getByRole('region', { name: 'Accounts' });
+  const dot = card.locator('.acct-dot').first();
+  await expect(dot).toBeVisible({ timeout: 30_000 });
+  const style = await dot.evaluate((element) => {
+    const computed = getComputedStyle(element);
+    return {
+      width: computed.width,
+      radius: computed.borderRadius,
+      background: computed.backgroundColor,
+    };
+  });
+  expect(style.width).toBe('8px');
+  expect(style.radius).not.toBe('0px');
+  expect(style.background).not.toBe('rgba(0, 0, 0, 0)');
+  // An institution's name stays on one line beside its account count.
+  const name = card.locator('.accounts-card-institution').first();
+  expect(await name.evaluate((element) => getComputedStyle(element).whiteSpace)).toBe('nowrap');
+});

@@ -290,7 +290,7 @@ const SERVICE_DIR = resolve(new URL('../../../service', import.meta.url).pathnam
 export async function startService() {
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
-  const child = spawn(`${SERVICE_DIR}/node_modules/.bin/tsx`, ['src/platform/server.ts'], {
+  const child = spawn(`${SERVICE_DIR}/node_modules/.bin/tsx`, ['src/server.ts'], {
     cwd: SERVICE_DIR,
     env: {
       PATH: process.env.PATH,

@@ -45,7 +45,10 @@ function inlineScriptHashes(html: string): string[] {
   return hashes;
 }
 
-/** What the client's page may load and talk to: its own origin only. */
+/**
+ * What the client's page may load and talk to: its own origin only, and in frames only the
+ * page's own object addresses (a report's PDF shown by the browser's viewer).
+ */
 export function webClientPolicy(html: string): string {
   return [
     "default-src 'self'",
@@ -55,6 +58,7 @@ export function webClientPolicy(html: string): string {
     "font-src 'self' data:",
     "connect-src 'self'",
     "worker-src 'self' blob:",
+    'frame-src blob:',
     "object-src 'none'",
     "base-uri 'none'",
     "form-action 'self'",

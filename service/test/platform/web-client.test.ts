@@ -40,6 +40,8 @@ describe('the web client served from the service', () => {
       expect(policy).toContain(`script-src 'self' 'sha256-${hash}'`);
       expect(policy).toContain("connect-src 'self'");
       expect(policy).toContain("frame-ancestors 'none'");
+      // A report's PDF is shown in a frame from the page's own object address, and nothing else is.
+      expect(policy).toMatch(/(^|; )frame-src blob:(;|$)/);
     }
   });
 

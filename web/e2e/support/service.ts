@@ -140,7 +140,7 @@ async function runService(port: number, settings: Record<string, string>): Promi
   let child: ChildProcess;
   let output = '';
   const start = async () => {
-    child = spawn(`${serviceDir}/node_modules/.bin/tsx`, ['src/platform/server.ts'], {
+    child = spawn(`${serviceDir}/node_modules/.bin/tsx`, ['src/server.ts'], {
       cwd: serviceDir,
       env,
       stdio: ['ignore', 'pipe', 'inherit'],

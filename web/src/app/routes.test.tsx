@@ -148,11 +148,28 @@ describe('routes', () => {
     ).not.toBeNull();
   });
 
-  it('shows the frame with an empty main area on an unknown path', async () => {
-    renderApp('/no/such/page');
+  it.each(['/no/such/page', '/settings/nothing', '/accounts/42'])(
+    'shows "Page not found" inside the frame at %s, with the way home',
+    async (path) => {
+      const { router } = renderApp(path);
+      const main = await mainArea();
+      expect(main).toHaveAttribute('data-path', path);
+      expect(within(main).getByRole('heading', { level: 1, name: 'Page not found' })).toBeVisible();
+      expect(within(main).getByText('This page does not exist.')).toBeVisible();
+      expect(screen.getByRole('navigation')).toBeVisible();
+      await userEvent.click(within(main).getByRole('link', { name: 'Go to Fenmor' }));
+      expect(pathOf(router)).toBe('/');
+    },
+  );
+
+  it('shows the notifications route inside the frame with a heading and a way back', async () => {
+    renderApp('/notifications');
     const main = await mainArea();
-    expect(main).toHaveAttribute('data-path', '/no/such/page');
-    expect(main.querySelector('.read-only-area')).toBeEmptyDOMElement();
+    expect(within(main).getByRole('heading', { level: 1, name: 'Notifications' })).toBeVisible();
+    expect(within(main).getByRole('link', { name: 'Back to the dashboard' })).toHaveAttribute(
+      'href',
+      '/',
+    );
   });
 
   it.each([
@@ -170,10 +187,17 @@ describe('routes', () => {
     expect(screen.queryByTestId('admin-console')).toBeNull();
   });
 
-  it('lets an admin with two-factor authentication into the console area', async () => {
-    renderApp('/admin', { ...dana, role: 'admin', twoFactorEnabled: true });
-    expect(await screen.findByTestId('admin-console')).toBeInTheDocument();
-    expect(screen.queryByRole('heading')).toBeNull();
+  it('lets an admin with two-factor authentication into the console, with window controls and a way back', async () => {
+    installFakeShell();
+    document.documentElement.setAttribute('data-os', 'windows');
+    const { router } = renderApp('/admin', { ...dana, role: 'admin', twoFactorEnabled: true });
+    const area = await screen.findByTestId('admin-console');
+    for (const name of ['Minimize', 'Maximize', 'Close']) {
+      expect(within(area).getByRole('button', { name })).toBeVisible();
+    }
+    expect(within(area).getByRole('button', { name: 'Switch to dark mode' })).toBeVisible();
+    await userEvent.click(within(area).getByRole('link', { name: 'Back to Fenmor' }));
+    expect(pathOf(router)).toBe('/');
   });
 });
 

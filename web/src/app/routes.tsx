@@ -12,6 +12,7 @@ import { PlaidCompleteRoute } from '../money/link/PlaidCompleteRoute';
 import { AdminConsoleArea, AdminGuard } from './admin/AdminGuard';
 import { AppRoot } from './AppRoot';
 import { AppFrame } from './frame/AppFrame';
+import { NotFoundPage, NotificationsPlaceholder } from './frame/PlaceholderPages';
 import { SessionGate } from './gate/SessionGate';
 import { HouseholdProvider } from './household';
 import { SettingsLayout } from './settings/SettingsLayout';
@@ -35,9 +36,6 @@ const SavingsPage = lazy(() => import('../planning/savings/SavingsPage'));
 const ReportsPage = lazy(() => import('../planning/reports/ReportsPage'));
 const ProfilePage = lazy(() => import('../profile/ProfilePage'));
 const HouseholdPage = lazy(() => import('../household/HouseholdPage'));
-
-/** Feature screens mount here as they are built; until then the frame's main area stays empty. */
-const featurePaths = ['/notifications'];
 
 /** The route table. `sessionStore` replaces the page's session state (tests). */
 export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
@@ -75,7 +73,7 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
             </SessionGate>
           ),
           children: [
-            ...featurePaths.map((path) => ({ path, element: null })),
+            { path: '/notifications', element: <NotificationsPlaceholder /> },
             {
               path: '/accounts',
               element: (
@@ -173,7 +171,7 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
                 { path: 'notifications', element: null },
               ],
             },
-            { path: '*', element: null },
+            { path: '*', element: <NotFoundPage /> },
           ],
         },
       ],

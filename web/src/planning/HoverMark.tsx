@@ -1,3 +1,4 @@
+import './planning.css';
 /** The hovered point of a line chart: a vertical guide the chart's height and a dot on the line. */
 export function HoverMark({
   x,

@@ -1,4 +1,5 @@
 import { directionLabels, type Direction } from './dateInput';
+import './directionToggle.css';
 
 export interface DirectionToggleProps {
   value: Direction;

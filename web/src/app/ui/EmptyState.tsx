@@ -5,8 +5,11 @@ interface EmptyStateProps {
   /** A decorative icon. */
   icon: ReactNode;
   title: string;
-  /** Heading level of the title; a plain paragraph inside a list that has headings of its own. */
-  titleAs?: 'h2' | 'p';
+  /**
+   * Heading level of the title: the page's own heading when the state is all the page shows; a
+   * plain paragraph inside a list that has headings of its own.
+   */
+  titleAs?: 'h1' | 'h2' | 'p';
   text: ReactNode;
   /** What the user can do about it, under the text. */
   children?: ReactNode;

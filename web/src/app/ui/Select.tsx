@@ -1,6 +1,7 @@
 import { Check, ChevronDown } from 'lucide-react';
 import { Fragment, useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { usePopoverPlacement } from './placePopover';
+import { scrollIntoList, typeAheadIndex, typesCharacter, useTypeAhead } from './typeAhead';
 import { usePressOutside } from './pressOutside';
 
 export interface SelectOption<V extends string = string> {
@@ -90,14 +91,11 @@ export function Select<V extends string = string>({
     const list = listRef.current;
     if (!open || !list || highlight < 0) return;
     const option = list.querySelectorAll<HTMLElement>('[role="option"]')[highlight];
-    if (!option) return;
-    const top = offsetWithin(option, list);
-    const bottom = top + option.offsetHeight;
-    if (top < list.scrollTop) list.scrollTop = top;
-    else if (bottom > list.scrollTop + list.clientHeight) {
-      list.scrollTop = bottom - list.clientHeight;
-    }
+    if (option) scrollIntoList(option, list);
   }, [open, highlight, placement]);
+
+  // Typing a letter moves the highlight to the next option that starts with what was typed.
+  const typed = useTypeAhead();
 
   const onKeyDown = (event: KeyboardEvent<HTMLButtonElement>) => {
     if (!open) {
@@ -137,6 +135,18 @@ export function Select<V extends string = string>({
         if (highlight >= 0) pick(highlight);
         else setOpen(false);
         break;
+      default:
+        if (typesCharacter(event)) {
+          const match = typeAheadIndex(
+            options.map((option) => option.label),
+            highlight,
+            typed(event.key),
+          );
+          if (match >= 0) {
+            event.preventDefault();
+            setHighlight(match);
+          }
+        }
     }
   };
 
@@ -215,14 +225,5 @@ export function Select<V extends string = string>({
         </div>
       )}
     </div>
-  );
-}
-
-/** The element's top relative to `container`'s content, through any groups between them. */
-function offsetWithin(element: HTMLElement, container: HTMLElement): number {
-  return (
-    element.getBoundingClientRect().top -
-    container.getBoundingClientRect().top +
-    container.scrollTop
   );
 }

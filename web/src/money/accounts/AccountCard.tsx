@@ -1,6 +1,7 @@
 import { ChevronRight } from 'lucide-react';
 import { useId, type ReactNode } from 'react';
 import { SignedMoney } from './AccountRow';
+import './accounts.css';
 
 export interface AccountCardProps {
   /** The tile left of the title. */

@@ -19,6 +19,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import type { AccountIconKey } from './icons';
+import './accounts.css';
 
 const ICONS: Record<AccountIconKey, LucideIcon> = {
   banknote: Banknote,

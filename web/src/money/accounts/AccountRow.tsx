@@ -6,6 +6,7 @@ import { accountIconKey, type AccountIconKey } from './icons';
 import { fullLabel, shortLabel } from './typeLabels';
 import type { Account } from './types';
 import { isDebt, signedValue } from './values';
+import './accounts.css';
 
 /** An amount of money, negative ones in the negative colour. */
 export function SignedMoney({ cents, className }: { cents: number; className?: string }) {

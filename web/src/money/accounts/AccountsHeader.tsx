@@ -4,6 +4,7 @@ import { Button } from '../../app/ui/Button';
 import { MenuButton } from '../../app/ui/MenuButton';
 import type { NetWorthSummary } from './values';
 import { acrossLine, totalsLine } from './wording';
+import './accounts.css';
 
 export interface AddAccountMenuProps {
   /** The new link is being completed. */

@@ -9,6 +9,7 @@ import { StatusMarker } from './StatusMarker';
 import type { Account, PlaidItem } from './types';
 import { splitAccounts, totalOf } from './values';
 import { countOf } from './wording';
+import './accounts.css';
 
 export interface InstitutionCardProps {
   item: PlaidItem;

@@ -13,6 +13,7 @@ import {
   type SecuredDebt,
 } from './types';
 import { countOf, detailsSummary } from './wording';
+import './accounts.css';
 
 export interface ManualGroupCardProps {
   group: ManualAccountGroup;

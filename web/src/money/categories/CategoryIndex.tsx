@@ -1,6 +1,7 @@
 import { categoryLabel } from '../../app/format';
 import { filterCategories, groupCategories } from './catalog';
 import type { CategorySummary, Rule } from './types';
+import './rules.css';
 
 export interface CategoryIndexProps {
   summaries: readonly CategorySummary[];

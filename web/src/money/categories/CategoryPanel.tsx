@@ -7,6 +7,7 @@ import { useReturnFocus } from '../../app/ui/useReturnFocus';
 import { moveTargets, rulesInto } from './catalog';
 import type { CategorySummary, Merchant, Rule } from './types';
 import { deleteConsequence, routingPreview, transactionsText } from './wording';
+import './rules.css';
 
 export interface CategoryPanelProps {
   category: CategorySummary;

@@ -53,6 +53,46 @@ describe('the category picker', () => {
     expect(onChoose).toHaveBeenCalledTimes(2);
   });
 
+  it('moves to the next category starting with typed letters, and scrolls the list to the start', async () => {
+    const user = userEvent.setup();
+    const categories = ['Fees', 'Food', 'Fuel', 'Garden', 'Gifts', 'Pets'];
+    // A list three options tall: the current category, the fifth, starts below its visible part.
+    vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockReturnValue(20);
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(60);
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (
+      this: HTMLElement,
+    ) {
+      const index = categories.indexOf(this.textContent);
+      const top = this.classList.contains('category-picker-option') ? index * 20 : 0;
+      return DOMRect.fromRect({
+        x: 0,
+        y: top - (this.closest('.category-picker-list')?.scrollTop ?? 0),
+        width: 100,
+        height: 20,
+      });
+    });
+    renderPicker({ categories, current: 'Gifts' });
+    const list = document.querySelector('.category-picker-list');
+    expect(screen.getByRole('button', { name: 'Gifts' })).toHaveFocus();
+    expect(list?.scrollTop).toBe(40);
+
+    // One letter steps through the names starting with it, wrapping round.
+    await user.keyboard('f');
+    expect(screen.getByRole('button', { name: 'Fees' })).toHaveFocus();
+    await user.keyboard('f');
+    expect(screen.getByRole('button', { name: 'Food' })).toHaveFocus();
+    // Letters typed together spell a prefix; one matching nothing leaves the focus.
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    await user.keyboard('fu');
+    expect(screen.getByRole('button', { name: 'Fuel' })).toHaveFocus();
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    await user.keyboard('x');
+    expect(screen.getByRole('button', { name: 'Fuel' })).toHaveFocus();
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    await user.keyboard('g');
+    expect(screen.getByRole('button', { name: 'Garden' })).toHaveFocus();
+  });
+
   it('does nothing while saving, shows the error, and cancels on Escape and presses outside', async () => {
     const user = userEvent.setup();
     const { anchor, onChoose, onCancel, view } = renderPicker({ saving: true, error: 'Nope' });

@@ -14,6 +14,12 @@ import { categoryLabel } from '../../app/format';
 import { Button } from '../../app/ui/Button';
 import { placePopover } from '../../app/ui/placePopover';
 import { usePressOutside } from '../../app/ui/pressOutside';
+import {
+  scrollIntoList,
+  typeAheadIndex,
+  typesCharacter,
+  useTypeAhead,
+} from '../../app/ui/typeAhead';
 import './categoryPicker.css';
 
 export interface CategoryPickerProps {
@@ -58,9 +64,10 @@ const samePosition = (a: Position | null, b: Position) =>
  * read-only area covers it) but is positioned against `anchor` in the window, and follows it when
  * the page scrolls or the window is resized.
  *
- * Keyboard: the focus starts on the current category (else the first, else the name field); Up,
- * Down, Home and End move between the categories; Tab stays inside; Escape cancels and the focus
- * goes back to the anchor.
+ * Keyboard: the focus starts on the current category (else the first, else the name field), which
+ * the list scrolls to; Up, Down, Home and End move between the categories and a typed letter to
+ * the next one starting with it; Tab stays inside; Escape cancels and the focus goes back to the
+ * anchor.
  */
 export function CategoryPicker({
   anchor,
@@ -137,6 +144,7 @@ export function CategoryPicker({
       root?.querySelector<HTMLElement>('.category-picker-option') ??
       inputRef.current;
     start?.focus({ preventScroll: true });
+    if (start && listRef.current?.contains(start)) scrollIntoList(start, listRef.current);
   }, [placed]);
   useEffect(() => {
     const root = rootRef.current;
@@ -163,6 +171,8 @@ export function CategoryPicker({
     ...(listRef.current?.querySelectorAll<HTMLButtonElement>('.category-picker-option') ?? []),
   ];
 
+  // Typing a letter on the list moves to the next category that starts with what was typed.
+  const typed = useTypeAhead();
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.key === 'Escape') {
       event.preventDefault();
@@ -192,7 +202,13 @@ export function CategoryPicker({
         next = list.length - 1;
         break;
       default:
-        return;
+        if (!typesCharacter(event)) return;
+        next = typeAheadIndex(
+          categories.map((category) => categoryLabel(category)),
+          index,
+          typed(event.key),
+        );
+        if (next < 0) return;
     }
     event.preventDefault();
     list[next]?.focus();

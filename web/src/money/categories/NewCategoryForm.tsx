@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { Button } from '../../app/ui/Button';
+import './rules.css';
 
 /** Names one new household category. */
 export function NewCategoryForm({

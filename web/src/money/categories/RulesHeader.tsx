@@ -1,5 +1,6 @@
 import type { CategorySummary, Rule } from './types';
 import { routedPercent, routingFigures, routingLine } from './wording';
+import './rules.css';
 
 /** The page title, what rules do, and how much of the ledger they route. */
 export function RulesHeader({

@@ -1,6 +1,7 @@
 import { Field } from '../../app/ui/Field';
 import type { ManualKind } from '../accounts/types';
 import { DETAIL_FIELDS, type DetailTexts } from './details';
+import './manual.css';
 
 export interface DetailFieldsProps {
   kind: ManualKind;

@@ -7,6 +7,7 @@ import { DirectionToggle } from '../../app/ui/DirectionToggle';
 import { Field } from '../../app/ui/Field';
 import { MoneyInput } from '../../app/ui/MoneyInput';
 import type { ManualTransactionFields } from './api';
+import './manual.css';
 
 export interface ManualTransactionFormProps {
   /** The transaction being edited; none for a new one. */

@@ -13,6 +13,7 @@ import {
 } from './api';
 import { ManualTransactionForm } from './ManualTransactionForm';
 import type { RegisterRow } from './types';
+import './manual.css';
 
 /** The transactions recorded on a LEDGER account, newest first, with forms to add and change them. */
 export function Register({

@@ -7,6 +7,7 @@ import { useAction } from '../../app/ui/useAction';
 import type { ManualAccount, ManualAccountGroup, PlaidItem } from '../accounts/types';
 import { linkDebt, loadInstitutions, unlinkDebt } from './api';
 import { candidateLine, debtCandidates } from './candidates';
+import './manual.css';
 
 const owed = (cents: number | null) =>
   cents === null ? 'No value recorded' : formatMoney(-cents + 0);

@@ -10,6 +10,7 @@ import { useToast } from '../../app/ui/Toast';
 import { useAction } from '../../app/ui/useAction';
 import { deleteValue, loadValues, setValue } from './api';
 import type { ValueEntry } from './types';
+import './manual.css';
 
 type Question = { kind: 'replace'; existing: ValueEntry } | { kind: 'delete'; entry: ValueEntry };
 

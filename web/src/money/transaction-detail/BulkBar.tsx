@@ -6,6 +6,7 @@ import { useToast } from '../../app/ui/Toast';
 import { useAction } from '../../app/ui/useAction';
 import type { BulkBarSlotProps } from '../transactions';
 import { bulkCategorize } from './api';
+import './detail.css';
 
 /** The prompt option of the category select; it applies nothing. */
 const PROMPT = '';

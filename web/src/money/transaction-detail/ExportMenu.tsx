@@ -5,6 +5,7 @@ import { MenuButton } from '../../app/ui/MenuButton';
 import { useToast } from '../../app/ui/Toast';
 import { downloadExport, ExportError } from './api';
 import type { ExportFormat } from './exportFile';
+import './detail.css';
 
 const ITEMS: Array<{ format: ExportFormat; label: string; description: string }> = [
   { format: 'csv', label: 'CSV', description: 'Opens in Excel, Sheets and Numbers' },

@@ -8,6 +8,7 @@ import {
   type ReactNode,
   type Ref,
 } from 'react';
+import './detail.css';
 
 export interface SidePanelHandle {
   /** Slides the panel out (at once with reduced motion), then calls `onClose`. */

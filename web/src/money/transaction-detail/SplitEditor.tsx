@@ -12,6 +12,7 @@ import {
   statusText,
   type EditedPart,
 } from './split';
+import './detail.css';
 
 /** The select's value for "no category". */
 const NONE = '';

@@ -6,6 +6,7 @@ import { useHousehold } from '../../app/household';
 import { Button } from '../../app/ui/Button';
 import { ConfirmDialog } from '../../app/ui/ConfirmDialog';
 import { useAction } from '../../app/ui/useAction';
+import { CategoryPicker } from '../categories';
 import { ManualTransactionForm } from '../manual';
 import { deleteManualTransaction, editManualTransaction } from '../manual/api';
 import {
@@ -17,6 +18,7 @@ import {
   type TransactionDetail,
   type TransactionSplit,
 } from '../transactions';
+import { setUserCategory } from '../transactions/api';
 import { loadDetail, removeSplit, saveNote, saveSplit, setHidden, unpair } from './api';
 import {
   clockTime,
@@ -29,6 +31,8 @@ import {
 } from './facts';
 import { SidePanel, type SidePanelHandle } from './SidePanel';
 import { SplitEditor } from './SplitEditor';
+import '../transactions/transactions.css';
+import './detail.css';
 
 /** Account types whose register uses "Charge" and "Payment". */
 const DEBT_TYPES = new Set(['credit', 'loan']);
@@ -131,6 +135,20 @@ export function TransactionDetailPanel({
     });
     if (!result.ok) return;
     onReport({ kind: 'unpaired' });
+    reloadDetail();
+  };
+
+  // The category, changed from the picker beside it.
+  const [picking, setPicking] = useState<HTMLElement | null>(null);
+  const doSetCategory = async (name: string) => {
+    if (!record) return;
+    const result = await run(() => setUserCategory(record.id, name), 'Category updated', {
+      busy: busyFor('category'),
+    });
+    if (!result.ok) return;
+    setPicking(null);
+    const { category, userCategory } = result.value;
+    onReport({ kind: 'changed', transaction: { ...record, category, userCategory } });
     reloadDetail();
   };
 
@@ -258,6 +276,22 @@ export function TransactionDetailPanel({
               onRemoveSplit={() => {
                 setConfirming('remove-split');
               }}
+              onPickCategory={setPicking}
+            />
+          )}
+          {picking && (
+            <CategoryPicker
+              anchor={picking}
+              current={record.userCategory}
+              categories={[...categories]}
+              confirmLabel="Set"
+              saving={busy === 'category'}
+              onChoose={(name) => {
+                void doSetCategory(name);
+              }}
+              onCancel={() => {
+                setPicking(null);
+              }}
             />
           )}
 
@@ -346,6 +380,8 @@ interface DetailSectionsProps {
   onSaveSplit: (parts: TransactionSplit[]) => void;
   onCancelSplit: () => void;
   onRemoveSplit: () => void;
+  /** Opens the category picker beside `anchor`. */
+  onPickCategory: (anchor: HTMLElement) => void;
 }
 
 /** The facts and the sections under the head. */
@@ -363,6 +399,7 @@ function DetailSections({
   onSaveSplit,
   onCancelSplit,
   onRemoveSplit,
+  onPickCategory,
 }: DetailSectionsProps) {
   const split = record.splits.length > 0;
   const shownCategory = record.categoryDetailed ?? record.category;
@@ -401,7 +438,24 @@ function DetailSections({
         <div>
           <dt>Category</dt>
           <dd>
-            {split ? `Split · ${String(record.splits.length)}` : categoryLabel(shownCategory)}
+            {split ? (
+              `Split · ${String(record.splits.length)}`
+            ) : editor ? (
+              <button
+                type="button"
+                className="txn-chip txn-chip-button detail-category"
+                aria-label={`Category: ${categoryLabel(shownCategory)}. Change`}
+                aria-haspopup="dialog"
+                disabled={busy === 'category'}
+                onClick={(event) => {
+                  onPickCategory(event.currentTarget);
+                }}
+              >
+                {categoryLabel(shownCategory)}
+              </button>
+            ) : (
+              categoryLabel(shownCategory)
+            )}
             {!split && record.categoryDetailed && (
               <span className="detail-sub">{categoryLabel(record.category)}</span>
             )}

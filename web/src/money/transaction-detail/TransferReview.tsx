@@ -7,6 +7,7 @@ import { useAction } from '../../app/ui/useAction';
 import type { TransferReviewSlotProps } from '../transactions';
 import { leaveUnpaired, loadReview, pair, type ReviewGroup, type ReviewTransaction } from './api';
 import { SidePanel, type SidePanelHandle } from './SidePanel';
+import './detail.css';
 
 function ReviewLine({ t, inflow }: { t: ReviewTransaction; inflow: boolean }) {
   return (

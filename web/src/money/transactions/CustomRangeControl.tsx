@@ -15,6 +15,7 @@ import {
   rangeText,
   type MarkedSpan,
 } from './range';
+import './transactions.css';
 
 const WEEKDAYS = [
   ['S', 'Sunday'],

@@ -2,6 +2,7 @@ import { formatMoney } from '../../app/format';
 import { dayHeading, groupByDay } from './days';
 import { TransactionRow, type TransactionRowMenu } from './TransactionRow';
 import type { Transaction } from './types';
+import './transactions.css';
 
 export interface DayGroupsProps {
   rows: readonly Transaction[];

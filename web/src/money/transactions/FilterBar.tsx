@@ -7,6 +7,7 @@ import type { FilterAccounts } from './api';
 import { CustomRangeControl } from './CustomRangeControl';
 import type { DayRange, LedgerView, Preset, SortOrder } from './query';
 import { accountLabel, MANUAL_ACCOUNTS_GROUP, PRESET_LABELS } from './wording';
+import './transactions.css';
 
 const PRESETS = Object.entries(PRESET_LABELS) as [Exclude<Preset, 'custom'>, string][];
 

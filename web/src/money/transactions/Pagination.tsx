@@ -1,5 +1,6 @@
 import { ChevronLeft, ChevronRight } from 'lucide-react';
 import { pageButtons, pageCount, showingText } from './pages';
+import './transactions.css';
 
 export interface PaginationProps {
   page: number;

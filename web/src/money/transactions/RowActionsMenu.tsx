@@ -3,6 +3,7 @@ import { menuEntries, moveInMenu } from '../../app/ui/menuKeys';
 import { usePressOutside } from '../../app/ui/pressOutside';
 import { usePopoverPlacement } from '../../app/ui/placePopover';
 import type { RowAction, RowActionKey } from './actions';
+import './transactions.css';
 
 export interface RowActionsMenuProps {
   actions: readonly RowAction[];

@@ -2,6 +2,7 @@ import { categoryLabel, formatMoney } from '../../app/format';
 import type { Preset } from './query';
 import type { TransactionSummary } from './types';
 import { rangeLabel, summaryLabels, uncategorizedLines } from './wording';
+import './transactions.css';
 
 export interface SummaryPanelProps {
   summary: TransactionSummary;

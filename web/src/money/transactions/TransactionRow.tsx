@@ -6,6 +6,7 @@ import { rowActions, type RowActionKey } from './actions';
 import { RowActionsMenu } from './RowActionsMenu';
 import type { Transaction } from './types';
 import { accountLabel, initialsOf, titleOf } from './wording';
+import './transactions.css';
 
 /** The logo when there is one and it loads; otherwise the two initials. */
 export function TransactionLogo({
@@ -105,7 +106,8 @@ export function TransactionRow({
   const open = onOpen
     ? (event: MouseEvent) => {
         // Clicks on the box, the actions and the menu are theirs.
-        if ((event.target as Element).closest('.txn-select, .txn-actions')) return;
+        if ((event.target as Element).closest('.txn-select, .txn-actions, .txn-chip-button'))
+          return;
         onOpen();
       }
     : undefined;
@@ -123,6 +125,7 @@ export function TransactionRow({
     <li
       ref={rowRef}
       className="txn-row"
+      data-id={t.id}
       data-selected={selected ? '' : undefined}
       data-busy={busy ? '' : undefined}
       data-menu-open={menuOpen ? '' : undefined}
@@ -146,14 +149,14 @@ export function TransactionRow({
             </label>
           )}
         </span>
-        <div
-          className="txn-main"
-          role={onOpen ? 'button' : undefined}
-          tabIndex={onOpen ? 0 : undefined}
-          onKeyDown={onKeyDown}
-        >
+        <div className="txn-main">
           <span className="txn-text">
-            <span className="txn-title-line">
+            <span
+              className="txn-title-line"
+              role={onOpen ? 'button' : undefined}
+              tabIndex={onOpen ? 0 : undefined}
+              onKeyDown={onKeyDown}
+            >
               <span className="txn-title">{title}</span>
               {t.origin === 'MANUAL' && <span className="txn-manual">Manual</span>}
               {t.pending && (
@@ -173,6 +176,20 @@ export function TransactionRow({
                 <span className="txn-chip" data-split="">
                   Split · {t.splits.length}
                 </span>
+              ) : menu && !menu.viewOnly ? (
+                <button
+                  type="button"
+                  className="txn-chip txn-chip-button"
+                  data-uncategorized={t.category ? undefined : ''}
+                  aria-label={`Category of ${title}: ${categoryLabel(t.category)}. Change`}
+                  aria-haspopup="dialog"
+                  disabled={busy}
+                  onClick={(event) => {
+                    menu.onAction('change', event.currentTarget);
+                  }}
+                >
+                  {categoryLabel(t.category)}
+                </button>
               ) : (
                 <CategoryChip category={t.category} />
               )}
@@ -207,7 +224,10 @@ export function TransactionRow({
                   flushSync(() => {
                     closeMenu(true);
                   });
-                  const anchor = buttonRef.current;
+                  // A picker opens beside the row's category, where the user looks for it.
+                  const anchor =
+                    rowRef.current?.querySelector<HTMLElement>('.txn-sub .txn-chip') ??
+                    buttonRef.current;
                   if (anchor) menu.onAction(key, anchor);
                 }}
               />

@@ -249,6 +249,14 @@ describe('the Transactions page', () => {
       expect(await whereItWent()).not.toHaveTextContent('Pets');
     });
     expect(lists()).toHaveLength(3);
+    // The focus is back on the row's actions, not dropped to the page.
+    await vi.waitFor(() => {
+      expect(
+        within(rowOf('Blue Bottle Coffee')).getByRole('button', {
+          name: 'Actions for Blue Bottle Coffee',
+        }),
+      ).toHaveFocus();
+    });
   });
 
   it('creates a rule from a row and reloads; a refused rule gets its own message', async () => {

@@ -40,6 +40,7 @@ import './transactions.css';
 import { EmptyState } from '../../app/ui/EmptyState';
 import { LoadError } from '../../app/ui/LoadError';
 import { LoadingLine } from '../../app/ui/LoadingLine';
+import { useFocusAfter } from '../../app/ui/focusAfter';
 
 /** The last settled list load: the key it was made for, and what it gave. */
 interface Loaded {
@@ -188,6 +189,7 @@ export default function TransactionsPage(slots: LedgerSlots) {
 
   // Row writes.
   const [busyId, setBusyId] = useState<string | null>(null);
+  const focusAfter = useFocusAfter();
   const [picker, setPicker] = useState<PickerState | null>(null);
   const [pickerSaving, setPickerSaving] = useState(false);
   const closePicker = useCallback(() => {
@@ -232,6 +234,12 @@ export default function TransactionsPage(slots: LedgerSlots) {
         setPicker({ kind: 'rule', row, anchor });
         return;
       case 'reset':
+        // The row's actions button is locked while the write runs; the focus comes back to it.
+        focusAfter(() =>
+          rootRef.current?.querySelector<HTMLElement>(
+            `.txn-row[data-id="${CSS.escape(row.id)}"] .txn-actions-button`,
+          ),
+        );
         void run(() => setUserCategory(row.id, null), 'Category updated', {
           busy: busyAs(setBusyId, row.id),
         }).then((result) => {

@@ -4,6 +4,7 @@ import { categoryLabel, formatMoney } from '../../app/format';
 import { loadCardTransactions } from './api';
 import { cardGeometry, cardQuery, projection } from './rules';
 import type { BudgetEntry, BudgetsMonth, CardTransactions } from './types';
+import './budgets.css';
 
 export interface BudgetCardProps {
   entry: BudgetEntry;
@@ -56,7 +57,12 @@ export function BudgetCard({ entry, month, onEdit }: BudgetCardProps) {
   const pace = projection(entry, month);
   const name = categoryLabel(entry.category);
   return (
-    <article className={`budget-card budget-card-${state}`} aria-label={name} data-state={state}>
+    <article
+      className={`budget-card budget-card-${state}`}
+      aria-label={name}
+      data-state={state}
+      data-category={entry.category}
+    >
       <div className="budget-card-head">
         <h3 className="budget-card-name">{name}</h3>
         <span className="budget-card-figures">

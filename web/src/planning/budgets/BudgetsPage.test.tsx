@@ -97,6 +97,10 @@ describe('the budgets page', () => {
     const card = await screen.findByRole('article', { name: 'Dining' });
     expect(card).toHaveTextContent('$20.00 over');
     expect(screen.getByText('1 of 1')).toHaveClass('negative');
+    // All spending stands alone; the limits are set against the budgeted categories' spending.
+    const summary = screen.getByRole('region', { name: 'Summary' });
+    expect(summary).toHaveTextContent('Spent this month$145.00');
+    expect(summary).toHaveTextContent('Budgeted categories$120.00 of $100.00');
 
     await userEvent.click(within(card).getByRole('button', { name: 'Edit limit for Dining' }));
     const input = screen.getByRole('textbox', { name: 'Limit' });
@@ -118,6 +122,39 @@ describe('the budgets page', () => {
     const saved = await screen.findByRole('article', { name: 'Dining' });
     expect(saved).toHaveTextContent('$125.00');
     expect(await screen.findByText('Budget saved')).toBeVisible();
+    // The focus is back where the user acted: on the limit that replaced the field.
+    expect(within(saved).getByRole('button', { name: 'Edit limit for Dining' })).toHaveFocus();
+  });
+
+  it('puts the focus on what replaces a closed editor: the card, or "Set a limit" after Escape', async () => {
+    const saves = service({ '2027-01': monthOf('2027-01', 10_000, 12_000) });
+    renderAt('/budgets?month=2027-01');
+    await userEvent.click(await screen.findByRole('button', { name: 'Set a limit for Pets' }));
+    expect(screen.getByRole('textbox', { name: 'Limit' })).toHaveFocus();
+    await userEvent.keyboard('{Escape}');
+    expect(screen.getByRole('button', { name: 'Set a limit for Pets' })).toHaveFocus();
+
+    await userEvent.keyboard('{Enter}');
+    await userEvent.type(screen.getByRole('textbox', { name: 'Limit' }), '50{Enter}');
+    const pets = {
+      category: 'Pets',
+      limitCents: 5_000,
+      spentCents: 2_000,
+      remainingCents: 3_000,
+      over: false,
+    };
+    const answer = monthOf('2027-01', 10_000, 12_000);
+    saves[0]?.answer(
+      json({
+        ...answer,
+        budgeted: [...answer.budgeted, pets],
+        unbudgeted: answer.unbudgeted.slice(1),
+      }),
+    );
+    const card = await screen.findByRole('article', { name: 'Pets' });
+    await vi.waitFor(() => {
+      expect(within(card).getByRole('button', { name: 'Edit limit for Pets' })).toHaveFocus();
+    });
   });
 
   it('leaves a month it moved to alone when a save for the month before answers late', async () => {

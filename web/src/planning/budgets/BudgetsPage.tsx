@@ -6,6 +6,7 @@ import { categoryLabel, formatMoney, localDateKey, monthKey } from '../../app/fo
 import { Button, TextButton } from '../../app/ui/Button';
 import { LoadError } from '../../app/ui/LoadError';
 import { LoadingLine } from '../../app/ui/LoadingLine';
+import { useFocusAfter } from '../../app/ui/focusAfter';
 import { useAction } from '../../app/ui/useAction';
 import { CategoryPicker } from '../../money/categories';
 import { loadBudgets, saveBudget } from './api';
@@ -84,6 +85,22 @@ export default function BudgetsPage() {
   };
   const thisMonth = data ? monthKey(data.today) : localMonth;
 
+  // Once an editor closes, the focus goes to what stands in its place: the category's limit on
+  // its card, else its "Set a limit" in the list below, else "+ Add budget".
+  const pageRef = useRef<HTMLDivElement>(null);
+  const focusAfter = useFocusAfter();
+  const focusWhereEdited = (category: string) => {
+    focusAfter(() => {
+      const page = pageRef.current;
+      const name = CSS.escape(category);
+      return (
+        page?.querySelector<HTMLElement>(`[data-category="${name}"] .budget-card-limit`) ??
+        page?.querySelector<HTMLElement>(`[data-set-limit="${name}"]`) ??
+        page?.querySelector<HTMLElement>('.budgets-add')
+      );
+    });
+  };
+
   // A second save while one runs is ignored (Enter, then the loss of focus as the field locks).
   const savingNow = useRef(false);
   const save = async (category: string, limitCents: number) => {
@@ -100,6 +117,7 @@ export default function BudgetsPage() {
     if (result.ok) {
       setData(result.value);
       setEditing(null);
+      focusWhereEdited(category);
     } else {
       setData(before);
     }
@@ -117,6 +135,7 @@ export default function BudgetsPage() {
       }}
       onCancel={() => {
         setEditing(null);
+        focusWhereEdited(category);
       }}
     />
   );
@@ -148,13 +167,19 @@ export default function BudgetsPage() {
         <section className="budgets-summary" aria-label="Summary">
           <div className="budgets-figure">
             <span className="budgets-figure-label">Spent this month</span>
-            <span className="budgets-figure-value num">
-              {formatMoney(data.totalSpentCents)}
-              {data.budgetedLimitCents > 0 && (
-                <span className="muted">{` of ${formatMoney(data.budgetedLimitCents)}`}</span>
-              )}
-            </span>
+            <span className="budgets-figure-value num">{formatMoney(data.totalSpentCents)}</span>
           </div>
+          {data.budgetedLimitCents > 0 && (
+            // Spending in budgeted categories against their limits: all spending against only
+            // the budgeted limits would read as an overrun that is not there.
+            <div className="budgets-figure">
+              <span className="budgets-figure-label">Budgeted categories</span>
+              <span className="budgets-figure-value num">
+                {formatMoney(data.budgetedSpentCents)}
+                <span className="muted">{` of ${formatMoney(data.budgetedLimitCents)}`}</span>
+              </span>
+            </div>
+          )}
           {data.budgeted.length > 0 && (
             <div className="budgets-figure">
               <span className="budgets-figure-label">Over limit</span>
@@ -201,6 +226,7 @@ export default function BudgetsPage() {
             <h2 id="budgets-unbudgeted-title">{`Not budgeted · ${formatMoney(data.unbudgetedSpentCents)}`}</h2>
             <Button
               kind="secondary"
+              className="budgets-add"
               onClick={(event) => {
                 setPicker({ anchor: event.currentTarget, key: loadKey });
               }}
@@ -215,6 +241,7 @@ export default function BudgetsPage() {
                 <span className="num">{formatMoney(entry.spentCents)}</span>
                 {entry.category !== null && (
                   <TextButton
+                    data-set-limit={entry.category}
                     aria-label={`Set a limit for ${categoryLabel(entry.category)}`}
                     onClick={() => {
                       openEditor(entry.category as string);
@@ -249,7 +276,7 @@ export default function BudgetsPage() {
   };
 
   return (
-    <div className="budgets-page" data-tour="budgets">
+    <div ref={pageRef} className="budgets-page" data-tour="budgets">
       <header className="budgets-header">
         <h1>Budgets</h1>
         <div className="budgets-stepper" role="group" aria-label="Month">

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { categoryLabel } from '../../app/format';
 import { parseLimit, shortMonth } from './rules';
+import './budgets.css';
 
 export interface LimitEditorProps {
   category: string;

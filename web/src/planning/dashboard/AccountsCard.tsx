@@ -9,6 +9,8 @@ import {
   type PlaidItem,
 } from '../../money/accounts';
 import { StatusMarker } from '../../money/accounts/StatusMarker';
+import '../planning.css';
+import './dashboard.css';
 
 const TOOLTIP_DELAY_MS = 120;
 const plural = (n: number, word: string) => `${String(n)} ${word}${n === 1 ? '' : 's'}`;
@@ -80,9 +82,17 @@ function AccountsCardRow({ item }: { item: PlaidItem }) {
         }}
       >
         <span className="accounts-card-name">
-          <StatusMarker marker={status.marker} />
-          {status.tone !== 'none' && <span className="muted">{status.text} · </span>}
-          {item.institutionName}
+          <StatusMarker
+            marker={status.marker}
+            {...(status.tone === 'none' ? { label: status.text } : {})}
+          />
+          {status.tone !== 'none' && (
+            <span className="acct-status-text accounts-card-status" data-tone={status.tone}>
+              {status.text}
+              <span aria-hidden="true"> ·</span>
+            </span>
+          )}
+          <span className="accounts-card-institution">{item.institutionName}</span>
         </span>
         <span className="muted">{plural(item.accountCount, 'account')}</span>
         <span className={total < 0 ? 'negative' : undefined}>{formatMoney(total)}</span>

@@ -11,7 +11,6 @@ import { CashFlowView, CommitmentsView, InsightCard, PaceView, type Loaded } fro
 import { NetWorthHeader } from './NetWorthHeader';
 import { RecentActivity } from './RecentActivity';
 import type { CashFlow, Commitments, History, HistoryRange, Pace } from './types';
-import '../../money/transactions/transactions.css';
 import '../planning.css';
 import './dashboard.css';
 

@@ -17,6 +17,8 @@ import {
   paceDelta,
 } from './geometry';
 import type { CashFlow, Commitments, Pace } from './types';
+import '../planning.css';
+import './dashboard.css';
 
 /** An insight card's three states. */
 export type Loaded<T> = { state: 'loading' } | { state: 'failed' } | { state: 'shown'; value: T };

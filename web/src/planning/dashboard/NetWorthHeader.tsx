@@ -13,6 +13,8 @@ import {
 import { nearest } from '../chart';
 import type { HistoryPoint, HistoryRange } from './types';
 import { HoverMark } from '../HoverMark';
+import '../planning.css';
+import './dashboard.css';
 
 export interface NetWorthHeaderProps {
   net: number;

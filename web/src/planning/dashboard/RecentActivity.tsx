@@ -1,6 +1,9 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { Transaction } from '../../money/transactions';
 import { TransactionRow } from '../../money/transactions/TransactionRow';
+import '../../money/transactions/transactions.css';
+import '../planning.css';
+import './dashboard.css';
 
 export const RECENT_ROWS = 15;
 

@@ -9,6 +9,7 @@ import type { Lane } from './payoff';
 import type { Debt, DebtKind, LiabilityFields } from './types';
 import { DEBT_KINDS } from './types';
 import { cardDate, cardSlices, DASH, KIND_LABELS, laneVerdict, rateText } from './wording';
+import './debts.css';
 
 /** The rates block of a card without an original loan amount. */
 function Rates({ debt }: { debt: Debt }) {

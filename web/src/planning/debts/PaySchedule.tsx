@@ -6,6 +6,7 @@ import type { Lane, MonthRecord } from './payoff';
 import { payTable, type PayDebt } from './payTable';
 import { scheduleSummary, scheduleYears, type ScheduleDebt } from './schedule';
 import { DASH, monthShort } from './wording';
+import './debts.css';
 
 interface PayTableViewProps {
   month: MonthRecord;

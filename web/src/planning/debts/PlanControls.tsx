@@ -6,6 +6,7 @@ import { MAX_EXTRA_CENTS } from './payoff';
 import { clampExtra, EXTRA_STEP_CENTS, extraText, parseExtra, QUICK_EXTRAS_CENTS } from './plan';
 import type { Strategy } from './types';
 import { DASH, debtFreeText, STRATEGY_LINES, STRATEGY_NAMES, strategyCards } from './wording';
+import './debts.css';
 
 interface PlanControlsProps {
   figures: PlanFigures;

@@ -34,6 +34,7 @@ import {
   type TimelineView,
 } from './timeline';
 import { rateText } from './wording';
+import './debts.css';
 
 interface TimelineProps {
   figures: PlanFigures;

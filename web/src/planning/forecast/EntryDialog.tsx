@@ -7,6 +7,7 @@ import { Modal } from '../../app/ui/Modal';
 import { removeEntry, saveEntry } from './api';
 import { canSaveEntry, entryDays, eventKind } from './rules';
 import type { ForecastEvent } from './types';
+import './forecast.css';
 
 type EntryType = 'payment' | 'deposit';
 const TYPES = [

@@ -21,6 +21,8 @@ import {
 import { nearest } from '../chart';
 import type { Forecast, ForecastEvent } from './types';
 import { HoverMark } from '../HoverMark';
+import '../planning.css';
+import './forecast.css';
 
 interface ForecastSectionProps {
   forecast: Forecast | null;

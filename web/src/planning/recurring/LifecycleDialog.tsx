@@ -7,6 +7,7 @@ import { Modal } from '../../app/ui/Modal';
 import { setLifecycle } from './api';
 import type { Lifecycle, RecurringStream } from './types';
 import { LIFECYCLE_LABEL } from './wording';
+import './recurring.css';
 
 const OPTIONS = (['ACTIVE', 'CANCELLING', 'CANCELLED'] as const).map((value) => ({
   value,

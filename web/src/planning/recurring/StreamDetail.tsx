@@ -7,6 +7,8 @@ import { LifecycleDialog } from './LifecycleDialog';
 import { siblingsOf, timelineOf } from './rules';
 import type { RecurringStream, StreamCharge } from './types';
 import { FREQUENCY_LABEL, flagText, LIFECYCLE_LABEL, longDate } from './wording';
+import '../planning.css';
+import './recurring.css';
 
 interface StreamDetailProps {
   stream: RecurringStream;

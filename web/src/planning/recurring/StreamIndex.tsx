@@ -3,6 +3,8 @@ import { formatMoney } from '../../app/format';
 import { goneCount, indexOf, marqueeMs, topSeverity } from './rules';
 import type { RecurringStream } from './types';
 import { FREQUENCY_LABEL, noMatch, showGoneLabel } from './wording';
+import '../planning.css';
+import './recurring.css';
 
 interface StreamIndexProps {
   streams: RecurringStream[];

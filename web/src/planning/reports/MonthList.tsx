@@ -1,6 +1,8 @@
 import { formatMoney } from '../../app/format';
 import { monthLabel, TREND_HEIGHT, TREND_WIDTH, trendPoints } from './rules';
 import type { ReportMonth } from './types';
+import '../planning.css';
+import './reports.css';
 
 interface MonthListProps {
   months: ReportMonth[];

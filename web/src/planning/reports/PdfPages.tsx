@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { errorMessage } from '../../api';
 import { LoadingLine } from '../../app/ui/LoadingLine';
+import './reports.css';
 
 interface PdfPagesProps {
   pdf: Blob;

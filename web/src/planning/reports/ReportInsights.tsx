@@ -16,6 +16,8 @@ import { Link } from 'react-router';
 import { loadMonthInsights } from './api';
 import { insightCount, insightSections, insightSummary, type InsightIcon } from './rules';
 import type { MonthInsights } from './types';
+import '../planning.css';
+import './reports.css';
 
 const ICONS: Record<InsightIcon, LucideIcon> = {
   rising: TrendingUp,

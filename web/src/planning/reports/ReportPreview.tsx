@@ -9,6 +9,8 @@ import { loadReportPdf } from './api';
 import { PdfPages } from './PdfPages';
 import { monthLabel, previewLine, reportFileName } from './rules';
 import type { ReportMonth } from './types';
+import '../planning.css';
+import './reports.css';
 
 /** The loaded report of a month: its bytes and the one object address alive for them. */
 interface LoadedPdf {

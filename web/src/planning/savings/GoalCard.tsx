@@ -3,6 +3,7 @@ import { formatMoney } from '../../app/format';
 import { MenuButton } from '../../app/ui/MenuButton';
 import type { Goal } from './types';
 import { goalBadge, goalStatus, wantedBy } from './wording';
+import './savings.css';
 
 const MOVES = [
   { step: -1, word: 'up', Icon: ArrowUp },

@@ -7,6 +7,7 @@ import { Modal } from '../../app/ui/Modal';
 import { MoneyInput } from '../../app/ui/MoneyInput';
 import { NAME_MAX, readGoalForm } from './rules';
 import type { Goal, GoalFields } from './types';
+import './savings.css';
 
 interface GoalDialogProps {
   /** The goal being edited; absent for a new one. */

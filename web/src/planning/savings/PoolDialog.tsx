@@ -5,6 +5,7 @@ import { Modal } from '../../app/ui/Modal';
 import { poolIds, toggleTick } from './rules';
 import type { PoolAccount } from './types';
 import { accountDetail } from './wording';
+import './savings.css';
 
 interface PoolDialogProps {
   accounts: readonly PoolAccount[];
