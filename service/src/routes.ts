@@ -19,6 +19,7 @@ import budgets from './planning/budgets/routes.js';
 import savings from './planning/savings/routes.js';
 import reports from './planning/reports/routes.js';
 import manualAccounts from './money/manual/routes.js';
+import notifications from './notifications/routes.js';
 import webClient from './platform/web-client-routes.js';
 
 /**
@@ -46,5 +47,6 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   budgets,
   savings,
   reports,
+  notifications,
   webClient,
 ];

@@ -10,6 +10,7 @@ import { deleteUserSessions } from './sessions.js';
 import { consumeAccountToken, deleteAccountTokens, findAccountToken, issueAccountToken } from './account-tokens.js';
 import { deleteTrustedDevices } from './two-factor.js';
 import { findUserByEmail, looksLikeEmail, type UserRecord } from './users.js';
+import { noteMemberJoined } from '../notifications/events.js';
 
 export const MIN_PASSWORD_LENGTH = 10;
 
@@ -113,6 +114,7 @@ const account: FastifyPluginAsync = async (app) => {
       const now = app.now();
       const at = new Date(now).toISOString();
       const userId = randomUUID();
+      let joined: string | null = null;
       db.transaction(() => {
         // Checked again: another sign-up may have used the invite or the address meanwhile.
         const invite = findUsableInvite(db, inviteCode, now);
@@ -127,9 +129,11 @@ const account: FastifyPluginAsync = async (app) => {
           db.prepare(
             'INSERT INTO household_members (household_id, user_id, role, joined_at) VALUES (?, ?, ?, ?)',
           ).run(invite.householdId, userId, invite.role, at);
+          joined = invite.householdId;
         }
         sendVerificationEmail(request.log, { id: userId, name, email }, now);
       })();
+      if (joined !== null) noteMemberJoined(app, joined, userId);
       return {};
     },
   );

@@ -4,6 +4,7 @@ import { assertSyncable, deleteItem, itemAccounts, listItems, requireItem } from
 import { localDay } from '../../platform/days.js';
 import { redetectIfDetected } from '../../planning/recurring/storage.js';
 import { resyncItem, syncItem } from './sync.js';
+import { noteBankAttention } from '../../notifications/events.js';
 
 const itemParams = {
   type: 'object',
@@ -27,7 +28,12 @@ const accounts: FastifyPluginAsync = async (app) => {
     app.post<{ Params: { id: string } }>(path, { schema: { params: itemParams } }, async (request) => {
       const { householdId } = requireWriter(request);
       const item = requireItem(app.db, householdId, request.params.id);
-      assertSyncable(item);
+      try {
+        assertSyncable(item);
+      } catch (error) {
+        noteBankAttention(app, householdId, item);
+        throw error;
+      }
       const accounts = itemAccounts(app.db, item.id);
       refresh(app.db, item, accounts, app.now());
       redetectIfDetected(

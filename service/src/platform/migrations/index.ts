@@ -14,6 +14,7 @@ import { payoffPlans } from './0012_payoff_plans.js';
 import { categoryLedgerSplit } from './0013_category_ledger_split.js';
 import { savings } from './0015_savings.js';
 import { transferDismissals } from './0017_transfer_dismissals.js';
+import { notifications } from './0022_notifications.js';
 
 /**
  * Every schema change, in the order it is applied. Add a new file with the next version
@@ -35,4 +36,5 @@ export const migrations: readonly Migration[] = [
   categoryLedgerSplit,
   savings,
   transferDismissals,
+  notifications,
 ];
