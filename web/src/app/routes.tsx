@@ -14,6 +14,7 @@ import { AppRoot } from './AppRoot';
 import { AppFrame } from './frame/AppFrame';
 import { SessionGate } from './gate/SessionGate';
 import { HouseholdProvider } from './household';
+import { NotificationsProvider } from '../notifications';
 import { SettingsLayout } from './settings/SettingsLayout';
 import { StandalonePageFrame } from './standalone/StandalonePageFrame';
 
@@ -33,9 +34,8 @@ const DebtsPage = lazy(() => import('../planning/debts/DebtsPage'));
 const BudgetsPage = lazy(() => import('../planning/budgets/BudgetsPage'));
 const SavingsPage = lazy(() => import('../planning/savings/SavingsPage'));
 const ReportsPage = lazy(() => import('../planning/reports/ReportsPage'));
-
-/** Feature screens mount here as they are built; until then the frame's main area stays empty. */
-const featurePaths = ['/notifications'];
+const NotificationsPage = lazy(() => import('../notifications/NotificationsPage'));
+const NotificationSettings = lazy(() => import('../notifications/NotificationSettings'));
 
 /** The route table. `sessionStore` replaces the page's session state (tests). */
 export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
@@ -68,12 +68,21 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
           element: (
             <SessionGate>
               <HouseholdProvider>
-                <AppFrame />
+                <NotificationsProvider>
+                  <AppFrame />
+                </NotificationsProvider>
               </HouseholdProvider>
             </SessionGate>
           ),
           children: [
-            ...featurePaths.map((path) => ({ path, element: null })),
+            {
+              path: '/notifications',
+              element: (
+                <Suspense fallback={null}>
+                  <NotificationsPage />
+                </Suspense>
+              ),
+            },
             {
               path: '/accounts',
               element: (
@@ -154,7 +163,14 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
                 { index: true, element: <Navigate to="/settings/profile" replace /> },
                 { path: 'profile', element: null },
                 { path: 'household', element: null },
-                { path: 'notifications', element: null },
+                {
+                  path: 'notifications',
+                  element: (
+                    <Suspense fallback={null}>
+                      <NotificationSettings />
+                    </Suspense>
+                  ),
+                },
               ],
             },
             { path: '*', element: null },
