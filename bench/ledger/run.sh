@@ -27,4 +27,8 @@ if ((detail > status)); then status=$detail; fi
 reports=0
 "$tsx" "$here/reports-bench.mts" "$@" || reports=$?
 if ((reports > status)); then status=$reports; fi
+# The notifications list and unread count at 10,000 notifications, and the live feed to 100 sockets.
+notifications=0
+"$tsx" "$here/notifications-bench.mts" "$@" || notifications=$?
+if ((notifications > status)); then status=$notifications; fi
 exit "$status"
