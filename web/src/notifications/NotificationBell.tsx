@@ -54,7 +54,7 @@ export function NotificationBell() {
         ref={buttonRef}
         type="button"
         className="icon-button notification-bell-button"
-        aria-label={`Notifications, ${unreadCount} unread`}
+        aria-label={`Notifications, ${String(unreadCount)} unread`}
         aria-expanded={open}
         aria-controls={open ? panelId : undefined}
         aria-haspopup="dialog"
@@ -70,7 +70,7 @@ export function NotificationBell() {
         )}
       </button>
       <span className="visually-hidden" role="status" aria-live="polite">
-        {unreadCount > 0 ? `${unreadCount} unread notifications` : ''}
+        {unreadCount > 0 ? `${String(unreadCount)} unread notifications` : ''}
       </span>
       {open && (
         <div

@@ -52,7 +52,7 @@ describe('notification settings', () => {
     expect(screen.getByText('Turn on In-app to get emails.')).toBeVisible();
     expect(saved).toHaveLength(1);
     expect(saved[0]).toHaveLength(6);
-    expect(saved[0]!.find((row) => row.kind === 'BILL_DUE')).toEqual({ kind: 'BILL_DUE', inApp: false, email: false });
+    expect(saved[0]?.find((row) => row.kind === 'BILL_DUE')).toEqual({ kind: 'BILL_DUE', inApp: false, email: false });
   });
 
   it('puts the switches back when the save fails', async () => {

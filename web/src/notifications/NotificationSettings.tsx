@@ -33,8 +33,7 @@ export default function NotificationSettings() {
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
 
-  const load = useCallback(() => {
-    setError(null);
+  const fetchRows = useCallback(() => {
     loadPreferences().then(
       (answer) => {
         setRows(answer.rows);
@@ -44,7 +43,11 @@ export default function NotificationSettings() {
       },
     );
   }, []);
-  useEffect(load, [load]);
+  useEffect(fetchRows, [fetchRows]);
+  const retry = () => {
+    setError(null);
+    fetchRows();
+  };
 
   const change = async (kind: NotificationKind, field: 'inApp' | 'email', on: boolean) => {
     if (!rows) return;
@@ -60,7 +63,7 @@ export default function NotificationSettings() {
       <h2 id="notification-settings-title" className="visually-hidden">
         Notification settings
       </h2>
-      {error !== null && <LoadError title="Couldn't load notification settings." message={error} onRetry={load} />}
+      {error !== null && <LoadError title="Couldn't load notification settings." message={error} onRetry={retry} />}
       <table className="notification-settings-table">
         <thead>
           <tr>

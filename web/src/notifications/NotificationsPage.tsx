@@ -53,7 +53,8 @@ export default function NotificationsPage() {
   );
 
   useEffect(() => {
-    void load(null);
+    // From the first page again, once this render is on screen.
+    queueMicrotask(() => void load(null));
   }, [load, version]);
 
   const open = useCallback(
@@ -108,11 +109,23 @@ export default function NotificationsPage() {
         <h1>Notifications</h1>
         <div className="notifications-page-actions">
           <div className="segmented" role="group" aria-label="Show">
-            <button type="button" aria-pressed={!unreadOnly} onClick={() => setUnreadOnly(false)}>
+            <button
+              type="button"
+              aria-pressed={!unreadOnly}
+              onClick={() => {
+                setUnreadOnly(false);
+              }}
+            >
               All
             </button>
-            <button type="button" aria-pressed={unreadOnly} onClick={() => setUnreadOnly(true)}>
-              {`Unread · ${unreadCount}`}
+            <button
+              type="button"
+              aria-pressed={unreadOnly}
+              onClick={() => {
+                setUnreadOnly(true);
+              }}
+            >
+              {`Unread · ${String(unreadCount)}`}
             </button>
           </div>
           {unreadCount > 0 && (
@@ -131,28 +144,53 @@ export default function NotificationsPage() {
       </header>
 
       <div className="notification-chips" role="group" aria-label="Group">
-        <button type="button" className="chip" aria-pressed={group === null} onClick={() => setGroup(null)}>
+        <button
+          type="button"
+          className="chip"
+          aria-pressed={group === null}
+          onClick={() => {
+            setGroup(null);
+          }}
+        >
           All <span className="chip-count">{total}</span>
         </button>
         {GROUPS.map((entry) => (
-          <button key={entry.group} type="button" className="chip" aria-pressed={group === entry.group} onClick={() => setGroup(entry.group)}>
+          <button
+            key={entry.group}
+            type="button"
+            className="chip"
+            aria-pressed={group === entry.group}
+            onClick={() => {
+              setGroup(entry.group);
+            }}
+          >
             {entry.label} <span className="chip-count">{counts[entry.group]}</span>
           </button>
         ))}
       </div>
 
-      {error !== null && <LoadError title="Couldn't load notifications." message={error} onRetry={() => void load(rows.length > 0 ? nextCursor : null)} />}
+      {error !== null && (
+        <LoadError
+          title="Couldn't load notifications."
+          message={error} onRetry={() => {
+            void load(rows.length > 0 ? nextCursor : null);
+          }}
+        />
+      )}
 
       {!loading && rows.length === 0 && error === null ? (
         <p className="notification-empty">Nothing here yet.</p>
       ) : (
         byDay(rows, today).map((section) => (
-          <section key={section.heading + section.rows[0]!.id} className="notification-day" aria-label={section.heading}>
+          <section key={section.heading + String(section.rows[0]?.id)} className="notification-day" aria-label={section.heading}>
             <h2 className="notification-day-heading">{section.heading}</h2>
             <ul className="notification-list notification-card">
               {section.rows.map((row) => (
                 <li key={row.id}>
-                  <NotificationRow notification={row} timePlacement="right" onOpen={(item) => open(item, document.activeElement as HTMLElement | null)} />
+                  <NotificationRow notification={row} timePlacement="right" onOpen={(item) => {
+                      open(item, document.activeElement as HTMLElement | null);
+                    }}
+                  />
                 </li>
               ))}
             </ul>
@@ -162,7 +200,12 @@ export default function NotificationsPage() {
 
       {nextCursor !== null && (
         <div className="notification-more">
-          <Button disabled={loading} onClick={() => void load(nextCursor)}>
+          <Button
+            disabled={loading}
+            onClick={() => {
+              void load(nextCursor);
+            }}
+          >
             {loading ? 'Loading…' : 'Load more'}
           </Button>
         </div>

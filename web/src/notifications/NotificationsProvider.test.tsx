@@ -26,10 +26,10 @@ vi.mock('../desktop/bridge', async (original) => ({
 }));
 
 const note = (n: number, extra: Partial<AppNotification> = {}): AppNotification => ({
-  id: `n-${n}`,
+  id: `n-${String(n)}`,
   kind: 'BUDGET_WARNING',
-  title: `Title ${n}`,
-  body: `Body ${n}`,
+  title: `Title ${String(n)}`,
+  body: `Body ${String(n)}`,
   createdAt: new Date(Date.now() - n * 60_000).toISOString(),
   readAt: null,
   ...extra,
@@ -57,6 +57,12 @@ function service(items: AppNotification[]) {
     }),
   );
   return { writes, lists: () => lists };
+}
+
+/** The feed's handlers, once the provider opened it. */
+function live(): FeedHandlers {
+  if (!feed.handlers) throw new Error('The feed is not open.');
+  return feed.handlers;
 }
 
 /** The bell's polite announcement of the unread count. */
@@ -146,16 +152,16 @@ describe('the live feed', () => {
       expect(feed.handlers).not.toBeNull();
     });
     act(() => {
-      feed.handlers!.onNotification(note(1));
+      live().onNotification(note(1));
     });
     expect(screen.getByRole('button', { name: 'Notifications, 2 unread' })).toBeVisible();
     expect(shown).toEqual([]);
 
     focused = false;
     act(() => {
-      feed.handlers!.onNotification(note(0));
-      feed.handlers!.onNotification(note(0));
-      feed.handlers!.onNotification(note(1));
+      live().onNotification(note(0));
+      live().onNotification(note(0));
+      live().onNotification(note(1));
     });
     expect(screen.getByRole('button', { name: 'Notifications, 3 unread' })).toBeVisible();
     expect(shown).toEqual([['Title 0', 'Body 0']]);
@@ -172,15 +178,15 @@ describe('the live feed', () => {
     });
     const before = calls.lists();
     act(() => {
-      feed.handlers!.onConnect(true);
+      live().onConnect(true);
     });
     expect(calls.lists()).toBe(before);
     act(() => {
-      feed.handlers!.onConnect(false);
+      live().onConnect(false);
     });
     expect(calls.lists()).toBe(before + 1);
     act(() => {
-      feed.handlers!.onNotification({});
+      live().onNotification({});
     });
     expect(calls.lists()).toBe(before + 2);
     await vi.waitFor(() => {

@@ -127,7 +127,8 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
   );
 
   useEffect(() => {
-    void refresh();
+    // The first load starts once this render is on screen.
+    queueMicrotask(() => void refresh());
     let closed = false;
     let close: (() => void) | null = null;
     import('./feed')
