@@ -31,4 +31,8 @@ if ((reports > status)); then status=$reports; fi
 imports=0
 "$tsx" "$here/import-bench.mts" "$@" || imports=$?
 if ((imports > status)); then status=$imports; fi
+# The notifications list and unread count at 10,000 notifications, and the live feed to 100 sockets.
+notifications=0
+"$tsx" "$here/notifications-bench.mts" "$@" || notifications=$?
+if ((notifications > status)); then status=$notifications; fi
 exit "$status"

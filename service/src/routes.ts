@@ -22,6 +22,7 @@ import savings from './planning/savings/routes.js';
 import reports from './planning/reports/routes.js';
 import manualAccounts from './money/manual/routes.js';
 import transactionImports from './money/import/routes.js';
+import notifications from './notifications/routes.js';
 import webClient from './platform/web-client-routes.js';
 
 /**
@@ -52,5 +53,6 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   budgets,
   savings,
   reports,
+  notifications,
   webClient,
 ];

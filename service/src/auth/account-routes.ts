@@ -18,6 +18,7 @@ export const signUpStatusSchema = {
   additionalProperties: false,
   properties: { inviteRequired: { type: 'boolean' } },
 } as const;
+import { noteMemberJoined } from '../notifications/events.js';
 
 export const MIN_PASSWORD_LENGTH = 10;
 
@@ -141,6 +142,7 @@ const account: FastifyPluginAsync = async (app) => {
       const now = app.now();
       const at = new Date(now).toISOString();
       const userId = randomUUID();
+      let joined: string | null = null;
       db.transaction(() => {
         // Checked again: another sign-up may have used the invite or the address meanwhile, or
         // founded the household first.
@@ -162,9 +164,11 @@ const account: FastifyPluginAsync = async (app) => {
           throw invalidInvite();
         } else if (invite.kind === 'household' && invite.householdId && invite.role) {
           joinHousehold(db, invite.householdId, userId, invite.role, now);
+          joined = invite.householdId;
         }
         sendVerificationEmail(request.log, { id: userId, name, email }, now);
       })();
+      if (joined !== null) noteMemberJoined(app, joined, userId);
       return {};
     },
   );

@@ -162,16 +162,6 @@ describe('routes', () => {
     },
   );
 
-  it('shows the notifications route inside the frame with a heading and a way back', async () => {
-    renderApp('/notifications');
-    const main = await mainArea();
-    expect(within(main).getByRole('heading', { level: 1, name: 'Notifications' })).toBeVisible();
-    expect(within(main).getByRole('link', { name: 'Back to the dashboard' })).toHaveAttribute(
-      'href',
-      '/',
-    );
-  });
-
   it.each([
     [{ role: 'user', twoFactorEnabled: true }, 'Page not found', 'Go to Fenmor', '/'],
     [

@@ -12,9 +12,10 @@ import { PlaidCompleteRoute } from '../money/link/PlaidCompleteRoute';
 import { AdminConsoleArea, AdminGuard } from './admin/AdminGuard';
 import { AppRoot } from './AppRoot';
 import { AppFrame } from './frame/AppFrame';
-import { NotFoundPage, NotificationsPlaceholder } from './frame/PlaceholderPages';
+import { NotFoundPage } from './frame/PlaceholderPages';
 import { SessionGate } from './gate/SessionGate';
 import { HouseholdProvider } from './household';
+import { NotificationsProvider } from '../notifications';
 import { SettingsLayout } from './settings/SettingsLayout';
 import { StandalonePageFrame } from './standalone/StandalonePageFrame';
 
@@ -36,6 +37,8 @@ const SavingsPage = lazy(() => import('../planning/savings/SavingsPage'));
 const ReportsPage = lazy(() => import('../planning/reports/ReportsPage'));
 const ProfilePage = lazy(() => import('../profile/ProfilePage'));
 const HouseholdPage = lazy(() => import('../household/HouseholdPage'));
+const NotificationsPage = lazy(() => import('../notifications/NotificationsPage'));
+const NotificationSettings = lazy(() => import('../notifications/NotificationSettings'));
 
 /** The route table. `sessionStore` replaces the page's session state (tests). */
 export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
@@ -68,12 +71,21 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
           element: (
             <SessionGate>
               <HouseholdProvider>
-                <AppFrame />
+                <NotificationsProvider>
+                  <AppFrame />
+                </NotificationsProvider>
               </HouseholdProvider>
             </SessionGate>
           ),
           children: [
-            { path: '/notifications', element: <NotificationsPlaceholder /> },
+            {
+              path: '/notifications',
+              element: (
+                <Suspense fallback={null}>
+                  <NotificationsPage />
+                </Suspense>
+              ),
+            },
             {
               path: '/accounts',
               element: (
@@ -168,7 +180,14 @@ export function createRoutes(sessionStore?: SessionStore): RouteObject[] {
                     </Suspense>
                   ),
                 },
-                { path: 'notifications', element: null },
+                {
+                  path: 'notifications',
+                  element: (
+                    <Suspense fallback={null}>
+                      <NotificationSettings />
+                    </Suspense>
+                  ),
+                },
               ],
             },
             { path: '*', element: <NotFoundPage /> },

@@ -5,6 +5,7 @@ import { localDay } from '../../platform/days.js';
 import { redetectIfDetected } from '../../planning/recurring/storage.js';
 import { resyncItem, syncItem } from './sync.js';
 import { idParams } from '../../platform/schemas.js';
+import { noteBankAttention } from '../../notifications/events.js';
 
 /** Linked institutions: listing, sync, full resync, disconnect. */
 const accounts: FastifyPluginAsync = async (app) => {
@@ -22,7 +23,12 @@ const accounts: FastifyPluginAsync = async (app) => {
     app.post<{ Params: { id: string } }>(path, { schema: { params: idParams } }, async (request) => {
       const { householdId } = requireWriter(request);
       const item = requireItem(app.db, householdId, request.params.id);
-      assertSyncable(item);
+      try {
+        assertSyncable(item);
+      } catch (error) {
+        noteBankAttention(app, householdId, item);
+        throw error;
+      }
       const accounts = itemAccounts(app.db, item.id);
       refresh(app.db, item, accounts, app.now());
       redetectIfDetected(

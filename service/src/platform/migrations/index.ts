@@ -16,6 +16,7 @@ import { savings } from './0015_savings.js';
 import { transferDismissals } from './0017_transfer_dismissals.js';
 import { sessionKinds } from './0018_session_kinds.js';
 import { balancesOnRead } from './0020_balances_on_read.js';
+import { notifications } from './0022_notifications.js';
 import { householdInvites } from './0024_household_invites.js';
 import { profile } from './0026_profile.js';
 import { transactionImports } from './0030_transaction_imports.js';
@@ -43,6 +44,7 @@ export const migrations: readonly Migration[] = [
   transferDismissals,
   sessionKinds,
   balancesOnRead,
+  notifications,
   householdInvites,
   profile,
   transactionImports,

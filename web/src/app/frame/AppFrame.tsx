@@ -6,6 +6,7 @@ import type { MenuAction } from '../../desktop/menu';
 import { toggleTheme } from '../../desktop/session';
 import { useBridgeEvent } from '../../desktop/useBridgeEvent';
 import { useHousehold } from '../household';
+import { NotificationBell } from '../../notifications';
 import { ProductName } from '../ProductMark';
 import { ReadOnlyArea } from '../ReadOnlyArea';
 import { ThemeToggle } from '../ui/ThemeToggle';
@@ -101,6 +102,7 @@ export function AppFrame() {
           <HouseholdSwitcher />
         </div>
         <div className="app-header-end">
+          <NotificationBell />
           <ThemeToggle />
           {user && <AccountMenu user={user} />}
           <button

@@ -1,4 +1,4 @@
-import { Bell, SearchX } from 'lucide-react';
+import { SearchX } from 'lucide-react';
 import { Link } from 'react-router';
 import { EmptyState } from '../ui/EmptyState';
 
@@ -14,24 +14,6 @@ export function NotFoundPage() {
       >
         <Link className="button" data-kind="secondary" to="/">
           Go to Fenmor
-        </Link>
-      </EmptyState>
-    </div>
-  );
-}
-
-/** The notifications page until it lists anything. */
-export function NotificationsPlaceholder() {
-  return (
-    <div className="frame-placeholder">
-      <EmptyState
-        icon={<Bell />}
-        title="Notifications"
-        titleAs="h1"
-        text="Nothing here yet. What needs your attention in the household will be listed here."
-      >
-        <Link className="button" data-kind="secondary" to="/">
-          Back to the dashboard
         </Link>
       </EmptyState>
     </div>
