@@ -121,9 +121,22 @@ describe('recurring streams of the demo household', () => {
   });
 
   it.each([
+    ['a made-up flag', 'made_up', 400],
+    ['a flag the service raises', 'dormant', 200],
+  ])('dismisses %s only if the service knows it', async (_name, flag, status) => {
+    const { id } = (await recurring()).streams[0]!;
+    expect((await api(service, owner, 'POST', `/api/plaid/recurring/${id}/dismiss`, { flag })).status).toBe(status);
+    const stream = (await recurring()).streams.find((s) => s.id === id)!;
+    expect(stream.dismissedFlags.includes(flag)).toBe(status === 200);
+    expect((await api(service, owner, 'DELETE', `/api/plaid/recurring/${id}/dismiss/${flag}`)).status).toBe(200);
+  });
+
+  it.each([
     ['an unknown lifecycle', { lifecycle: 'PAUSED' }, 400],
     ['a day that does not exist', { lifecycle: 'CANCELLING', cancelEffective: '2026-02-30' }, 400],
     ['a note that is too long', { lifecycle: 'CANCELLED', cancelNote: 'x'.repeat(501) }, 400],
+    ['a note with a direction override', { lifecycle: 'CANCELLED', cancelNote: 'Done \u202Eevil' }, 400],
+    ['a note with a zero-width joiner', { lifecycle: 'CANCELLED', cancelNote: 'Do\u200Dne' }, 400],
   ])('refuses %s', async (_name, body, status) => {
     const { id } = (await recurring()).streams[0]!;
     expect((await api(service, owner, 'PATCH', `/api/plaid/recurring/${id}/lifecycle`, body)).status).toBe(status);
@@ -250,6 +263,9 @@ describe('the forecast', () => {
     ['today', { label: 'x', date: today, amountCents: -100 }, 400],
     ['31 days ahead', { label: 'x', date: addDays(today, 31), amountCents: -100 }, 400],
     ['a blank name', { label: '   ', date: addDays(today, 1), amountCents: -100 }, 400],
+    ['a name with a direction override', { label: 'Rent\u202E', date: addDays(today, 1), amountCents: -100 }, 400],
+    ['a name with a control character', { label: 'Rent\u0007', date: addDays(today, 1), amountCents: -100 }, 400],
+    ['a name over 200 characters', { label: 'x'.repeat(201), date: addDays(today, 1), amountCents: -100 }, 400],
     ['a zero amount', { label: 'x', date: addDays(today, 1), amountCents: 0 }, 400],
     ['a fractional amount', { label: 'x', date: addDays(today, 1), amountCents: 0.4 }, 400],
   ])('refuses an entry on %s', async (_name, body, status) => {

@@ -21,6 +21,8 @@ export function categoryLabel(category: string | null): string {
 
 /** Categories that always mean money moved between the household's own accounts. */
 export const TRANSFER_CATEGORIES: readonly string[] = ['TRANSFER_IN', 'TRANSFER_OUT'];
+/** The category of money coming in: pay, interest, refunds of tax. */
+export const INCOME = 'INCOME';
 /** Loan payments that are transfers: paying a credit card or another loan. */
 export const LOAN_PAYMENTS = 'LOAN_PAYMENTS';
 export const TRANSFER_LOAN_PAYMENTS: readonly string[] = ['LOAN_PAYMENTS_CREDIT_CARD_PAYMENT', 'LOAN_PAYMENTS_OTHER_PAYMENT'];

@@ -2,6 +2,7 @@ import type { Db } from '../../platform/db.js';
 import { addDays, lastDayOfMonth } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { FOLDED_INTO_ASCII, foldText } from '../../platform/fold.js';
+import { freeText } from '../../platform/text.js';
 import { chosenCategory, listCategories, rememberCategory } from '../categories/categories.js';
 import {
   categoryLabel,
@@ -704,8 +705,7 @@ export function updateTransaction(db: Db, householdId: string, id: string, patch
       db.prepare('UPDATE transactions SET hidden = ? WHERE id = ?').run(patch.hidden ? 1 : 0, id);
     }
     if (patch.note !== undefined) {
-      const note = patch.note?.trim() ?? '';
-      if ([...note].length > NOTE_MAX) throw new HttpError(400, `Notes can be at most ${NOTE_MAX} characters long.`);
+      const note = freeText(patch.note ?? '', { label: 'Notes', max: NOTE_MAX, multiline: true });
       db.prepare('UPDATE transactions SET note = ? WHERE id = ?').run(note === '' ? null : note, id);
     }
   })();

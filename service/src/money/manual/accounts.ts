@@ -93,8 +93,7 @@ export function cleanDetails(kind: ManualKind, details: Record<string, unknown> 
       continue;
     }
     if (typeof value !== 'string') throw new HttpError(400, `${field} must be text.`);
-    const text = value.trim();
-    if ([...text].length > DETAIL_TEXT_MAX) throw new HttpError(400, `${field} can be at most ${DETAIL_TEXT_MAX} characters long.`);
+    const text = freeText(value, { label: field, max: DETAIL_TEXT_MAX });
     if (text !== '') clean[field] = text;
   }
   return Object.keys(clean).length === 0 ? null : clean;

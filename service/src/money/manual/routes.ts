@@ -5,6 +5,7 @@ import { createAccount, KIND_NAMES, NAME_MAX, updateAccount, linkDebt, unlinkDeb
 import { addManualTransaction, deleteManualTransaction, editManualTransaction, TRANSACTION_NAME_MAX, type ManualTransaction } from './register.js';
 import { deleteValue, listValues, setValue, type ValueEntry } from './values.js';
 import { ID, idParams } from '../../platform/schemas.js';
+import { MAX_RATE_BPS } from '../../planning/debts/schemas.js';
 
 const DAY = { type: 'string', pattern: '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' } as const;
 const NULLABLE_DAY = { type: ['string', 'null'], pattern: '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' } as const;
@@ -17,7 +18,7 @@ const liability = {
   additionalProperties: false,
   properties: {
     kind: { type: 'string', enum: ['CREDIT', 'MORTGAGE', 'STUDENT', 'AUTO', 'LOAN'] },
-    interestRateBps: { type: ['integer', 'null'], minimum: 0, maximum: 1_000_000 },
+    interestRateBps: { type: ['integer', 'null'], minimum: 0, maximum: MAX_RATE_BPS },
     minimumPaymentCents: NULLABLE_CENTS,
     nextDueDate: NULLABLE_DAY,
     originationPrincipalCents: NULLABLE_CENTS,

@@ -1,7 +1,8 @@
 import type { Db } from '../../platform/db.js';
 import { dayOfMonth, lastDayOfMonth } from '../../platform/days.js';
 import { chosenCategory, listCategories, rememberCategory } from '../../money/categories/categories.js';
-import { isTransfer } from '../../money/ledger/money-rules.js';
+import { categoryLabel, INCOME, isTransfer, TRANSFER_CATEGORIES } from '../../money/ledger/money-rules.js';
+import { HttpError } from '../../platform/errors.js';
 
 /** A category with a limit in the month, with what was spent in it. */
 export interface BudgetEntry {
@@ -155,6 +156,11 @@ export function setBudget(
 ): void {
   db.transaction(() => {
     const category = chosenCategory(db, householdId, change.category);
+    // Money moved between the household's own accounts, or coming in, is not spending to limit.
+    // Clearing a limit stays allowed so one set before this check can be removed.
+    if (change.limitCents !== null && (TRANSFER_CATEGORIES.includes(category) || category === INCOME)) {
+      throw new HttpError(400, `${categoryLabel(category)} is not spending, so it cannot have a budget.`);
+    }
     if (change.limitCents !== null) rememberCategory(db, householdId, category, now);
     db.prepare(
       `INSERT INTO budgets (household_id, category, from_month, limit_cents, updated_at) VALUES (?, ?, ?, ?, ?)

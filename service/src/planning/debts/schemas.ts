@@ -5,8 +5,12 @@ import type { FromSchema } from 'json-schema-to-ts';
 
 /** Highest extra amount a month: one million dollars. */
 export const MAX_EXTRA_CENTS = 100_000_000;
-/** Highest rate: 10000.00%. */
-export const MAX_RATE_BPS = 1_000_000;
+/**
+ * Highest rate: 1000.00%. The payoff plan runs up to 600 months; with a minimum that does not
+ * cover the interest the balance grows by (1 + rate/12) a month, and at 2500% a year the largest
+ * balance reaches Infinity within that time. 1000% stays finite with a wide margin.
+ */
+export const MAX_RATE_BPS = 100_000;
 /** Highest amount of a payment or a loan: ten billion dollars. */
 const MAX_AMOUNT_CENTS = 1_000_000_000_000;
 

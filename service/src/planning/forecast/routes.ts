@@ -2,7 +2,7 @@ import type { FastifyPluginAsync } from 'fastify';
 import { requireHousehold, requireWriter } from '../../household/access.js';
 import { localDay } from '../../platform/days.js';
 import { ensureDetected } from '../recurring/storage.js';
-import { buildForecast, removeEntry, saveEntry, type EntryBody } from './storage.js';
+import { buildForecast, ENTRY_LABEL_MAX, removeEntry, saveEntry, type EntryBody } from './storage.js';
 
 const DAY_PATTERN = '^[0-9]{4}-[0-9]{2}-[0-9]{2}$';
 
@@ -17,7 +17,8 @@ const entryBody = {
   additionalProperties: false,
   required: ['label', 'date', 'amountCents'],
   properties: {
-    label: { type: 'string', maxLength: 200 },
+    // Checked again after trimming.
+    label: { type: 'string', maxLength: ENTRY_LABEL_MAX * 2 },
     date: { type: 'string', pattern: DAY_PATTERN },
     amountCents: { type: 'integer', minimum: -100_000_000_000, maximum: 100_000_000_000 },
   },

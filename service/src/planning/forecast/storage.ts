@@ -7,6 +7,7 @@
 import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
+import { freeText } from '../../platform/text.js';
 import { byText, expectedDates, type Frequency, type Lifecycle, type Direction } from '../recurring/rules.js';
 import { scheduledStreams, transferStreams } from '../recurring/storage.js';
 
@@ -198,6 +199,9 @@ function requireCashAccount(db: Db, householdId: string, accountId: string): voi
   }
 }
 
+/** Most characters of a planned entry's name. */
+export const ENTRY_LABEL_MAX = 200;
+
 export interface EntryBody {
   label: string;
   date: string;
@@ -207,8 +211,7 @@ export interface EntryBody {
 /** Saves a planned entry or an adjusted occurrence on one of the household's cash accounts. */
 export function saveEntry(db: Db, householdId: string, accountId: string, id: string, body: EntryBody, today: string, now: number): void {
   requireCashAccount(db, householdId, accountId);
-  const label = body.label.trim();
-  if (label === '') throw new HttpError(400, 'Give the entry a name.');
+  const label = freeText(body.label, { label: 'Entry names', max: ENTRY_LABEL_MAX, required: 'Give the entry a name.' });
   if (body.amountCents === 0) throw new HttpError(400, 'The amount must not be zero.');
   if (body.date <= today || body.date > addDays(today, FORECAST_DAYS) || addDays(body.date, 0) !== body.date) {
     throw new HttpError(400, `Pick a day from tomorrow to ${FORECAST_DAYS} days ahead.`);

@@ -277,6 +277,9 @@ export interface FlagInput {
   dismissedFlags: readonly string[];
 }
 
+/** Every flag a stream can raise; only these can be dismissed. */
+export const FLAG_KEYS: readonly string[] = ['zombie', 'price_increased', 'trial_converted', 'ending_soon', 'dormant', 'new_stream'];
+
 /** Days a stream counts as new, and how close a cancellation must be to count as ending soon. */
 export const NEW_STREAM_DAYS = 60;
 export const ENDING_SOON_DAYS = 14;

@@ -6,6 +6,7 @@ import { createHash, randomUUID } from 'node:crypto';
 import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
+import { freeText } from '../../platform/text.js';
 import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../../money/ledger/money-rules.js';
 import { merchantKeyOf } from '../../demo/transaction-generator.js';
 import {
@@ -13,6 +14,7 @@ import {
   MIN_DAYS_PER_INTERVAL,
   type DetectionInput,
   flagsOf,
+  FLAG_KEYS,
   monthlyCentsOf,
   scheduleOf,
   type Schedule,
@@ -463,8 +465,7 @@ export const CANCEL_NOTE_MAX = 500;
 /** Marks a stream active, cancelling or cancelled. Marking it cancelled stamps when. */
 export function setLifecycle(db: Db, householdId: string, id: string, change: LifecycleChange, now: number): void {
   const stream = requireStream(db, householdId, id);
-  const note = change.cancelNote?.trim() ?? '';
-  if (note.length > CANCEL_NOTE_MAX) throw new HttpError(400, `The note is longer than ${CANCEL_NOTE_MAX} characters.`);
+  const note = freeText(change.cancelNote ?? '', { label: 'Notes', max: CANCEL_NOTE_MAX });
   const cancelledAt =
     change.lifecycle === 'CANCELLED' ? (stream.lifecycle === 'CANCELLED' && stream.cancelledAt ? stream.cancelledAt : new Date(now).toISOString()) : null;
   db.prepare('UPDATE recurring_streams SET lifecycle = ?, cancel_effective = ?, cancel_note = ?, cancelled_at = ? WHERE id = ?').run(
@@ -478,6 +479,7 @@ export function setLifecycle(db: Db, householdId: string, id: string, change: Li
 
 /** Dismisses (or, with `dismissed` false, restores) one flag of a stream. */
 export function setFlagDismissed(db: Db, householdId: string, id: string, flag: string, dismissed: boolean): void {
+  if (dismissed && !FLAG_KEYS.includes(flag)) throw new HttpError(400, 'There is no such flag to dismiss.');
   const stream = requireStream(db, householdId, id);
   const keys = stream.dismissedFlags.filter((key) => key !== flag);
   if (dismissed) keys.push(flag);

@@ -2,14 +2,13 @@ import type { FastifyPluginAsync } from 'fastify';
 import { requireHousehold, requireWriter } from '../../household/access.js';
 import { isCalendarDay, localDay } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
+import { freeText } from '../../platform/text.js';
 import { addGoal, deleteGoal, reorderGoals, savingsOf, setPool, updateGoal, type GoalFields } from './storage.js';
 import { goalBody, goalParams, MAX_GOAL_NAME, orderBody, poolBody, type GoalBody } from './schemas.js';
 
 /** The goal as stored: the name trimmed and checked, the date a real calendar day. */
 function goalFields(body: GoalBody): GoalFields {
-  const name = body.name.trim();
-  if (name === '') throw new HttpError(400, 'Give the goal a name.');
-  if (name.length > MAX_GOAL_NAME) throw new HttpError(400, `Keep the name to ${String(MAX_GOAL_NAME)} characters.`);
+  const name = freeText(body.name, { label: 'Goal names', max: MAX_GOAL_NAME, required: 'Give the goal a name.' });
   if (body.targetDate !== null && !isCalendarDay(body.targetDate)) throw new HttpError(400, 'Enter a valid target date.');
   return { name, targetCents: body.targetCents, targetDate: body.targetDate };
 }

@@ -238,6 +238,9 @@ describe('one transaction', () => {
     // A name the household makes up becomes one of its categories.
     expect((await api<string[]>(service, owner, 'GET', '/api/plaid/categories')).body).toContain('Road Trips');
 
+    // Notes keep their lines and tabs.
+    expect((await patch(owner, id, { note: 'Gas\r\n\tand snacks' })).body).toMatchObject({ note: 'Gas\r\n\tand snacks' });
+
     const reset = await patch(owner, id, { userCategory: null, note: '' });
     expect(reset.body).toMatchObject({ category: 'TRANSPORTATION', userCategory: null, note: null });
   });
@@ -246,6 +249,10 @@ describe('one transaction', () => {
     ['a blank category', { userCategory: '   ' }],
     ['a category over 40 characters', { userCategory: 'x'.repeat(41) }],
     ['hidden as text', { hidden: 'yes' }],
+    ['a note with a direction override', { note: 'Paid \u202Eyas' }],
+    ['a note with a zero-width space', { note: 'Paid\u200Bback' }],
+    ['a note with a bell character', { note: 'Paid\u0007' }],
+    ['a note over 2000 characters', { note: 'x'.repeat(2001) }],
   ])('refuses %s', async (_name, body) => {
     const res = await patch(owner, transactionsOf('Shell')[1]!, body);
     expect(res.status).toBe(400);

@@ -144,6 +144,20 @@ describe('budgets', () => {
     expect((await month('2028-02')).daysInMonth).toBe(29);
   });
 
+  it.each([
+    ['TRANSFER_IN', 'Transfer in is not spending, so it cannot have a budget.'],
+    ['TRANSFER_OUT', 'Transfer out is not spending, so it cannot have a budget.'],
+    ['INCOME', 'Income is not spending, so it cannot have a budget.'],
+  ])('refuses a limit on %s but lets one be cleared', async (category, message) => {
+    // Money in under the category puts it in the household's category list.
+    await spend('2027-02-10', 1_000, category, 'Money in');
+    const refused = await setLimit(category, '2027-02', 10_000);
+    expect(refused.status).toBe(400);
+    expect((refused.body as unknown as { message: string }).message).toBe(message);
+    expect((await month('2027-02')).budgeted.map((entry) => entry.category)).not.toContain(category);
+    expect((await setLimit(category, '2027-02', null)).status).toBe(200);
+  });
+
   it('opens the current month without a month, and refuses bad input and view-only members', async () => {
     expect((await api<BudgetsAnswer>(service, owner, 'GET', '/api/plaid/budgets')).body.month).toBe('2027-02');
     expect((await api(service, owner, 'GET', '/api/plaid/budgets?month=2027-13')).status).toBe(400);

@@ -221,7 +221,7 @@ describe('PATCH /api/plaid/debts/<accountId>/liability', () => {
   it.each<[string, Record<string, unknown>]>([
     ['a day that does not exist', { nextDueDate: '2026-02-30' }],
     ['a day in another format', { expectedPayoffDate: '10/02/2026' }],
-    ['a rate above 10000%', { interestRateBps: 1_000_001 }],
+    ['a rate above 1000%', { interestRateBps: 100_001 }],
     ['a negative minimum', { minimumPaymentCents: -1 }],
     ['an unknown kind', { kind: 'BOAT' }],
   ])('refuses %s', async (_, change) => {

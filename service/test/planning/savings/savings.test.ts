@@ -127,6 +127,8 @@ describe('savings', () => {
   it.each([
     ['an empty name', 'POST', '/goals', { name: '   ', targetCents: 100, targetDate: null }, 400, 'Give the goal a name.'],
     ['a name over 60 characters', 'POST', '/goals', { name: 'x'.repeat(61), targetCents: 100, targetDate: null }, 400, undefined],
+    ['a name with a direction override', 'POST', '/goals', { name: 'Trip\u202Egnp.exe', targetCents: 100, targetDate: null }, 400, 'Goal names cannot contain control or formatting characters.'],
+    ['a name with a line break', 'POST', '/goals', { name: 'Trip\nNext', targetCents: 100, targetDate: null }, 400, 'Goal names cannot contain control or formatting characters.'],
     ['a target of zero', 'POST', '/goals', { name: 'A', targetCents: 0, targetDate: null }, 400, undefined],
     ['a target in fractions of a cent', 'POST', '/goals', { name: 'A', targetCents: 10.5, targetDate: null }, 400, undefined],
     ['a date not in the calendar', 'POST', '/goals', { name: 'A', targetCents: 100, targetDate: '2027-02-30' }, 400, 'Enter a valid target date.'],
