@@ -91,13 +91,13 @@ describe('parseRate', () => {
     ['19.995', { kind: 'valid', bps: 2000 }],
     ['0.004', { kind: 'valid', bps: 0 }],
     ['-0.004', { kind: 'valid', bps: 0 }],
-    ['10000', { kind: 'valid', bps: 1000000 }],
+    ['1000', { kind: 'valid', bps: 100000 }],
     ['', { kind: 'none' }],
     ['   ', { kind: 'none' }],
     ['x', { kind: 'invalid' }],
     ['6.25%', { kind: 'invalid' }],
     ['-1', { kind: 'invalid' }],
-    ['10000.01', { kind: 'invalid' }],
+    ['1000.01', { kind: 'invalid' }],
     ['Infinity', { kind: 'invalid' }],
   ])('%j gives %j', (text, result) => {
     expect(parseRate(text)).toEqual(result);

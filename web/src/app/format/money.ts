@@ -82,12 +82,12 @@ export function moneyInputText(cents: number): string {
 /** A typed rate (a percentage) as basis points. */
 export type RateInput = { kind: 'none' } | { kind: 'invalid' } | { kind: 'valid'; bps: number };
 
-/** Highest rate accepted: 10000.00%. */
-export const MAX_RATE_BPS = 1_000_000;
+/** Highest rate accepted: 1000.00% (the payoff figures stay finite up to it). */
+export const MAX_RATE_BPS = 100_000;
 
 /**
  * "6.25" gives 625 basis points. Empty (after trimming) is no value; anything that is not a plain
- * decimal number, or that rounds outside 0 to 1000000 basis points, is invalid.
+ * decimal number, or that rounds outside 0 to 100000 basis points, is invalid.
  */
 export function parseRate(text: string): RateInput {
   const trimmed = text.trim();

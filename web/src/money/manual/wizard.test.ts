@@ -136,7 +136,7 @@ describe('checking step 2', () => {
         },
       },
     });
-    expect(loan('10000')).toMatchObject({ body: { liability: { interestRateBps: 1_000_000 } } });
+    expect(loan('1000')).toMatchObject({ body: { liability: { interestRateBps: 100_000 } } });
     expect(loan('')).toMatchObject({ body: { liability: { interestRateBps: null } } });
   });
 });
