@@ -5,6 +5,7 @@ import { Select } from '../app/ui/Select';
 import { sendInvite } from './api';
 import type { AccessLevel } from './types';
 import { ACCESS_LEVELS } from './wording';
+import './household.css';
 
 /** The owner's invite: an address and an access level; the address empties once it is sent. */
 export function InviteForm({

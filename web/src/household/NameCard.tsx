@@ -3,6 +3,7 @@ import { Button } from '../app/ui/Button';
 import { Field } from '../app/ui/Field';
 import { useAction } from '../app/ui/useAction';
 import { renameHousehold } from './api';
+import './household.css';
 
 export const MAX_NAME_LENGTH = 60;
 

@@ -3,6 +3,7 @@ import { Button } from '../app/ui/Button';
 import { Field } from '../app/ui/Field';
 import { Select } from '../app/ui/Select';
 import type { HouseholdMember } from './types';
+import './household.css';
 
 /** The owner's hand-over: the chosen member (the first until another is picked) and "Transfer…". */
 export function TransferSection({

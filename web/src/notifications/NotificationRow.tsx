@@ -2,6 +2,7 @@ import type { Ref } from 'react';
 import { timeAgo } from '../app/format';
 import { KindIcon } from './kinds';
 import type { AppNotification } from './types';
+import './notifications.css';
 
 /** A notification as a button: icon, title, body and its time (under them, or at the right). */
 export function NotificationRow({

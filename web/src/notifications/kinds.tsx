@@ -1,5 +1,6 @@
 import { Building2, CalendarClock, PieChart, Sparkles, UserPlus, type LucideIcon } from 'lucide-react';
 import type { NotificationGroup, NotificationKind } from './types';
+import './notifications.css';
 
 export type Tint = 'negative' | 'warning' | 'accent' | 'muted';
 

@@ -4,6 +4,7 @@ import { Field } from '../app/ui/Field';
 import { busyAs, useAction } from '../app/ui/useAction';
 import { useSession } from '../auth';
 import { rename } from './api';
+import './profile.css';
 
 /** "Personal details": the display name. */
 export function NameSection({ name }: { name: string }) {

@@ -4,6 +4,7 @@ import { Field } from '../app/ui/Field';
 import { busyAs, useAction } from '../app/ui/useAction';
 import { MIN_PASSWORD_LENGTH, PasswordInput } from '../auth';
 import { changePassword } from './api';
+import './profile.css';
 
 /** "Password": the current and a new password. */
 export function PasswordSection() {

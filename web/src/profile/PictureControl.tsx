@@ -8,6 +8,7 @@ import { removePicture, uploadPicture } from './api';
 import { INITIAL_CROP, type Crop } from './crop';
 import { PICTURE_TYPES, PICTURE_UNREADABLE_MESSAGE, pictureProblem } from './picture';
 import { PictureEditor } from './PictureEditor';
+import './profile.css';
 
 type Busy = 'upload' | 'remove';
 

@@ -12,6 +12,7 @@ import {
   zoomLabel,
   type Crop,
 } from './crop';
+import './profile.css';
 
 export interface PictureEditorProps {
   /** The chosen file's local address. */

@@ -8,6 +8,7 @@ import { PasswordInput, useSession } from '../auth';
 import { confirmTwoFactor, startTwoFactor, turnOffTwoFactor } from './api';
 import { manualKeyOf } from './totp';
 import type { TwoFactorSetup } from './types';
+import './profile.css';
 
 type Mode = 'idle' | 'enable' | 'setup' | 'codes' | 'disable';
 

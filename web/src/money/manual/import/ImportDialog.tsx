@@ -19,6 +19,7 @@ import {
 } from './rules';
 import type { CsvMapping, ImportFile, ImportPreview, ImportStatus } from './types';
 import './import.css';
+import '../manual.css';
 
 export interface ImportDialogProps {
   account: { id: string; name: string };
