@@ -128,7 +128,12 @@ async function startOtherPort(plantedToken: string): Promise<{ url: string; rece
   return {
     url: `http://127.0.0.1:${String(address.port)}/`,
     received,
-    stop: () => new Promise((resolve) => server.close(() => resolve())),
+    stop: () =>
+      new Promise((resolve) => {
+        server.close(() => {
+          resolve();
+        });
+      }),
   };
 }
 
@@ -146,7 +151,7 @@ test('a page on another loopback port can neither act with the session nor repla
   expect(plantedToken).toBeTruthy();
 
   await signIn(page);
-  const other = await startOtherPort(plantedToken!);
+  const other = await startOtherPort(plantedToken ?? '');
   try {
     const visit = await context.newPage();
     await visit.goto(other.url);
@@ -156,7 +161,7 @@ test('a page on another loopback port can neither act with the session nor repla
     const stolen = /(?:^|; )fenmor_session=([^;]+)/.exec(other.received[0] ?? '')?.[1];
     expect(stolen).toBeTruthy();
     const asBearer = await fetch(`${serviceUrl()}/api/plaid/categories`, {
-      headers: { authorization: `Bearer ${stolen!}` },
+      headers: { authorization: `Bearer ${stolen ?? ''}` },
     });
     expect(asBearer.status).toBe(401);
     await visit.close();

@@ -39,7 +39,7 @@ function resolveImport(from: string, spec: string): string | null {
 export function classSelectors(css: string): Set<string> {
   const names = new Set<string>();
   const rules = css.replace(/\/\*[\s\S]*?\*\//g, '').replace(/\{[^{}]*\}/g, '{}');
-  for (const match of rules.matchAll(/\.(-?[a-zA-Z_][\w-]*)/g)) names.add(match[1]!);
+  for (const match of rules.matchAll(/\.(-?[a-zA-Z_][\w-]*)/g)) if (match[1]) names.add(match[1]);
   return names;
 }
 
@@ -59,11 +59,11 @@ export function classNamesUsed(source: string): Set<string> {
       text = source.slice(start, at);
     } else {
       const quote = source[at];
-      const end = source.indexOf(quote!, at + 1);
+      const end = source.indexOf(quote ?? '', at + 1);
       text = source.slice(at, end + 1);
     }
     for (const literal of text.matchAll(/(['"`])((?:(?!\1).)*)\1/g)) {
-      const words = literal[2]!.replace(/\$\{[^}]*\}/g, ' ');
+      const words = (literal[2] ?? '').replace(/\$\{[^}]*\}/g, ' ');
       for (const word of words.split(/\s+/)) if (word) names.add(word);
     }
   }
@@ -83,7 +83,7 @@ export function componentsMissingStyles(sourceRoot: string, globalSheet: string)
   const addGlobal = (sheet: string) => {
     always.add(sheet);
     for (const match of readFileSync(sheet, 'utf8').matchAll(/@import '([^']+)'/g)) {
-      addGlobal(resolve(dirname(sheet), match[1]!));
+      if (match[1]) addGlobal(resolve(dirname(sheet), match[1]));
     }
   };
   addGlobal(globalSheet);
@@ -94,7 +94,7 @@ export function componentsMissingStyles(sourceRoot: string, globalSheet: string)
     const source = readFileSync(file, 'utf8');
     const found: string[] = [];
     for (const match of source.matchAll(/import\s+(?!type\b)(?:[^'";]*?from\s+)?'([^']+)'/g)) {
-      const target = resolveImport(file, match[1]!);
+      const target = match[1] ? resolveImport(file, match[1]) : null;
       if (target) found.push(target);
     }
     importsOf.set(file, found);

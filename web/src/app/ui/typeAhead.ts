@@ -12,12 +12,14 @@ export const TYPE_AHEAD_PAUSE_MS = 700;
 export function typeAheadIndex(labels: readonly string[], from: number, query: string): number {
   const wanted = query.toLocaleLowerCase('en-US');
   if (wanted === '' || labels.length === 0) return -1;
-  const repeated = [...wanted].every((letter) => letter === wanted[0]);
-  const prefix = repeated ? wanted[0]! : wanted;
+  const letters = Array.from(wanted);
+  const first = letters[0] ?? '';
+  const repeated = letters.every((letter) => letter === first);
+  const prefix = repeated ? first : wanted;
   const start = repeated ? from + 1 : Math.max(from, 0);
   for (let step = 0; step < labels.length; step += 1) {
     const index = (start + step + labels.length) % labels.length;
-    if (labels[index]!.trim().toLocaleLowerCase('en-US').startsWith(prefix)) return index;
+    if ((labels[index] ?? '').trim().toLocaleLowerCase('en-US').startsWith(prefix)) return index;
   }
   return -1;
 }
