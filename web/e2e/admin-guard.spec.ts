@@ -27,8 +27,12 @@ test('an admin with two-factor authentication gets the console area', async ({ p
   // message; see the route tests).
   const token = await signInToken(service.url, 'admin@fenmor.local');
   await openClient(page, service.url, '/admin/users', { token });
-  await expect(page.getByTestId('admin-console')).toBeVisible();
-  await expect(page.getByRole('heading')).toHaveCount(0);
+  const console = page.getByTestId('admin-console');
+  await expect(console).toBeVisible();
+  await expect(console.getByRole('heading', { level: 1, name: 'Administration' })).toBeVisible();
+  // The way back to the app is there.
+  await console.getByRole('link', { name: 'Back to Fenmor' }).click();
+  await expect(page.getByTestId('main')).toHaveAttribute('data-path', '/');
 
   // The account menu offers the way in.
   await page.goto(`${clientOrigin()}/`);

@@ -89,7 +89,7 @@ function AccountsCardRow({ item }: { item: PlaidItem }) {
           {status.tone !== 'none' && (
             <span className="acct-status-text accounts-card-status" data-tone={status.tone}>
               {status.text}
-              <span aria-hidden="true"> ·</span>
+              <span aria-hidden="true"> ·</span>{' '}
             </span>
           )}
           <span className="accounts-card-institution">{item.institutionName}</span>
