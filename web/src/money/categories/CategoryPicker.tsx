@@ -25,6 +25,8 @@ import './categoryPicker.css';
 export interface CategoryPickerProps {
   /** The control that opened it; the picker opens below it, or above when there is more room. */
   anchor: HTMLElement;
+  /** Where the focus goes back to when the picker closes; the anchor when absent. */
+  returnFocusTo?: HTMLElement | undefined;
   /** Marked as the current category. */
   current: string | null;
   categories: string[];
@@ -67,10 +69,11 @@ const samePosition = (a: Position | null, b: Position) =>
  * Keyboard: the focus starts on the current category (else the first, else the name field), which
  * the list scrolls to; Up, Down, Home and End move between the categories and a typed letter to
  * the next one starting with it; Tab stays inside; Escape cancels and the focus goes back to the
- * anchor.
+ * anchor (or `returnFocusTo`).
  */
 export function CategoryPicker({
   anchor,
+  returnFocusTo,
   current,
   categories,
   heading,
@@ -151,9 +154,10 @@ export function CategoryPicker({
     return () => {
       const active = document.activeElement;
       const lost = active === null || active === document.body || root?.contains(active);
-      if (lost && anchor.isConnected) anchor.focus({ preventScroll: true });
+      const target = returnFocusTo ?? anchor;
+      if (lost && target.isConnected) target.focus({ preventScroll: true });
     };
-  }, [anchor]);
+  }, [anchor, returnFocusTo]);
 
   // A pointer press anywhere else cancels.
   usePressOutside(true, () => [rootRef.current], onCancel);

@@ -56,7 +56,8 @@ export interface TransactionRowMenu {
   /** The household is view-only: only the actions that change nothing are offered. */
   viewOnly: boolean;
   /** An action was chosen; `anchor` is the row's actions button, for a popover it opens. */
-  onAction: (key: RowActionKey, anchor: HTMLElement) => void;
+  /** `returnTo`: where the focus goes when what the action opens closes (else `anchor`). */
+  onAction: (key: RowActionKey, anchor: HTMLElement, returnTo?: HTMLElement) => void;
 }
 
 export interface TransactionRowProps {
@@ -228,7 +229,8 @@ export function TransactionRow({
                   const anchor =
                     rowRef.current?.querySelector<HTMLElement>('.txn-sub .txn-chip') ??
                     buttonRef.current;
-                  if (anchor) menu.onAction(key, anchor);
+                  // The focus comes back to the actions button the user started from.
+                  if (anchor) menu.onAction(key, anchor, buttonRef.current ?? undefined);
                 }}
               />
             )}

@@ -54,6 +54,7 @@ interface PickerState {
   kind: 'category' | 'rule';
   row: Transaction;
   anchor: HTMLElement;
+  returnTo?: HTMLElement | undefined;
 }
 
 /** The local calendar day, checked again whenever the window comes back. */
@@ -221,17 +222,22 @@ export default function TransactionsPage(slots: LedgerSlots) {
     });
   };
 
-  const onAction = (row: Transaction, action: RowActionKey, anchor: HTMLElement) => {
+  const onAction = (
+    row: Transaction,
+    action: RowActionKey,
+    anchor: HTMLElement,
+    returnTo?: HTMLElement,
+  ) => {
     switch (action) {
       case 'edit-split':
       case 'details':
         setOpenId(row.id);
         return;
       case 'change':
-        setPicker({ kind: 'category', row, anchor });
+        setPicker({ kind: 'category', row, anchor, returnTo });
         return;
       case 'rule':
-        setPicker({ kind: 'rule', row, anchor });
+        setPicker({ kind: 'rule', row, anchor, returnTo });
         return;
       case 'reset':
         // The row's actions button is locked while the write runs; the focus comes back to it.
@@ -325,8 +331,8 @@ export default function TransactionsPage(slots: LedgerSlots) {
   const pageIds = useMemo(() => rows?.map((row) => row.id) ?? [], [rows]);
   const menuFor = (row: Transaction): TransactionRowMenu => ({
     viewOnly,
-    onAction: (action, anchor) => {
-      onAction(row, action, anchor);
+    onAction: (action, anchor, returnTo) => {
+      onAction(row, action, anchor, returnTo);
     },
   });
 
@@ -446,6 +452,7 @@ export default function TransactionsPage(slots: LedgerSlots) {
       {picker && (
         <CategoryPicker
           anchor={picker.anchor}
+          returnFocusTo={picker.returnTo}
           current={picker.kind === 'category' ? picker.row.userCategory : picker.row.category}
           categories={categories}
           heading={
