@@ -3,42 +3,7 @@ import { dayOfMonth, lastDayOfMonth } from '../../platform/days.js';
 import { chosenCategory, listCategories, rememberCategory } from '../../money/categories/categories.js';
 import { categoryLabel, INCOME, isTransfer, TRANSFER_CATEGORIES } from '../../money/ledger/money-rules.js';
 import { HttpError } from '../../platform/errors.js';
-
-/** A category with a limit in the month, with what was spent in it. */
-export interface BudgetEntry {
-  category: string;
-  limitCents: number;
-  spentCents: number;
-  remainingCents: number;
-  over: boolean;
-}
-
-/** Spend in a category without a limit (null: transactions without a category). */
-export interface UnbudgetedEntry {
-  category: string | null;
-  spentCents: number;
-}
-
-export interface BudgetsMonth {
-  month: string;
-  today: string;
-  current: boolean;
-  dayOfMonth: number;
-  daysInMonth: number;
-  budgeted: BudgetEntry[];
-  unbudgeted: UnbudgetedEntry[];
-  budgetedLimitCents: number;
-  budgetedSpentCents: number;
-  unbudgetedSpentCents: number;
-  totalSpentCents: number;
-  categories: string[];
-}
-
-/** "YYYY-MM" with a month from 01 to 12. */
-export const MONTH_PATTERN = '^[0-9]{4}-(0[1-9]|1[0-2])$';
-
-/** The largest limit a budget takes (a hundred billion dollars). */
-export const LIMIT_MAX_CENTS = 10_000_000_000_000;
+import type { BudgetBody, BudgetEntry, BudgetsMonth, UnbudgetedEntry } from './schemas.js';
 
 const byName = (a: string, b: string) => a.localeCompare(b);
 
@@ -151,7 +116,7 @@ export function budgetsMonth(db: Db, householdId: string, month: string, today: 
 export function setBudget(
   db: Db,
   householdId: string,
-  change: { category: string; month: string; limitCents: number | null },
+  change: BudgetBody,
   now: number,
 ): void {
   db.transaction(() => {

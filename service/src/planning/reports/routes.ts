@@ -2,7 +2,7 @@ import type { FastifyPluginAsync, FastifyReply } from 'fastify';
 import { requireUser } from '../../auth/sessions.js';
 import { requireHousehold } from '../../household/access.js';
 import { localDay } from '../../platform/days.js';
-import { MONTH_PATTERN } from '../budgets/storage.js';
+import { MONTH_PATTERN } from '../budgets/schemas.js';
 import { ensureDetected } from '../recurring/storage.js';
 import { demoReport } from './demo.js';
 import { monthReport } from './document.js';

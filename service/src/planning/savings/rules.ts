@@ -4,6 +4,9 @@
  * whether the goal is on track. Plain functions over plain values; storage reads what they need.
  */
 import { addDays, daysBetween } from '../../platform/days.js';
+import type { Goal } from './schemas.js';
+
+export type { Goal };
 
 /** The average month in days (a 400-year Gregorian cycle). As a fraction: 487 / 16. */
 export const DAYS_PER_MONTH = 30.4375;
@@ -17,22 +20,8 @@ export const HISTORY_DAYS = 90;
  */
 export const MAX_PROJECTION_DAYS = 365_000;
 
-export interface GoalInput {
-  id: string;
-  name: string;
-  targetCents: number;
-  targetDate: string | null;
-  position: number;
-}
-
-export interface Goal extends GoalInput {
-  allocatedCents: number;
-  remainingCents: number;
-  complete: boolean;
-  requiredMonthlyCents: number | null;
-  projectedDate: string | null;
-  onTrack: boolean | null;
-}
+/** A goal as stored, before its figures are worked out. */
+export type GoalInput = Pick<Goal, 'id' | 'name' | 'targetCents' | 'targetDate' | 'position'>;
 
 /** A day of pool history: the sum of every pool account's balance that day. */
 export interface PoolPoint {

@@ -7,34 +7,8 @@ import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { dailyBalances } from '../dashboard/history.js';
-import { goalFigures, HISTORY_DAYS, poolTrend, type Goal, type GoalInput, type PoolPoint } from './rules.js';
-
-/** An account that can join the pool. */
-export interface PoolAccount {
-  id: string;
-  name: string;
-  mask: string | null;
-  subtype: string | null;
-  currentCents: number;
-  inPool: boolean;
-}
-
-export interface Savings {
-  today: string;
-  poolCents: number;
-  accounts: PoolAccount[];
-  goals: Goal[];
-  allocatedCents: number;
-  unallocatedCents: number;
-  observedMonthlyCents: number | null;
-  historyDays: number;
-}
-
-export interface GoalFields {
-  name: string;
-  targetCents: number;
-  targetDate: string | null;
-}
+import { goalFigures, HISTORY_DAYS, poolTrend, type GoalInput, type PoolPoint } from './rules.js';
+import type { GoalFields, PoolAccount, Savings } from './schemas.js';
 
 export const GOAL_NOT_FOUND = 'Goal not found.';
 
