@@ -13,21 +13,9 @@
 import type { Db } from '../../platform/db.js';
 import { addDays, daysBetween } from '../../platform/days.js';
 import { dayIndex } from '../recurring/rules.js';
+import type { History, HistoryPoint, HistoryRange } from './schemas.js';
 
-export type HistoryRange = '1m' | '3m' | '1y' | 'all';
 export const RANGE_DAYS: Record<Exclude<HistoryRange, 'all'>, number> = { '1m': 30, '3m': 90, '1y': 365 };
-
-export interface HistoryPoint {
-  date: string;
-  netCents: number;
-  assetCents: number;
-  debtCents: number;
-}
-
-export interface History {
-  points: HistoryPoint[];
-  trackingSince: string | null;
-}
 
 export const isDebtType = (type: string) => type === 'credit' || type === 'loan';
 

@@ -4,18 +4,11 @@
  */
 import type { Db } from '../../platform/db.js';
 import { dayOfMonth, lastDayOfMonth } from '../../platform/days.js';
-import { buildForecast, CASH_ACCOUNT_SQL, lowestOfAll, type BalancePoint } from '../forecast/storage.js';
-import { addMonths, billsOf, median, type Bill } from '../recurring/rules.js';
+import { buildForecast, CASH_ACCOUNT_SQL, lowestOfAll } from '../forecast/storage.js';
+import { addMonths, billsOf, median } from '../recurring/rules.js';
+import type { CashFlow, CashFlowMonth, Commitments, Pace } from './schemas.js';
 import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../../money/ledger/money-rules.js';
 import { NOT_TRANSFER_SQL, quoted, scheduledStreams } from '../recurring/storage.js';
-
-export interface CashFlowMonth {
-  month: string;
-  inCents: number;
-  outCents: number;
-  netCents: number;
-  partial: boolean;
-}
 
 const monthOf = (day: string) => day.slice(0, 7);
 
@@ -29,7 +22,7 @@ const firstOfMonth = (day: string) => `${monthOf(day)}-01`;
  * visible transaction dated up to today that is not a transfer. Whole months come from the
  * ledger's month totals; the month holding today from its transactions up to today.
  */
-export function cashFlow(db: Db, householdId: string, today: string): { months: CashFlowMonth[]; today: string } {
+export function cashFlow(db: Db, householdId: string, today: string): CashFlow {
   const from = addMonths(firstOfMonth(today), -11);
   const past = db
     .prepare(
@@ -62,16 +55,6 @@ export function cashFlow(db: Db, householdId: string, today: string): { months: 
   return { months, today };
 }
 
-export interface Commitments {
-  availableCents: number;
-  dueCents: number;
-  cushionCents: number;
-  bills: Bill[];
-  windowEnd: string;
-  today: string;
-  lowest: BalancePoint | null;
-}
-
 /**
  * Cash available in cash accounts, linked and manual (available balance, else current), the bills of the outgoing
  * streams due within 14 days, what is left after them, and the lowest balance of the forecast.
@@ -88,17 +71,6 @@ export function commitments(db: Db, householdId: string, today: string): Commitm
   const dueCents = bills.reduce((sum, bill) => sum + bill.cents, 0);
   const lowest = lowestOfAll(buildForecast(db, householdId, today).accounts);
   return { availableCents, dueCents, cushionCents: availableCents - dueCents, bills, windowEnd, today, lowest };
-}
-
-export interface Pace {
-  month: string;
-  dayOfMonth: number;
-  daysInMonth: number;
-  spentCents: number;
-  typicalToDateCents: number | null;
-  typicalMonthCents: number | null;
-  projectedCents: number;
-  today: string;
 }
 
 const roundHalfUp = (value: number) => Math.floor(value + 0.5);

@@ -2,33 +2,14 @@ import type { FastifyPluginAsync } from 'fastify';
 import { requireHousehold, requireWriter } from '../../household/access.js';
 import { localDay } from '../../platform/days.js';
 import { ensureDetected } from '../recurring/storage.js';
-import { buildForecast, ENTRY_LABEL_MAX, removeEntry, saveEntry, type EntryBody } from './storage.js';
-
-const DAY_PATTERN = '^[0-9]{4}-[0-9]{2}-[0-9]{2}$';
-
-const entryParams = {
-  type: 'object',
-  required: ['accountId', 'entryId'],
-  properties: { accountId: { type: 'string', maxLength: 100 }, entryId: { type: 'string', minLength: 1, maxLength: 200 } },
-} as const;
-
-const entryBody = {
-  type: 'object',
-  additionalProperties: false,
-  required: ['label', 'date', 'amountCents'],
-  properties: {
-    // Checked again after trimming.
-    label: { type: 'string', maxLength: ENTRY_LABEL_MAX * 2 },
-    date: { type: 'string', pattern: DAY_PATTERN },
-    amountCents: { type: 'integer', minimum: -100_000_000_000, maximum: 100_000_000_000 },
-  },
-} as const;
+import { buildForecast, removeEntry, saveEntry } from './storage.js';
+import { entryBody, entryParams, forecastAnswer, type EntryBody } from './schemas.js';
 
 /** The thirty-day forecast and its planned entries. */
 const forecast: FastifyPluginAsync = async (app) => {
   const today = () => localDay(app.now());
 
-  app.get('/api/plaid/forecast', async (request) => {
+  app.get('/api/plaid/forecast', { schema: { response: { 200: forecastAnswer } } }, async (request) => {
     const { householdId } = requireHousehold(request);
     ensureDetected(app.db, householdId, app.now(), today());
     return buildForecast(app.db, householdId, today());

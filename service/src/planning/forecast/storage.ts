@@ -8,41 +8,13 @@ import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { freeText } from '../../platform/text.js';
+import { ENTRY_LABEL_MAX, type AccountForecast, type BalancePoint, type EntryBody, type Forecast, type ForecastEvent } from './schemas.js';
+
+export type { BalancePoint };
 import { byText, expectedDates, type Frequency, type Lifecycle, type Direction } from '../recurring/rules.js';
 import { scheduledStreams, transferStreams } from '../recurring/storage.js';
 
 export const FORECAST_DAYS = 30;
-
-export interface ForecastEvent {
-  id: string;
-  streamId: string | null;
-  label: string;
-  date: string;
-  amountCents: number;
-  manual: boolean;
-}
-
-export interface BalancePoint {
-  date: string;
-  balanceCents: number;
-}
-
-export interface AccountForecast {
-  id: string;
-  institutionName: string;
-  name: string;
-  mask: string | null;
-  points: BalancePoint[];
-  events: ForecastEvent[];
-  lowest: BalancePoint | null;
-  undatedSources: number;
-}
-
-export interface Forecast {
-  today: string;
-  end: string;
-  accounts: AccountForecast[];
-}
 
 export interface ForecastStream {
   id: string;
@@ -197,15 +169,6 @@ function requireCashAccount(db: Db, householdId: string, accountId: string): voi
   if (!cashAccounts(db, householdId).some((account) => account.id === accountId)) {
     throw new HttpError(404, 'No such cash account.');
   }
-}
-
-/** Most characters of a planned entry's name. */
-export const ENTRY_LABEL_MAX = 200;
-
-export interface EntryBody {
-  label: string;
-  date: string;
-  amountCents: number;
 }
 
 /** Saves a planned entry or an adjusted occurrence on one of the household's cash accounts. */

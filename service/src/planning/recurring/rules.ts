@@ -3,6 +3,9 @@
  * stream: its next dates, its monthly figure and its flags. Pure functions of their inputs.
  */
 import { addDays, dayOfMonth, daysBetween, lastDayOfMonth } from '../../platform/days.js';
+import type { Bill } from '../dashboard/schemas.js';
+
+export type { Bill };
 
 export type Frequency = 'UNKNOWN' | 'WEEKLY' | 'BIWEEKLY' | 'SEMI_MONTHLY' | 'MONTHLY' | 'ANNUALLY';
 export type Direction = 'OUTFLOW' | 'INFLOW';
@@ -327,13 +330,6 @@ export interface BillSource {
   missingSince: string | null;
   lifecycle: Lifecycle;
   cancelEffective: string | null;
-}
-
-export interface Bill {
-  streamId: string;
-  label: string;
-  date: string;
-  cents: number;
 }
 
 export const BILL_WINDOW_DAYS = 14;

@@ -35,7 +35,7 @@ export function allAccounts(accounts: readonly AccountForecast[]): AccountForeca
     );
   return {
     id: ALL_ACCOUNTS_ID,
-    institutionName: null,
+    institutionName: '',
     name: ALL_ACCOUNTS_NAME,
     mask: null,
     points,
@@ -55,7 +55,7 @@ export function accountLabel(
 ): string {
   if (account.id === ALL_ACCOUNTS_ID) return ALL_ACCOUNTS_NAME;
   const name = account.mask ? `${account.name} ···${account.mask}` : account.name;
-  return `${account.institutionName ?? ''} · ${name}`;
+  return `${account.institutionName} · ${name}`;
 }
 
 export type EventKind = 'predicted' | 'adjusted' | 'planned';
