@@ -8,7 +8,7 @@
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import PDFDocument from 'pdfkit';
-import type { MonthInsights } from './storage.js';
+import type { MonthInsights } from './schemas.js';
 
 export interface ReportAccount {
   name: string;

@@ -2,18 +2,12 @@ import type { FastifyPluginAsync, FastifyReply } from 'fastify';
 import { requireUser } from '../../auth/sessions.js';
 import { requireHousehold } from '../../household/access.js';
 import { localDay } from '../../platform/days.js';
-import { MONTH_PATTERN } from '../budgets/schemas.js';
 import { ensureDetected } from '../recurring/storage.js';
 import { demoReport } from './demo.js';
 import { monthReport } from './document.js';
 import { monthLabel, renderReport } from './pdf.js';
 import { monthInsights, reportMonths } from './storage.js';
-
-const monthParams = {
-  type: 'object',
-  required: ['month'],
-  properties: { month: { type: 'string', pattern: MONTH_PATTERN } },
-} as const;
+import { insightsAnswer, monthParams, monthsAnswer } from './schemas.js';
 
 /** The name a report is saved under: "fenmor-september-2026.pdf". */
 const fileName = (month: string) => `fenmor-${monthLabel(month).toLowerCase().replace(' ', '-')}.pdf`;
@@ -28,14 +22,14 @@ function sendPdf(reply: FastifyReply, month: string, bytes: Buffer): Buffer {
 
 /** Monthly reports: the months, each month's insights and its PDF; and the tour's sample PDF. */
 const reports: FastifyPluginAsync = async (app) => {
-  app.get('/api/reports/months', async (request) => {
+  app.get('/api/reports/months', { schema: { response: { 200: monthsAnswer } } }, async (request) => {
     const { householdId } = requireHousehold(request);
     return { months: reportMonths(app.db, householdId, localDay(app.now())) };
   });
 
   app.get<{ Params: { month: string } }>(
     '/api/reports/monthly/:month/insights',
-    { schema: { params: monthParams } },
+    { schema: { params: monthParams, response: { 200: insightsAnswer } } },
     async (request) => {
       const { householdId } = requireHousehold(request);
       const now = app.now();

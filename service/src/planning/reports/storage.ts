@@ -27,60 +27,12 @@ import { addMonths, median } from '../recurring/rules.js';
 import { NOT_TRANSFER_SQL } from '../recurring/storage.js';
 import { isDebtType, netWorthOn } from '../dashboard/history.js';
 import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../../money/ledger/money-rules.js';
+import type { Anomaly, CategoryShift, MonthInsights, Recap, ReportMonth, SubscriptionChange } from './schemas.js';
 
 /** The most months the list goes back, the current one included. */
 export const MONTHS_LISTED = 24;
 /** How many months of net the trend line of a month entry shows, ending with that month. */
 export const SERIES_MONTHS = 6;
-
-export interface ReportMonth {
-  month: string;
-  inCents: number;
-  outCents: number;
-  netCents: number;
-  transactionCount: number;
-  partial: boolean;
-  series: number[];
-}
-
-export interface CategoryShift {
-  category: string;
-  currentCents: number;
-  baselineCents: number;
-  deltaCents: number;
-}
-
-export type Anomaly =
-  | {
-      kind: 'large-transaction';
-      transactionId: string;
-      merchant: string;
-      category: string | null;
-      amountCents: number;
-      typicalCents: number;
-    }
-  | { kind: 'new-merchant'; transactionId: string; merchant: string; category: string | null; amountCents: number };
-
-type Direction = 'OUTFLOW' | 'INFLOW';
-export type SubscriptionChange =
-  | { kind: 'price-change'; streamId: string; label: string; direction: Direction; oldCents: number; newCents: number }
-  | { kind: 'new-stream'; streamId: string; label: string; direction: Direction; amountCents: number }
-  | { kind: 'missed'; streamId: string; label: string; direction: Direction; expectedCents: number };
-
-export type Recap =
-  | { kind: 'over-budget'; category: string; limitCents: number; overCents: number }
-  | { kind: 'budgets-kept'; kept: number; total: number }
-  | { kind: 'savings-rate'; rate: number; netCents: number; inCents: number }
-  | { kind: 'net-worth'; changeCents: number };
-
-export interface MonthInsights {
-  month: string;
-  partial: boolean;
-  categoryShifts: CategoryShift[];
-  anomalies: Anomaly[];
-  subscriptionChanges: SubscriptionChange[];
-  recap: Recap[];
-}
 
 const monthOf = (day: string) => day.slice(0, 7);
 const firstDay = (month: string) => `${month}-01`;
@@ -318,7 +270,7 @@ function subscriptionChanges(db: Db, householdId: string, month: string, partial
     .all(householdId) as Array<{
     id: string;
     label: string;
-    direction: Direction;
+    direction: SubscriptionChange['direction'];
     frequency: string;
     averageCents: number;
     lifecycle: string;

@@ -202,7 +202,7 @@ describe('insight rows', () => {
       {
         subscriptionChanges: [
           {
-            kind: 'not-seen',
+            kind: 'missed',
             streamId: 's',
             label: 'Payroll',
             direction: 'INFLOW',

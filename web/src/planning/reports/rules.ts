@@ -130,7 +130,7 @@ export function insightSections(insights: MonthInsights): InsightSection[] {
 
   const subscriptions = insights.subscriptionChanges.map((change, i): InsightRow => {
     const key = `subscription-${String(i)}`;
-    if (change.kind === 'price-change' && 'oldCents' in change) {
+    if (change.kind === 'price-change') {
       const percent = round(((change.newCents - change.oldCents) / change.oldCents) * 100);
       // Paying more is bad, being paid more is good.
       const good = percent > 0 === (change.direction === 'INFLOW');
@@ -142,7 +142,7 @@ export function insightSections(insights: MonthInsights): InsightSection[] {
         tone: percent === 0 ? null : good ? 'positive' : 'negative',
       };
     }
-    if (change.kind === 'new-stream' && 'amountCents' in change) {
+    if (change.kind === 'new-stream') {
       return {
         key,
         icon: 'new-stream',
@@ -151,12 +151,11 @@ export function insightSections(insights: MonthInsights): InsightSection[] {
         tone: null,
       };
     }
-    const expected = 'expectedCents' in change ? change.expectedCents : 0;
     return {
       key,
       icon: 'missed',
       text: `${change.label} did not ${change.direction === 'INFLOW' ? 'arrive' : 'bill'} this month`,
-      value: `~${formatMoney(expected)} expected`,
+      value: `~${formatMoney(change.expectedCents)} expected`,
       tone: 'muted',
     };
   });
