@@ -1,16 +1,10 @@
 import type { Db } from '../../platform/db.js';
 import { HttpError } from '../../platform/errors.js';
 import { categoryName, listCategories, rememberCategory } from '../categories/categories.js';
+import type { BulkAnswer } from './schemas.js';
 
 /** Most transactions one bulk change may name. */
 export const BULK_IDS_MAX = 10_000;
-
-export interface BulkAnswer {
-  /** Transactions given the category. */
-  updated: number;
-  /** Selected transactions left unchanged because they are split. */
-  skipped: number;
-}
 
 /**
  * Sets the household's own category on every transaction of `ids` that is not split, all or

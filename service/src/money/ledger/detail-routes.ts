@@ -8,6 +8,7 @@ import { checkListQuery, listQuery } from './routes.js';
 import { removeSplit, saveSplit, SPLIT_PARTS_MAX } from './splits.js';
 import type { LedgerQuery, SplitPart } from './transactions.js';
 import { ID, idParams } from '../../platform/schemas.js';
+import { bulkAnswer, transactionDetail } from './schemas.js';
 
 
 
@@ -74,7 +75,7 @@ const CONTENT_TYPES: Record<ExportFormat, string> = {
 const ledgerChanges: FastifyPluginAsync = async (app) => {
   app.put<{ Params: { id: string }; Body: { parts: SplitPart[] } }>(
     '/api/plaid/transactions/:id/splits',
-    { schema: { params: idParams, body: splitBody } },
+    { schema: { params: idParams, body: splitBody, response: { 200: transactionDetail } } },
     async (request) => {
       const { householdId } = requireWriter(request);
       const parts = request.body.parts.map((part) => ({ category: part.category ?? null, amountCents: part.amountCents }));
@@ -82,14 +83,14 @@ const ledgerChanges: FastifyPluginAsync = async (app) => {
     },
   );
 
-  app.delete<{ Params: { id: string } }>('/api/plaid/transactions/:id/splits', { schema: { params: idParams } }, async (request) => {
+  app.delete<{ Params: { id: string } }>('/api/plaid/transactions/:id/splits', { schema: { params: idParams, response: { 200: transactionDetail } } }, async (request) => {
     const { householdId } = requireWriter(request);
     return removeSplit(app.db, householdId, request.params.id);
   });
 
   app.patch<{ Body: { ids: string[]; userCategory: string } }>(
     '/api/plaid/transactions/bulk',
-    { schema: { body: bulkBody } },
+    { schema: { body: bulkBody, response: { 200: bulkAnswer } } },
     async (request) => {
       const { householdId } = requireWriter(request);
       return bulkCategorize(app.db, householdId, request.body.ids, request.body.userCategory, app.now());

@@ -2,6 +2,7 @@
  * What counts as a transfer and what counts as spending. The ledger's summary (and every later
  * figure of spending) reads these rules and nothing else.
  */
+import type { LedgerSummary } from './schemas.js';
 
 /** Plaid category codes: upper-case letters and digits in groups joined by single underscores. */
 const PLAID_CODE = /^[A-Z0-9]+(?:_[A-Z0-9]+)*$/;
@@ -67,22 +68,6 @@ export function spendingOf(t: RuleInput): number {
 export function spendingByCategory(t: RuleInput): Array<{ category: string | null; cents: number }> {
   if (spendingOf(t) === 0) return [];
   return partsOf(t).map((part) => ({ category: part.category, cents: -part.amountCents }));
-}
-
-export interface CategoryCents {
-  category: string;
-  cents: number;
-}
-
-export interface LedgerSummary {
-  inCents: number;
-  outCents: number;
-  netCents: number;
-  count: number;
-  transferCents: number;
-  topCategories: CategoryCents[];
-  uncategorizedCount: number;
-  uncategorizedOutCents: number;
 }
 
 /**

@@ -5,6 +5,7 @@ import { HttpError } from '../../platform/errors.js';
 import { transferReview } from './transfers.js';
 import { getTransaction, listTransactions, NOTE_MAX, updateTransaction, type LedgerQuery, type TransactionPatch } from './transactions.js';
 import { idParams } from '../../platform/schemas.js';
+import { ledgerPage, transactionDetail } from './schemas.js';
 
 const DAY_PATTERN = '^[0-9]{4}-[0-9]{2}-[0-9]{2}$';
 
@@ -44,7 +45,7 @@ export function checkListQuery(query: LedgerQuery): void {
 
 /** The household's transactions ledger: pages with the summary, one transaction, changes to one. */
 const ledger: FastifyPluginAsync = async (app) => {
-  app.get<{ Querystring: LedgerQuery }>('/api/plaid/transactions', { schema: { querystring: listQuery } }, async (request) => {
+  app.get<{ Querystring: LedgerQuery }>('/api/plaid/transactions', { schema: { querystring: listQuery, response: { 200: ledgerPage } } }, async (request) => {
     const { householdId } = requireHousehold(request);
     checkListQuery(request.query);
     return listTransactions(app.db, householdId, request.query);
@@ -56,14 +57,14 @@ const ledger: FastifyPluginAsync = async (app) => {
     return transferReview(app.db, householdId);
   });
 
-  app.get<{ Params: { id: string } }>('/api/plaid/transactions/:id', { schema: { params: idParams } }, async (request) => {
+  app.get<{ Params: { id: string } }>('/api/plaid/transactions/:id', { schema: { params: idParams, response: { 200: transactionDetail } } }, async (request) => {
     const { householdId } = requireHousehold(request);
     return getTransaction(app.db, householdId, request.params.id);
   });
 
   app.patch<{ Params: { id: string }; Body: TransactionPatch | null }>(
     '/api/plaid/transactions/:id',
-    { schema: { params: idParams, body: { ...patchBody, type: ['object', 'null'] } } },
+    { schema: { params: idParams, body: { ...patchBody, type: ['object', 'null'] }, response: { 200: transactionDetail } } },
     async (request) => {
       const { householdId } = requireWriter(request);
       return updateTransaction(app.db, householdId, request.params.id, request.body ?? {}, app.now());

@@ -8,10 +8,12 @@ import {
   categoryLabel,
   summarize,
   transferSql,
-  type LedgerSummary,
   type PartGroup,
   type TransactionGroup,
 } from './money-rules.js';
+import type { Counterparty, LedgerPage, LedgerSummary, Location, SplitPart, Transaction, TransactionDetail } from './schemas.js';
+
+export type { SplitPart, Transaction, TransactionDetail };
 
 /** Rows per page of the ledger. */
 export const PAGE_SIZE = 50;
@@ -25,63 +27,6 @@ const INDEXED_SEARCH_MIN = 3;
 /** Institution name shown for manual accounts. */
 export const MANUAL_INSTITUTION = 'Manual';
 
-export interface SplitPart {
-  category: string | null;
-  amountCents: number;
-}
-
-/** A ledger entry as the list answers carry it. */
-export interface Transaction {
-  id: string;
-  date: string;
-  name: string;
-  merchantName: string | null;
-  amountCents: number;
-  pending: boolean;
-  accountId: string;
-  accountName: string;
-  accountMask: string | null;
-  accountType: string;
-  institutionName: string;
-  category: string | null;
-  userCategory: string | null;
-  categoryDetailed: string | null;
-  logoUrl: string | null;
-  merchantKey: string | null;
-  splits: SplitPart[];
-  origin: 'PLAID' | 'MANUAL';
-  paired: boolean;
-}
-
-export interface Location {
-  address: string | null;
-  storeNumber: string | null;
-  city: string | null;
-  region: string | null;
-  postalCode: string | null;
-}
-
-export interface Counterparty {
-  name: string;
-  type: string;
-  logoUrl: string | null;
-}
-
-/** A ledger entry with everything the bank sent and the household attached. */
-export interface TransactionDetail extends Transaction {
-  authorizedDate: string | null;
-  authorizedDatetime: string | null;
-  paymentChannel: string | null;
-  website: string | null;
-  location: Location | null;
-  counterparties: Counterparty[];
-  originalDescription: string | null;
-  note: string | null;
-  hidden: boolean;
-  pairId: string | null;
-  pairedWith: { accountName: string; date: string; amountCents: number } | null;
-}
-
 export interface LedgerQuery {
   search?: string;
   category?: string;
@@ -91,14 +36,6 @@ export interface LedgerQuery {
   uncategorized?: boolean;
   page?: number;
   sort?: 'date_desc' | 'date_asc';
-}
-
-export interface LedgerPage {
-  rows: Transaction[];
-  total: number;
-  page: number;
-  pageSize: number;
-  summary: LedgerSummary;
 }
 
 interface TransactionRow {

@@ -72,7 +72,7 @@ export function SummaryPanel({
           </h2>
           <ul className="txn-where">
             {top.map((entry) => (
-              <li key={entry.category ?? ''} className="txn-where-row">
+              <li key={entry.category} className="txn-where-row">
                 <span className="txn-where-label">{categoryLabel(entry.category)}</span>
                 <span className="txn-where-amount num">{formatMoney(entry.cents)}</span>
                 <span className="txn-where-track" aria-hidden="true">
