@@ -163,6 +163,9 @@ export async function takeBackup(db: Db, dbPath: string, day: string): Promise<s
   const file = resolvedPath(dbPath);
   const target = `${file}.backup-${day}`;
   const partial = `${target}.partial`;
+  // A copy cut short (the service killed meanwhile) may have left its journal: it must not be
+  // played back into the new copy.
+  for (const suffix of ['-journal', '-wal', '-shm']) rmSync(partial + suffix, { force: true });
   privateEmptyFile(partial);
   try {
     await db.backup(partial);
