@@ -561,13 +561,6 @@ async function setUp(dbPath: string): Promise<Setup> {
     const memberId = db.prepare('SELECT id FROM users WHERE email = ?').pluck().get('member@fenmor.local') as string;
     const today = new Date().toISOString().slice(0, 10);
     const old = new Date(Date.now() - 45 * 86_400_000).toISOString().slice(0, 10);
-    const pairRow = db
-      .prepare(
-        `SELECT o.id AS outflowId, i.id AS inflowId FROM transactions o JOIN transactions i ON i.pair_id = o.pair_id AND i.id != o.id
-         WHERE o.household_id = ? AND o.amount_cents > 0 AND o.date < ? ORDER BY o.date DESC LIMIT 1`,
-      )
-      .get(householdId, old) as { outflowId: string; inflowId: string } | undefined;
-    if (!pairRow) throw new Error('The demo household has no transfer pair to work with.');
     const quiet = db
       .prepare(
         `SELECT t.id, t.amount_cents AS amount FROM transactions t JOIN accounts a ON a.id = t.account_id
@@ -594,6 +587,16 @@ async function setUp(dbPath: string): Promise<Setup> {
       }
     }
     if (!itemId) throw new Error('No bank item of the demo household syncs.');
+    // Two halves of a transfer between two accounts of the soak's own, paired by hand.
+    const from = await write<{ id: string }>('POST', '/api/plaid/manual/accounts', { name: 'Soak checking', kind: 'CASH', balanceMode: 'LEDGER', openingBalanceCents: 500_000, openingDate: old });
+    const to = await write<{ id: string }>('POST', '/api/plaid/manual/accounts', { name: 'Soak savings', kind: 'CASH', balanceMode: 'LEDGER', openingBalanceCents: 0, openingDate: old });
+    const a = await write<{ id: string }>('POST', '/api/plaid/manual/transactions', { accountId: from.id, date: old, name: 'Soak transfer out', amountCents: -25_000 });
+    const b = await write<{ id: string }>('POST', '/api/plaid/manual/transactions', { accountId: to.id, date: old, name: 'Soak transfer in', amountCents: 25_000 });
+    let pairRow = { outflowId: a.id, inflowId: b.id };
+    if ((await call('POST', '/api/plaid/transactions/pairs', pairRow)).status !== 200) {
+      pairRow = { outflowId: b.id, inflowId: a.id };
+      await write('POST', '/api/plaid/transactions/pairs', pairRow);
+    }
     const ledger = await write<{ id: string }>('POST', '/api/plaid/manual/accounts', { name: 'Soak wallet', kind: 'CASH', balanceMode: 'LEDGER', openingBalanceCents: 100_000, openingDate: old });
     const imports = await write<{ id: string }>('POST', '/api/plaid/manual/accounts', { name: 'Soak imports', kind: 'CASH', balanceMode: 'LEDGER', openingBalanceCents: 0, openingDate: old });
     const value = await write<{ id: string }>('POST', '/api/plaid/manual/accounts', { name: 'Soak house', kind: 'PROPERTY', balanceMode: 'VALUATION', valueCents: 30_000_000, valueDate: old });
@@ -664,7 +667,7 @@ async function main(): Promise<void> {
       // Writers run until the service is killed at a random moment.
       let alive = true;
       const running = writers.map((writer) => writer.run(() => alive));
-      await new Promise((done) => setTimeout(done, 50 + rand(1500)));
+      await new Promise((done) => setTimeout(done, 100 + rand(2500)));
       await kill(child!);
       alive = false;
       totals.kills += 1;
