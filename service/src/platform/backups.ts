@@ -53,21 +53,25 @@ export interface BackupFile {
 
 const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
-/** The backups of the database at `dbPath`, newest first. */
-export function listBackups(dbPath: string): BackupFile[] {
+/** The names in the folder of the database at `dbPath` (its links resolved) that match `suffix` after its own name. */
+function besideDatabase(dbPath: string, suffix: string): { folder: string; matches: RegExpExecArray[] } {
   const file = resolvedPath(dbPath);
   const folder = dirname(file);
-  const pattern = new RegExp(`^${escapeRegExp(basename(file))}\\.backup-(\\d{4}-\\d{2}-\\d{2})$`);
+  const pattern = new RegExp(`^${escapeRegExp(basename(file))}${suffix}$`);
   let names: string[];
   try {
     names = readdirSync(folder);
   } catch {
-    return [];
+    names = [];
   }
-  return names
-    .map((name) => ({ name, match: pattern.exec(name) }))
-    .filter((entry): entry is { name: string; match: RegExpExecArray } => entry.match !== null)
-    .map(({ name, match }) => ({ path: join(folder, name), day: match[1]! }))
+  return { folder, matches: names.map((name) => pattern.exec(name)).filter((match) => match !== null) };
+}
+
+/** The backups of the database at `dbPath`, newest first. */
+export function listBackups(dbPath: string): BackupFile[] {
+  const { folder, matches } = besideDatabase(dbPath, '\\.backup-(\\d{4}-\\d{2}-\\d{2})');
+  return matches
+    .map((match) => ({ path: join(folder, match[0]), day: match[1]! }))
     .sort((a, b) => (a.day < b.day ? 1 : a.day > b.day ? -1 : 0));
 }
 
@@ -142,17 +146,16 @@ function privateEmptyFile(path: string): void {
   closeSync(fd);
 }
 
-/** Keeps the days `daysToKeep` keeps and deletes the other backups and any left half-written. */
-export function pruneBackups(dbPath: string): string[] {
+/**
+ * Keeps the days `daysToKeep` keeps and deletes the other backups, and any copy left half-written
+ * by a service that was killed while it wrote one.
+ */
+export function pruneBackups(dbPath: string): void {
   const backups = listBackups(dbPath);
   const keep = daysToKeep(backups.map((backup) => backup.day));
-  const removed: string[] = [];
-  for (const backup of backups) {
-    if (keep.has(backup.day)) continue;
-    rmSync(backup.path, { force: true });
-    removed.push(backup.path);
-  }
-  return removed;
+  for (const backup of backups) if (!keep.has(backup.day)) rmSync(backup.path, { force: true });
+  const { folder, matches } = besideDatabase(dbPath, '\\.backup-\\d{4}-\\d{2}-\\d{2}\\.partial(?:-journal|-wal|-shm)?');
+  for (const match of matches) rmSync(join(folder, match[0]), { force: true });
 }
 
 /**
@@ -189,8 +192,7 @@ export async function takeBackup(db: Db, dbPath: string, day: string): Promise<s
     renameSync(partial, target);
     syncFolder(dirname(target));
   } catch (error) {
-    rmSync(partial, { force: true });
-    rmSync(`${partial}-journal`, { force: true });
+    for (const suffix of ['', '-journal', '-wal', '-shm']) rmSync(partial + suffix, { force: true });
     throw error;
   }
   pruneBackups(dbPath);

@@ -50,12 +50,16 @@ const integrity = (path: string) => {
   }
 };
 
-describe('daily backups', () => {
+// A demo household and a month of daily copies: room for a loaded machine.
+describe('daily backups', { timeout: 180_000 }, () => {
   it('keeps the seven newest days and the newest of four older weeks, private, across a month and a year end', async () => {
     const dbPath = databasePath();
     const clock = testClock(new Date(2026, 11, 1, 12).getTime());
     await start(dbPath, { now: clock.now, housekeepingIntervalMs: 10 });
     await backupOf(dbPath, '2026-12-01');
+    // What a service killed in the middle of a copy leaves behind.
+    const stale = [`${dbPath}.backup-2026-11-30.partial`, `${dbPath}.backup-2026-11-30.partial-journal`];
+    for (const file of stale) writeFileSync(file, 'cut short');
 
     const walkTo = async (last: string) => {
       while (localDay(clock.now()) < last) {
@@ -79,7 +83,7 @@ describe('daily backups', () => {
       expect(integrity(backup.path)).toBe('ok');
     }
     // Nothing half-written is left beside them.
-    expect(existsSync(`${dbPath}.backup-2027-02-03.partial`)).toBe(false);
+    for (const file of [...stale, `${dbPath}.backup-2027-02-03.partial`]) expect(existsSync(file)).toBe(false);
   });
 
   it('a backup taken during a burst of writes restores to a sound database holding every write answered before it began', async () => {
