@@ -69,6 +69,8 @@ async function kill(child: ChildProcess): Promise<void> {
 
 let url = '';
 let token = '';
+/** The soak's read-only connection to the service's database, for what a writer must look up. */
+let live: Db;
 
 class Unreachable extends Error {}
 
@@ -127,7 +129,7 @@ abstract class Writer<S> {
     return JSON.stringify(a) === JSON.stringify(b);
   }
   async run(alive: () => boolean): Promise<void> {
-    for (let round = 0; alive(); round++) {
+    while (alive()) {
       this.inFlight = true;
       try {
         this.state = await this.step(serial++);
@@ -285,7 +287,7 @@ class Pairs extends Writer<boolean> {
   async step() {
     this.pending = !this.state;
     if (this.state) {
-      const pairId = (globalThis as any).__soakDb.prepare('SELECT pair_id FROM transactions WHERE id = ?').pluck().get(this.pair.outflowId) as string;
+      const pairId = live.prepare('SELECT pair_id FROM transactions WHERE id = ?').pluck().get(this.pair.outflowId) as string;
       await write('DELETE', `/api/plaid/transactions/pairs/${pairId}`);
     } else {
       await write('POST', '/api/plaid/transactions/pairs', this.pair);
@@ -432,7 +434,7 @@ class ManualAccounts extends Writer<{ register: string[]; value: number | null }
       await write('PUT', `/api/plaid/manual/accounts/${this.setup.valueAccountId}/value`, { valueCents, date: this.setup.today });
     } else if (kind === 1 && this.state.register.length > 0) {
       const name = this.state.register[rand(this.state.register.length)]!;
-      const id = (globalThis as any).__soakDb.prepare('SELECT id FROM transactions WHERE account_id = ? AND name = ?').pluck().get(this.setup.ledgerAccountId, name) as string;
+      const id = live.prepare('SELECT id FROM transactions WHERE account_id = ? AND name = ?').pluck().get(this.setup.ledgerAccountId, name) as string;
       this.pending = { ...this.state, register: this.state.register.filter((other) => other !== name) };
       await write('DELETE', `/api/plaid/manual/transactions/${id}`);
     } else {
@@ -472,7 +474,7 @@ class Syncs extends Writer<string> {
   async step(round: number) {
     this.pending = 'in flight';
     await write('POST', `/api/plaid/items/${this.itemId}/${round % 3 === 2 ? 'resync' : 'sync'}`);
-    return this.read((globalThis as any).__soakDb);
+    return this.read(live);
   }
 }
 
@@ -528,13 +530,13 @@ class Imports extends Writer<string[]> {
   }
   async step(round: number) {
     if (this.state.length > 0 && rand(3) === 0) {
-      const newest = (globalThis as any).__soakDb
+      const newest = live
         .prepare('SELECT id FROM transaction_imports WHERE account_id = ? ORDER BY created_at DESC, rowid DESC LIMIT 1')
         .pluck()
         .get(this.setup.importAccountId) as string;
       this.pending = this.state.filter((id) => id !== newest);
       await write('DELETE', `/api/plaid/manual/accounts/${this.setup.importAccountId}/import/last`);
-      return this.read((globalThis as any).__soakDb);
+      return this.read(live);
     }
     const [year, month, day] = this.setup.today.split('-');
     const rows = Array.from({ length: 3 + rand(8) }, (_, i) => `${month}/${day}/${year},Soak import ${round}-${i},-${round}.${String(10 + i).padStart(2, '0')}`);
@@ -657,7 +659,7 @@ async function main(): Promise<void> {
       new Imports(setup),
     ];
     let reader = openReader(dbPath);
-    (globalThis as any).__soakDb = reader;
+    live = reader;
     for (const writer of writers) writer.state = writer.read(reader);
     for (const problem of [...tornSplits(reader), ...writers.flatMap((writer) => writer.torn(reader))]) problems.push(`before the first kill: ${problem}`);
     if (problems.length > 0) throw new Error(problems.join('\n'));
@@ -677,7 +679,7 @@ async function main(): Promise<void> {
       ({ child, url } = await startService(dbPath));
       totals.restarts += 1;
       reader = openReader(dbPath);
-      (globalThis as any).__soakDb = reader;
+      live = reader;
       const integrity = reader.pragma('integrity_check', { simple: true });
       if (integrity !== 'ok') {
         totals.torn += 1;
