@@ -10,7 +10,8 @@ import Fastify, {
 } from 'fastify';
 import Database from 'better-sqlite3';
 import { allowedHostsFor, HOST, type ServiceConfig } from './platform/config.js';
-import { claimDatabase, isMemoryPath, openDatabase, type Db } from './platform/db.js';
+import { claimDatabase, DamagedDatabaseError, isMemoryPath, openDatabase, type Db } from './platform/db.js';
+import { backupSchedule, damagedDatabaseError } from './platform/backups.js';
 import { HttpError, type ErrorBody } from './platform/errors.js';
 import { pathOf } from './platform/request-path.js';
 import { HOUSEKEEPING_INTERVAL_MS, pruneExpired } from './housekeeping.js';
@@ -269,13 +270,19 @@ export async function buildApp(config: ServiceConfig, options: BuildOptions = {}
     db = openDatabase(config.dbPath);
   } catch (error) {
     release();
+    // A damaged file is put right from a backup: the one line names the newest good one.
+    if (error instanceof DamagedDatabaseError) throw damagedDatabaseError(config.dbPath, error.damage);
     throw error;
   }
   app.decorate('db', db);
   app.decorate('serviceConfig', config);
   app.decorate('now', () => now());
   app.decorate('publicOrigin', () => config.publicOrigin ?? `http://${HOST}:${listeningPort()}`);
+  const backups = isMemoryPath(config.dbPath)
+    ? null
+    : backupSchedule(db, config.dbPath, now, (error) => app.log.warn({ err: error }, 'backup failed'));
   app.addHook('onClose', async () => {
+    await backups?.idle();
     db.close();
     release();
   });
@@ -289,6 +296,7 @@ export async function buildApp(config: ServiceConfig, options: BuildOptions = {}
     release();
     throw error;
   }
+  void backups?.start();
   const housekeeping = setInterval(() => {
     if (!db.open) return;
     try {
@@ -296,6 +304,7 @@ export async function buildApp(config: ServiceConfig, options: BuildOptions = {}
     } catch (error) {
       app.log.warn({ err: error }, 'housekeeping failed');
     }
+    void backups?.due();
   }, options.housekeepingIntervalMs ?? HOUSEKEEPING_INTERVAL_MS);
   housekeeping.unref();
   app.addHook('onClose', async () => clearInterval(housekeeping));

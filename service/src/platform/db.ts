@@ -55,6 +55,30 @@ export function causeOf(error: unknown): string {
   return error instanceof Error ? error.message.replace(/\s+/g, ' ') : String(error);
 }
 
+/** A database file that is not a database, or one SQLite finds damaged. */
+export class DamagedDatabaseError extends StartupError {
+  constructor(
+    readonly path: string,
+    readonly damage: string,
+  ) {
+    super(`Cannot open the database ${path}: ${damage}.`);
+  }
+}
+
+function isDamage(error: unknown): boolean {
+  return error instanceof Database.SqliteError && /^SQLITE_(NOTADB|CORRUPT)/.test(error.code);
+}
+
+/**
+ * What SQLite's quick (or full) integrity check finds wrong with an open database, in words for a
+ * one-line message, or null when it answers "ok".
+ */
+export function damageOf(db: Db, check: 'quick_check' | 'integrity_check' = 'quick_check'): string | null {
+  const rows = db.pragma(check, { simple: false }) as Record<string, string>[];
+  const problems = rows.map((row) => Object.values(row)[0]).filter((text) => text !== 'ok');
+  return problems.length === 0 ? null : `it fails its integrity check (${problems[0]})`;
+}
+
 function cannotOpen(path: string, cause: string): StartupError {
   return new StartupError(`Cannot open the database ${path}: ${cause}.`);
 }
@@ -130,10 +154,15 @@ export function openDatabase(path: string, migrations: readonly Migration[] = al
     }
     db.pragma('foreign_keys = ON');
     db.pragma('busy_timeout = 5000');
+    if (!isMemoryPath(path)) {
+      const damage = damageOf(db);
+      if (damage !== null) throw new DamagedDatabaseError(path, damage);
+    }
     registerFold(db);
     migrate(db, migrations);
   } catch (error) {
     db.close();
+    if (isDamage(error) && !isMemoryPath(path)) throw new DamagedDatabaseError(path, causeOf(error));
     if (error instanceof Database.SqliteError && !isMemoryPath(path)) throw cannotOpen(path, causeOf(error));
     throw error;
   }

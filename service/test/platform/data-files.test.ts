@@ -236,7 +236,7 @@ describe('start-up failures', SEEDING, () => {
         writeFileSync(join(dir, 'notes.sqlite'), 'plain text, not a database '.repeat(100));
         return join(dir, 'notes.sqlite');
       },
-      (path: string) => `Cannot open the database ${path}: the file is not a database.`,
+      (path: string) => `The database ${path} is damaged: the file is not a database. There is no good backup of it beside it.`,
     ],
     [
       'a database another service is using',
