@@ -5,7 +5,6 @@ import { addDays, localDay } from '../../../src/platform/days.js';
 import type * as Generator from '../../../src/demo/transaction-generator.js';
 import { createSession } from '../../../src/auth/sessions.js';
 import { findUserByEmail } from '../../../src/auth/users.js';
-import { DAY, testClock } from '../../support/auth-helpers.js';
 import { startService, type RunningService } from '../../support/helpers.js';
 import { api, listItems } from '../../support/money-helpers.js';
 
@@ -30,8 +29,12 @@ interface Correction {
   withdrawn?: boolean;
 }
 
-/** What this test changed in the bank's reports, by provider id; a later date is at most `maxShift` days later. */
-const bank = vi.hoisted(() => ({ corrections: new Map<string, Correction>(), maxShift: 2 }));
+/**
+ * What this test changed in the bank's reports, by provider id (a later date is at most
+ * `maxShift` days later), and the seed the linked bank's activity derives from in this run (the
+ * service draws one at random for each link).
+ */
+const bank = vi.hoisted(() => ({ corrections: new Map<string, Correction>(), maxShift: 2, runSeed: '' }));
 const MAX_SHIFT = bank.maxShift;
 
 vi.mock('../../../src/demo/transaction-generator.js', async (importOriginal) => {
@@ -44,15 +47,30 @@ vi.mock('../../../src/demo/transaction-generator.js', async (importOriginal) => 
     return { ...t, amountCents: change.amountCents ?? t.amountCents, date: change.date ?? t.date };
   };
   const reported = (list: GeneratedTransaction[]) => list.map(correct).filter((t): t is GeneratedTransaction => t !== null);
+  // An account's seed is its item's and its place in it: the item's part is the run's.
+  const seeded = <T extends { seed: string }>(options: T): T =>
+    options.seed.startsWith(actual.DEMO_SEED_PREFIX) ? options : { ...options, seed: `${bank.runSeed}/${options.seed.split('/').pop()}` };
+  // Money sent from the checking account (the item's first) arrives in the savings account whole.
+  const checking: Generator.AccountProfile = { type: 'depository', subtype: 'checking', currentCents: null, interestRateBps: null };
+  const arrived = (seed: string) => (t: GeneratedTransaction): GeneratedTransaction => {
+    if (t.categoryDetailed !== 'TRANSFER_IN_ACCOUNT_TRANSFER') return t;
+    const sent = actual
+      .generateTransactions(checking, { seed: seed.replace(/[^/]*$/, '0'), from: t.date, to: t.date, today: t.date })
+      .find((other) => other.categoryDetailed === 'TRANSFER_OUT_ACCOUNT_TRANSFER');
+    return sent ? { ...t, amountCents: -sent.amountCents } : t;
+  };
   return {
     ...actual,
     // The days asked for hold what the bank now dates on them, moved there from earlier days too.
-    generateTransactions: (profile: Generator.AccountProfile, options: Generator.GenerateOptions) =>
-      reported(actual.generateTransactions(profile, { ...options, from: addDays(options.from, -bank.maxShift) })).filter(
+    generateTransactions: (profile: Generator.AccountProfile, options: Generator.GenerateOptions) => {
+      const own = seeded({ ...options, from: addDays(options.from, -bank.maxShift) });
+      const days = actual.generateTransactions(profile, own);
+      return reported(own.seed === options.seed ? days : days.map(arrived(own.seed))).filter(
         (t) => t.date >= options.from && t.date <= options.to,
-      ),
+      );
+    },
     generatePurchases: (profile: Generator.AccountProfile, options: Parameters<typeof actual.generatePurchases>[1]) =>
-      reported(actual.generatePurchases(profile, options)),
+      reported(actual.generatePurchases(profile, seeded(options))),
   };
 });
 
@@ -62,7 +80,15 @@ const { generatePurchases, generateTransactions } = await import('../../../src/d
 const SEED = Number(process.env.SYNC_MODEL_SEED ?? 3_714_2026);
 const RUNS = Number(process.env.SYNC_MODEL_RUNS ?? 30);
 
-const clock = testClock(Date.parse('2026-01-20T15:00:00Z'));
+/** Each run starts this many days (and hours) after the first day. */
+const FIRST_START = Date.parse('2025-12-01T00:00:00Z');
+let time = FIRST_START;
+const clock = {
+  now: () => time,
+  advance: (ms: number) => {
+    time += ms;
+  },
+};
 let service: RunningService;
 let userId: string;
 /** A session of the household's owner, started again whenever the clock moves on. */
@@ -480,10 +506,24 @@ async function run(model: Model, step: Step): Promise<void> {
   }
 }
 
+interface Sequence {
+  /** Hours after FIRST_START the bank is linked. */
+  startHours: number;
+  bankSeed: string;
+  steps: Step[];
+}
+
+const sequenceArb: fc.Arbitrary<Sequence> = fc.record({
+  startHours: fc.integer({ min: 0, max: 24 * 400 }),
+  bankSeed: fc.stringMatching(/^[a-z0-9]{1,8}$/),
+  steps: fc.array(stepArb, { minLength: 1, maxLength: 30 }),
+});
+
 /** Links a bank, runs the steps with a check after each, and disconnects the bank again. */
-async function runSequence(steps: readonly Step[]): Promise<void> {
+async function runSequence({ startHours, bankSeed, steps }: Sequence): Promise<void> {
   bank.corrections.clear();
-  clock.advance(DAY);
+  bank.runSeed = bankSeed;
+  time = FIRST_START + startHours * 3_600_000;
   signIn();
   const model = await link();
   try {
@@ -499,9 +539,6 @@ async function runSequence(steps: readonly Step[]): Promise<void> {
 
 describe('sync and resync against a model of the ledger', () => {
   it('keeps every transaction the bank reports once, with every edit, over random sequences', async () => {
-    await fc.assert(
-      fc.asyncProperty(fc.array(stepArb, { minLength: 1, maxLength: 30 }), (steps) => runSequence(steps)),
-      { seed: SEED, numRuns: RUNS, endOnFailure: false },
-    );
-  });
+    await fc.assert(fc.asyncProperty(sequenceArb, runSequence), { seed: SEED, numRuns: RUNS });
+  }, 600_000);
 });
