@@ -12,10 +12,15 @@ import { api, listItems } from '../../support/money-helpers.js';
  * Random sequences of bank activity and household edits, run through the service's routes and
  * checked after every step against a small model of what the ledger must hold.
  *
- * The bank is the service's own transaction generator with a layer of changes this test makes to
- * what it reports: a pending purchase whose amount changes, that posts on a later day, or that
- * the bank drops. The model knows the bank only through what it reports, and keeps its own book
- * of which step stored what.
+ * The bank is the service's own transaction generator with a layer this test puts over what it
+ * reports: money sent from the checking account arrives whole in the savings account (so the two
+ * halves pair), and the changes a step makes: a pending purchase whose amount changes, that posts
+ * on a later day, or that the bank drops. The model knows the bank only through what it reports,
+ * and keeps its own book of which step stored what.
+ *
+ * The property runs a fixed number of times from a fixed seed; fast-check prints the seed, the
+ * path and the shrunk sequence of a failure. SYNC_MODEL_SEED and SYNC_MODEL_RUNS change them for a
+ * longer search. Sequences that showed a fault are kept below as cases of their own.
  */
 
 type GeneratedTransaction = Generator.GeneratedTransaction;
@@ -111,7 +116,7 @@ beforeAll(async () => {
     'OWNER',
     at,
   );
-});
+}, 120_000);
 afterAll(async () => {
   await service.close();
 });
@@ -127,6 +132,7 @@ type Step =
   | { kind: 'relink' }
   | { kind: 'correctAmount'; pick: number; deltaCents: number }
   | { kind: 'correctDate'; pick: number; days: number }
+  | { kind: 'postLater'; days: number }
   | { kind: 'withdraw'; pick: number }
   | { kind: 'note'; pick: number; note: string | null }
   | { kind: 'category'; pick: number; category: string | null }
@@ -154,6 +160,7 @@ const stepArb: fc.Arbitrary<Step> = fc.oneof(
     }),
   },
   { weight: 2, arbitrary: fc.record({ kind: fc.constant('correctDate' as const), pick, days: fc.integer({ min: 1, max: MAX_SHIFT }) }) },
+  { weight: 1, arbitrary: fc.record({ kind: fc.constant('postLater' as const), days: fc.integer({ min: 1, max: MAX_SHIFT }) }) },
   { weight: 1, arbitrary: fc.record({ kind: fc.constant('withdraw' as const), pick }) },
   { weight: 2, arbitrary: fc.record({ kind: fc.constant('note' as const), pick, note: fc.constantFrom('Checked', 'Ask Sam', null) }) },
   { weight: 2, arbitrary: fc.record({ kind: fc.constant('category' as const), pick, category: fc.constantFrom(...CATEGORIES) }) },
@@ -249,7 +256,11 @@ function modelResync(model: Model, now: number): void {
     const reported = new Map([...daily, ...purchases].map((t) => [t.externalId, t]));
     for (const [id, entry] of own) {
       const t = reported.get(id);
-      if (t) Object.assign(entry, { date: t.date, amountCents: t.amountCents, pending: t.pending });
+      if (t) {
+        Object.assign(entry, { date: t.date, amountCents: t.amountCents, pending: t.pending });
+        // A split keeps its parts while the new amount has a cent for each.
+        if (entry.edits.split && Math.abs(t.amountCents) < entry.edits.split.length) entry.edits.split = null;
+      }
       else if (entry.date >= from) model.entries.delete(id);
     }
     store(model, account, daily, now);
@@ -376,14 +387,29 @@ async function run(model: Model, step: Step): Promise<void> {
   const idOf = new Map(rows.map((row) => [row.plaid_transaction_id, row]));
   const ids = [...model.entries.keys()].sort();
   const today = localDay(clock.now());
-  /** The model's transactions meeting `test`, one chosen by the step. */
-  const choose = (index: number, test: (entry: Entry, row: StoredRow, id: string) => boolean) =>
-    nth(ids.filter((id) => test(model.entries.get(id)!, idOf.get(id)!, id)), index);
-  const bankChange = (index: number, change: (entry: Entry, before: Correction) => Correction) => {
-    const id = choose(index, (entry, _row, candidate) => entry.pending && !bank.corrections.get(candidate)?.withdrawn);
-    if (!id) return;
+  /**
+   * The model's transactions meeting `test`, one chosen by the step: an odd pick chooses among
+   * those the bank changed, when there are any, where edits and the bank's changes meet.
+   */
+  const choose = (index: number, test: (entry: Entry, row: StoredRow, id: string) => boolean) => {
+    const met = ids.filter((id) => test(model.entries.get(id)!, idOf.get(id)!, id));
+    const changed = met.filter((id) => bank.corrections.has(id));
+    return nth(index % 2 === 1 && changed.length > 0 ? changed : met, index >> 1);
+  };
+  const pendingAtBank = (entry: Entry, _row: StoredRow, id: string) => entry.pending && !bank.corrections.get(id)?.withdrawn;
+  const correct = (id: string, change: (entry: Entry, before: Correction) => Correction) => {
     const before = bank.corrections.get(id) ?? {};
     bank.corrections.set(id, { ...before, ...change(model.entries.get(id)!, before) });
+  };
+  const bankChange = (index: number, change: (entry: Entry, before: Correction) => Correction) => {
+    const id = choose(index, pendingAtBank);
+    if (id) correct(id, change);
+  };
+  /** The bank dates a pending purchase `days` later, at most MAX_SHIFT days after its first date and never after today. */
+  const later = (days: number) => (entry: Entry, before: Correction): Correction => {
+    const first = before.firstDate ?? entry.date;
+    const date = [addDays(before.date ?? first, days), addDays(first, MAX_SHIFT), today].sort()[0]!;
+    return { firstDate: first, date };
   };
 
   switch (step.kind) {
@@ -428,12 +454,11 @@ async function run(model: Model, step: Step): Promise<void> {
       bankChange(step.pick, (entry, before) => ({ amountCents: Math.min(-1, (before.amountCents ?? entry.amountCents) + step.deltaCents) }));
       return;
     case 'correctDate':
-      bankChange(step.pick, (entry, before) => {
-        const first = before.firstDate ?? entry.date;
-        const later = addDays(before.date ?? first, step.days);
-        const date = [later, addDays(first, MAX_SHIFT), today].sort()[0]!;
-        return { firstDate: first, date };
-      });
+      bankChange(step.pick, later(step.days));
+      return;
+    case 'postLater':
+      // Everything pending posts on a later day.
+      for (const id of ids.filter((id) => pendingAtBank(model.entries.get(id)!, idOf.get(id)!, id))) correct(id, later(step.days));
       return;
     case 'withdraw':
       bankChange(step.pick, () => ({ withdrawn: true }));
@@ -516,7 +541,7 @@ interface Sequence {
 const sequenceArb: fc.Arbitrary<Sequence> = fc.record({
   startHours: fc.integer({ min: 0, max: 24 * 400 }),
   bankSeed: fc.stringMatching(/^[a-z0-9]{1,8}$/),
-  steps: fc.array(stepArb, { minLength: 1, maxLength: 30 }),
+  steps: fc.array(stepArb, { minLength: 1, maxLength: 30, size: 'max' }),
 });
 
 /** Links a bank, runs the steps with a check after each, and disconnects the bank again. */
@@ -537,7 +562,44 @@ async function runSequence({ startHours, bankSeed, steps }: Sequence): Promise<v
   }
 }
 
+/** Sequences of steps that showed a fault of the service, each the shortest found. */
+const FOUND: Array<[string, Sequence]> = [
+  [
+    "a purchase of a day's second sync that posts a day later",
+    {
+      startHours: 0,
+      bankSeed: 'a',
+      steps: [
+        { kind: 'advance', hours: 1 },
+        { kind: 'sync' },
+        { kind: 'advance', hours: 24 },
+        ...Array.from({ length: 20 }, (_, pick): Step => ({ kind: 'correctDate', pick, days: 1 })),
+        { kind: 'resync' },
+        { kind: 'resync' },
+      ],
+    },
+  ],
+  [
+    'a purchase split after it posted whose amount the bank corrected',
+    {
+      startHours: 0,
+      bankSeed: 'a',
+      steps: [
+        { kind: 'correctAmount', pick: 0, deltaCents: -500 },
+        { kind: 'advance', hours: 96 },
+        { kind: 'sync' },
+        { kind: 'split', pick: 1, share: 0.5, category: null },
+        { kind: 'resync' },
+      ],
+    },
+  ],
+];
+
 describe('sync and resync against a model of the ledger', () => {
+  it.each(FOUND)('%s', async (_name, sequence) => {
+    await runSequence(sequence);
+  });
+
   it('keeps every transaction the bank reports once, with every edit, over random sequences', async () => {
     await fc.assert(fc.asyncProperty(sequenceArb, runSequence), { seed: SEED, numRuns: RUNS });
   }, 600_000);
