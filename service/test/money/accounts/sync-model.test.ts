@@ -20,7 +20,8 @@ import { api, listItems } from '../../support/money-helpers.js';
  *
  * The property runs a fixed number of times from a fixed seed; fast-check prints the seed, the
  * path and the shrunk sequence of a failure. SYNC_MODEL_SEED and SYNC_MODEL_RUNS change them for a
- * longer search. Sequences that showed a fault are kept below as cases of their own.
+ * longer search; SYNC_MODEL_SEED with SYNC_MODEL_PATH replays a printed failure. Sequences that
+ * showed a fault are kept below as cases of their own.
  */
 
 type GeneratedTransaction = Generator.GeneratedTransaction;
@@ -82,10 +83,12 @@ vi.mock('../../../src/demo/transaction-generator.js', async (importOriginal) => 
 // What the bank reports, through the same layer the service reads it through.
 const { generatePurchases, generateTransactions } = await import('../../../src/demo/transaction-generator.js');
 
-const SEED = Number(process.env.SYNC_MODEL_SEED ?? 3_714_2026);
+const SEED = Number(process.env.SYNC_MODEL_SEED ?? 37_142_026);
 const RUNS = Number(process.env.SYNC_MODEL_RUNS ?? 30);
+/** The path fast-check printed with a failure: replays that run (and shrinks it) alone. */
+const PATH = process.env.SYNC_MODEL_PATH;
 
-/** Each run starts this many days (and hours) after the first day. */
+/** The earliest a run starts; each starts its `startHours` after it. */
 const FIRST_START = Date.parse('2025-12-01T00:00:00Z');
 let time = FIRST_START;
 const clock = {
@@ -132,7 +135,7 @@ type Step =
   | { kind: 'relink' }
   | { kind: 'correctAmount'; pick: number; deltaCents: number }
   | { kind: 'correctDate'; pick: number; days: number }
-  | { kind: 'postLater'; days: number }
+  | { kind: 'postLater'; days: number; deltaCents: number }
   | { kind: 'withdraw'; pick: number }
   | { kind: 'note'; pick: number; note: string | null }
   | { kind: 'category'; pick: number; category: string | null }
@@ -152,7 +155,7 @@ const stepArb: fc.Arbitrary<Step> = fc.oneof(
   { weight: 1, arbitrary: fc.constant({ kind: 'loginRequired' as const }) },
   { weight: 1, arbitrary: fc.constant({ kind: 'relink' as const }) },
   {
-    weight: 2,
+    weight: 3,
     arbitrary: fc.record({
       kind: fc.constant('correctAmount' as const),
       pick,
@@ -160,13 +163,16 @@ const stepArb: fc.Arbitrary<Step> = fc.oneof(
     }),
   },
   { weight: 2, arbitrary: fc.record({ kind: fc.constant('correctDate' as const), pick, days: fc.integer({ min: 1, max: MAX_SHIFT }) }) },
-  { weight: 1, arbitrary: fc.record({ kind: fc.constant('postLater' as const), days: fc.integer({ min: 1, max: MAX_SHIFT }) }) },
+  {
+    weight: 2,
+    arbitrary: fc.record({ kind: fc.constant('postLater' as const), days: fc.integer({ min: 1, max: MAX_SHIFT }), deltaCents: fc.integer({ min: -800, max: 800 }) }),
+  },
   { weight: 1, arbitrary: fc.record({ kind: fc.constant('withdraw' as const), pick }) },
   { weight: 2, arbitrary: fc.record({ kind: fc.constant('note' as const), pick, note: fc.constantFrom('Checked', 'Ask Sam', null) }) },
   { weight: 2, arbitrary: fc.record({ kind: fc.constant('category' as const), pick, category: fc.constantFrom(...CATEGORIES) }) },
   { weight: 1, arbitrary: fc.record({ kind: fc.constant('hide' as const), pick, hidden: fc.boolean() }) },
   {
-    weight: 2,
+    weight: 3,
     arbitrary: fc.record({
       kind: fc.constant('split' as const),
       pick,
@@ -457,8 +463,13 @@ async function run(model: Model, step: Step): Promise<void> {
       bankChange(step.pick, later(step.days));
       return;
     case 'postLater':
-      // Everything pending posts on a later day.
-      for (const id of ids.filter((id) => pendingAtBank(model.entries.get(id)!, idOf.get(id)!, id))) correct(id, later(step.days));
+      // Everything pending posts on a later day, with its final amount (a tip, a fuel pump's hold).
+      for (const id of ids.filter((id) => pendingAtBank(model.entries.get(id)!, idOf.get(id)!, id))) {
+        correct(id, (entry, before) => ({
+          ...later(step.days)(entry, before),
+          amountCents: Math.min(-1, (before.amountCents ?? entry.amountCents) + step.deltaCents),
+        }));
+      }
       return;
     case 'withdraw':
       bankChange(step.pick, () => ({ withdrawn: true }));
@@ -541,7 +552,7 @@ interface Sequence {
 const sequenceArb: fc.Arbitrary<Sequence> = fc.record({
   startHours: fc.integer({ min: 0, max: 24 * 400 }),
   bankSeed: fc.stringMatching(/^[a-z0-9]{1,8}$/),
-  steps: fc.array(stepArb, { minLength: 1, maxLength: 30, size: 'max' }),
+  steps: fc.array(stepArb, { minLength: 1, maxLength: 40, size: 'max' }),
 });
 
 /** Links a bank, runs the steps with a check after each, and disconnects the bank again. */
@@ -601,6 +612,7 @@ describe('sync and resync against a model of the ledger', () => {
   });
 
   it('keeps every transaction the bank reports once, with every edit, over random sequences', async () => {
-    await fc.assert(fc.asyncProperty(sequenceArb, runSequence), { seed: SEED, numRuns: RUNS });
+    // A failure's shrinking stops after a while, so that its sequence is printed before the test's time runs out.
+    await fc.assert(fc.asyncProperty(sequenceArb, runSequence), { seed: SEED, numRuns: RUNS, path: PATH, interruptAfterTimeLimit: 300_000 });
   }, 600_000);
 });
