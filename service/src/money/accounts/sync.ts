@@ -4,6 +4,7 @@ import { addDays, localDay } from '../../platform/days.js';
 import type { ItemRow } from './linked-institutions.js';
 import { applyRules } from '../categories/merchant-rules.js';
 import { pairTransfers } from '../ledger/transfers.js';
+import { refitSplits } from '../ledger/splits.js';
 import {
   PENDING_DAYS,
   generatePurchases,
@@ -128,8 +129,9 @@ export function syncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[],
 
 /**
  * What the bank reports for an account from `from` to today: each day's activity, and the
- * purchases each earlier sync found on the day it ran. A sync's purchases follow from the day and
- * the time of the sync, which the rows it stored carry as their `created_at`.
+ * purchases each earlier sync with something stored in the window found on the day it ran. A
+ * sync's purchases follow from the time of the sync alone, which the rows it stored carry as their
+ * `created_at` (not from their date: a purchase may post on a later day than the sync found it).
  */
 function reportedSince(db: Db, account: AccountRow, from: string, today: string): { daily: GeneratedTransaction[]; purchases: GeneratedTransaction[] } {
   const profile = profileOf(account);
@@ -137,12 +139,13 @@ function reportedSince(db: Db, account: AccountRow, from: string, today: string)
   const daily = generateTransactions(profile, { seed, from, to: today, today });
   const purchases: GeneratedTransaction[] = [];
   const syncs = db
-    .prepare(`SELECT DISTINCT date, created_at FROM transactions WHERE account_id = ? AND origin = 'PLAID' AND date >= ?`)
-    .all(account.id, from) as Array<{ date: string; created_at: string }>;
-  for (const sync of syncs) {
-    const at = Date.parse(sync.created_at);
+    .prepare(`SELECT DISTINCT created_at FROM transactions WHERE account_id = ? AND origin = 'PLAID' AND date >= ?`)
+    .pluck()
+    .all(account.id, from) as string[];
+  for (const createdAt of syncs) {
+    const at = Date.parse(createdAt);
     if (Number.isNaN(at)) continue;
-    purchases.push(...generatePurchases(profile, { seed, day: sync.date, today, salt: String(at) }));
+    purchases.push(...generatePurchases(profile, { seed, day: localDay(at), today, salt: String(at) }));
   }
   return { daily, purchases };
 }
@@ -151,8 +154,8 @@ function reportedSince(db: Db, account: AccountRow, from: string, today: string)
  * A full resync: the bank sends the last RESYNC_DAYS days of each of the item's accounts again.
  * What it sends refreshes the bank's fields of the stored transactions (same provider id, same
  * account), and what is missing is added; each keeps its id and what the household set on it
- * (category, hidden, note, splits, pair). Only a stored transaction of the window that the bank
- * no longer reports is removed. The merchant rules are applied again and new transfers paired.
+ * (category, hidden, note, splits, pair); a split whose amount changed is fitted to the new amount.
+ * Only a stored transaction of the window that the bank no longer reports is removed. The merchant rules are applied again and new transfers paired.
  */
 export function resyncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[], now: number): void {
   const today = localDay(now);
@@ -182,8 +185,11 @@ export function resyncItem(db: Db, item: ItemRow, accounts: readonly AccountRow[
       // The days' activity that is missing comes back; a sync's purchases are only ever refreshed.
       insertGenerated(db, account, daily, at);
     }
+    const accountIds = accounts.map((account) => account.id);
+    // A refresh may change an amount: the splits of the transactions it changed follow.
+    refitSplits(db, item.household_id, accountIds);
     // A refresh may change a merchant: its rule follows. Only the window was refreshed.
-    applyRules(db, item.household_id, { accountIds: accounts.map((account) => account.id), since: from });
+    applyRules(db, item.household_id, { accountIds, since: from });
     pairTransfers(db, item.household_id, from);
     db.prepare('UPDATE plaid_items SET last_synced_at = ? WHERE id = ?').run(at, item.id);
   })();

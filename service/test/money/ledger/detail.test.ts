@@ -2,6 +2,7 @@ import { randomUUID } from 'node:crypto';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { addDays, localDay } from '../../../src/platform/days.js';
 import { pairTransfers } from '../../../src/money/ledger/transfers.js';
+import { refitParts } from '../../../src/money/ledger/splits.js';
 import { HOUSEHOLD_CATEGORIES_MAX } from '../../../src/money/categories/categories.js';
 import { testClock } from '../../support/auth-helpers.js';
 import { startService, type RunningService } from '../../support/helpers.js';
@@ -68,6 +69,17 @@ const putSplit = (id: string, parts: Array<{ category: string | null; amountCent
   api<TransactionAnswer & { message?: string }>(service, token, 'PUT', `/api/plaid/transactions/${id}/splits`, { parts });
 
 describe('splits', () => {
+  it.each([
+    ['in proportion', [-6000, -4000], -12000, [-7200, -4800]],
+    ['the cents left over to the part that lost most', [-100, -100, -100], -200, [-67, -67, -66]],
+    ['a part that came to nothing gets a cent of the largest', [-1, -999], -2, [-1, -1]],
+    ['money in', [300, 700], 1001, [300, 701]],
+    ['not when the amount changed direction', [-300, -700], 1000, null],
+    ['not with fewer cents than parts', [-1, -1, -1], -2, null],
+  ])('fits a split to an amount the bank corrected: %s', (_name, parts, cents, fitted) => {
+    expect(refitParts(parts, cents)).toEqual(fitted);
+  });
+
   it('refuses parts that do not make up the transaction, in the order the editor checks them', async () => {
     const id = add({ cents: -5000 });
     const cases: Array<[string, Array<[string | null, number]>, number, string]> = [
