@@ -30,7 +30,7 @@ function problemItems(db: Db, limit: number): ProblemItem[] {
       `SELECT p.institution_name AS institutionName, p.household_id AS householdId, h.name AS householdName, p.status,
               COALESCE(p.last_synced_at, p.created_at) AS since, p.consent_expires_at AS consentExpiresAt
          FROM plaid_items p JOIN households h ON h.id = p.household_id
-        WHERE p.status != 'ACTIVE'
+        WHERE p.status IN ('LOGIN_REQUIRED', 'PENDING_EXPIRATION', 'REVOKED')
         ORDER BY since, p.id LIMIT ?`,
     )
     .all(limit) as ProblemItem[];

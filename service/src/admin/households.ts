@@ -40,6 +40,9 @@ export function listHouseholds(db: Db, query: HouseholdListQuery): HouseholdList
     params.push(...cursor.params);
   }
   const dir = descending ? 'DESC' : 'ASC';
+  // A search reads every row anyway: a plain scan and a sort of the few matches beat walking the
+  // sort's index and fetching each row from it.
+  const order = q === '' ? key : `+${key}`;
   const rows = db
     .prepare(
       `SELECT h.id, h.name, h.created_at AS createdAt, o.name AS ownerName, o.email AS ownerEmail, ${itemCountsSql('h.id')}
@@ -47,7 +50,7 @@ export function listHouseholds(db: Db, query: HouseholdListQuery): HouseholdList
          LEFT JOIN household_members om ON om.household_id = h.id AND om.role = 'OWNER'
          LEFT JOIN users o ON o.id = om.user_id
         ${where.length > 0 ? `WHERE ${where.join(' AND ')}` : ''}
-        ORDER BY ${key} ${dir}, h.id ${dir} LIMIT ?`,
+        ORDER BY ${order} ${dir}, h.id ${dir} LIMIT ?`,
     )
     .all(...params, limit + 1) as HouseholdRowData[];
   const page = pageOf(rows, limit, list, (row) => (by === 'name' ? row.name : row.createdAt), (row) => row.id);

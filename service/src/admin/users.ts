@@ -54,14 +54,15 @@ export function listUsers(db: Db, query: UserListQuery): UserList {
   const limit = query.limit ?? DEFAULT_PAGE_SIZE;
   const where: string[] = [];
   const params: Array<string | number> = [];
+  // The cheap flags before the search, the dearest test.
+  if (query.verified) where.push(`u.email_verified = ${query.verified === 'yes' ? 1 : 0}`);
+  if (query.twoFactor) where.push(`u.two_factor_enabled = ${query.twoFactor === 'yes' ? 1 : 0}`);
   const q = query.q?.trim() ?? '';
   if (q !== '') {
     const pattern = containsPattern(q);
     where.push("(u.name LIKE ? ESCAPE '\\' OR u.email LIKE ? ESCAPE '\\' OR u.id = ?)");
     params.push(pattern, pattern, q);
   }
-  if (query.verified) where.push(`u.email_verified = ${query.verified === 'yes' ? 1 : 0}`);
-  if (query.twoFactor) where.push(`u.two_factor_enabled = ${query.twoFactor === 'yes' ? 1 : 0}`);
   const { by, descending } = sortOf(query);
   const key = by === 'name' ? 'u.name COLLATE NOCASE' : 'u.created_at';
   const list = `users:${by}:${descending ? 'desc' : 'asc'}`;
@@ -71,8 +72,11 @@ export function listUsers(db: Db, query: UserListQuery): UserList {
     params.push(...cursor.params);
   }
   const dir = descending ? 'DESC' : 'ASC';
+  // A search reads every row anyway: a plain scan and a sort of the few matches beat walking the
+  // sort's index and fetching each row from it.
+  const order = q === '' ? key : `+${key}`;
   const rows = db
-    .prepare(`SELECT ${USER_FIELDS} ${USER_FROM} ${where.length > 0 ? `WHERE ${where.join(' AND ')}` : ''} ORDER BY ${key} ${dir}, u.id ${dir} LIMIT ?`)
+    .prepare(`SELECT ${USER_FIELDS} ${USER_FROM} ${where.length > 0 ? `WHERE ${where.join(' AND ')}` : ''} ORDER BY ${order} ${dir}, u.id ${dir} LIMIT ?`)
     .all(...params, limit + 1) as UserRowData[];
   const page = pageOf(rows, limit, list, (row) => (by === 'name' ? row.name : row.createdAt), (row) => row.id);
   return { rows: page.rows.map(toUserRow), next: page.next };
