@@ -6,9 +6,9 @@ import type { Db } from '../platform/db.js';
 import { localDay } from '../platform/days.js';
 import { HttpError } from '../platform/errors.js';
 import { redetectIfDetected } from '../planning/recurring/storage.js';
-import { DEFAULT_PAGE_SIZE, afterCondition, containsPattern, decodeCursor, pageOf } from './paging.js';
+import { containsPattern, sortedList } from './paging.js';
 import type { HouseholdDetail, HouseholdList, HouseholdListQuery } from './schemas.js';
-import { itemCountsSql, sortOf } from './users.js';
+import { itemCountsSql } from './users.js';
 
 interface HouseholdRowData {
   id: string;
@@ -22,7 +22,6 @@ interface HouseholdRowData {
 
 /** Every household, searched by a part of its name or its owner's name or address, or its exact id. */
 export function listHouseholds(db: Db, query: HouseholdListQuery): HouseholdList {
-  const limit = query.limit ?? DEFAULT_PAGE_SIZE;
   const where: string[] = [];
   const params: Array<string | number> = [];
   const q = query.q?.trim() ?? '';
@@ -31,18 +30,11 @@ export function listHouseholds(db: Db, query: HouseholdListQuery): HouseholdList
     where.push("(h.name LIKE ? ESCAPE '\\' OR o.name LIKE ? ESCAPE '\\' OR o.email LIKE ? ESCAPE '\\' OR h.id = ?)");
     params.push(pattern, pattern, pattern, q);
   }
-  const { by, descending } = sortOf(query);
-  const key = by === 'name' ? 'h.name COLLATE NOCASE' : 'h.created_at';
-  const list = `households:${by}:${descending ? 'desc' : 'asc'}`;
-  const cursor = afterCondition(decodeCursor(list, query.after), key, 'h.id', descending);
-  if (cursor.sql) {
-    where.push(cursor.sql);
-    params.push(...cursor.params);
+  const sorted = sortedList<HouseholdRowData>('households', 'h', query, q !== '');
+  if (sorted.after.sql) {
+    where.push(sorted.after.sql);
+    params.push(...sorted.after.params);
   }
-  const dir = descending ? 'DESC' : 'ASC';
-  // A search reads every row anyway: a plain scan and a sort of the few matches beat walking the
-  // sort's index and fetching each row from it.
-  const order = q === '' ? key : `+${key}`;
   const rows = db
     .prepare(
       `SELECT h.id, h.name, h.created_at AS createdAt, o.name AS ownerName, o.email AS ownerEmail, ${itemCountsSql('h.id')}
@@ -50,10 +42,10 @@ export function listHouseholds(db: Db, query: HouseholdListQuery): HouseholdList
          LEFT JOIN household_members om ON om.household_id = h.id AND om.role = 'OWNER'
          LEFT JOIN users o ON o.id = om.user_id
         ${where.length > 0 ? `WHERE ${where.join(' AND ')}` : ''}
-        ORDER BY ${order} ${dir}, h.id ${dir} LIMIT ?`,
+        ${sorted.orderBy}`,
     )
-    .all(...params, limit + 1) as HouseholdRowData[];
-  const page = pageOf(rows, limit, list, (row) => (by === 'name' ? row.name : row.createdAt), (row) => row.id);
+    .all(...params, sorted.limitParam) as HouseholdRowData[];
+  const page = sorted.page(rows);
   return {
     rows: page.rows.map((row) => ({
       id: row.id,

@@ -80,3 +80,37 @@ export function pageOf<Row>(
 export function containsPattern(text: string): string {
   return `%${text.replace(/[\\%_]/g, (char) => `\\${char}`)}%`;
 }
+
+/** The sort of a list: by name (A to Z unless asked) or by creation (newest first unless asked). */
+function sortOf(query: { sort?: string; dir?: string }): { by: 'name' | 'createdAt'; descending: boolean } {
+  const by = query.sort === 'name' ? 'name' : 'createdAt';
+  const descending = query.dir ? query.dir === 'desc' : by === 'createdAt';
+  return { by, descending };
+}
+
+/**
+ * The paging of a list sorted by the `name` or `created_at` of the table `alias`: the condition
+ * for the rows after the cursor, the ORDER BY and LIMIT (one parameter, `limitParam`), and the
+ * page of the rows read.
+ */
+export function sortedList<Row extends { id: string; name: string; createdAt: string }>(
+  list: string,
+  alias: string,
+  query: { sort?: string; dir?: string; after?: string; limit?: number },
+  searching: boolean,
+) {
+  const { by, descending } = sortOf(query);
+  const key = by === 'name' ? `${alias}.name COLLATE NOCASE` : `${alias}.created_at`;
+  const name = `${list}:${by}:${descending ? 'desc' : 'asc'}`;
+  const limit = query.limit ?? DEFAULT_PAGE_SIZE;
+  const dir = descending ? 'DESC' : 'ASC';
+  // A search reads every row anyway: a plain scan and a sort of the few matches beat walking the
+  // sort's index and fetching each row from it.
+  const order = searching ? `+${key}` : key;
+  return {
+    after: afterCondition(decodeCursor(name, query.after), key, `${alias}.id`, descending),
+    orderBy: `ORDER BY ${order} ${dir}, ${alias}.id ${dir} LIMIT ?`,
+    limitParam: limit + 1,
+    page: (rows: Row[]) => pageOf(rows, limit, name, (row) => (by === 'name' ? row.name : row.createdAt), (row) => row.id),
+  };
+}

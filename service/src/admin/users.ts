@@ -1,6 +1,6 @@
 import type { Db } from '../platform/db.js';
 import { HttpError } from '../platform/errors.js';
-import { DEFAULT_PAGE_SIZE, afterCondition, containsPattern, decodeCursor, pageOf } from './paging.js';
+import { containsPattern, sortedList } from './paging.js';
 import type { AdminUserRow, RecentSignup, UserDetail, UserList, UserListQuery, UserSession } from './schemas.js';
 
 /** Bank connections of the household `householdColumn` names (SQL): all, and those not active. */
@@ -42,16 +42,8 @@ function toUserRow(row: UserRowData): AdminUserRow {
   };
 }
 
-/** The sort of a list: by name (A to Z unless asked) or by creation (newest first unless asked). */
-export function sortOf(query: { sort?: string; dir?: string }): { by: 'name' | 'createdAt'; descending: boolean } {
-  const by = query.sort === 'name' ? 'name' : 'createdAt';
-  const descending = query.dir ? query.dir === 'desc' : by === 'createdAt';
-  return { by, descending };
-}
-
 /** Every account, searched by a part of the name or address or the exact id, filtered and sorted. */
 export function listUsers(db: Db, query: UserListQuery): UserList {
-  const limit = query.limit ?? DEFAULT_PAGE_SIZE;
   const where: string[] = [];
   const params: Array<string | number> = [];
   // The cheap flags before the search, the dearest test.
@@ -63,22 +55,15 @@ export function listUsers(db: Db, query: UserListQuery): UserList {
     where.push("(u.name LIKE ? ESCAPE '\\' OR u.email LIKE ? ESCAPE '\\' OR u.id = ?)");
     params.push(pattern, pattern, q);
   }
-  const { by, descending } = sortOf(query);
-  const key = by === 'name' ? 'u.name COLLATE NOCASE' : 'u.created_at';
-  const list = `users:${by}:${descending ? 'desc' : 'asc'}`;
-  const cursor = afterCondition(decodeCursor(list, query.after), key, 'u.id', descending);
-  if (cursor.sql) {
-    where.push(cursor.sql);
-    params.push(...cursor.params);
+  const sorted = sortedList<UserRowData>('users', 'u', query, q !== '');
+  if (sorted.after.sql) {
+    where.push(sorted.after.sql);
+    params.push(...sorted.after.params);
   }
-  const dir = descending ? 'DESC' : 'ASC';
-  // A search reads every row anyway: a plain scan and a sort of the few matches beat walking the
-  // sort's index and fetching each row from it.
-  const order = q === '' ? key : `+${key}`;
   const rows = db
-    .prepare(`SELECT ${USER_FIELDS} ${USER_FROM} ${where.length > 0 ? `WHERE ${where.join(' AND ')}` : ''} ORDER BY ${order} ${dir}, u.id ${dir} LIMIT ?`)
-    .all(...params, limit + 1) as UserRowData[];
-  const page = pageOf(rows, limit, list, (row) => (by === 'name' ? row.name : row.createdAt), (row) => row.id);
+    .prepare(`SELECT ${USER_FIELDS} ${USER_FROM} ${where.length > 0 ? `WHERE ${where.join(' AND ')}` : ''} ${sorted.orderBy}`)
+    .all(...params, sorted.limitParam) as UserRowData[];
+  const page = sorted.page(rows);
   return { rows: page.rows.map(toUserRow), next: page.next };
 }
 
