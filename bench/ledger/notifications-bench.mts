@@ -100,7 +100,7 @@ try {
       waiting = { left: SOCKETS, done };
     });
     const t0 = performance.now();
-    publishRelease(app, { version: `bench-${round}`, title: `Release ${round}`, summary: 'New things.', notes: 'Notes.' });
+    publishRelease(app, { version: `bench-${round}`, title: `Release ${round}`, notes: 'New things.' });
     await arrived;
     feedTimes.push(performance.now() - t0);
   }

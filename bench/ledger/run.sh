@@ -35,4 +35,8 @@ if ((imports > status)); then status=$imports; fi
 notifications=0
 "$tsx" "$here/notifications-bench.mts" "$@" || notifications=$?
 if ((notifications > status)); then status=$notifications; fi
+# The staff console's users list, audit log and system health at 10,000 users and 100,000 audit entries.
+admin=0
+"$tsx" "$here/admin-bench.mts" "$@" || admin=$?
+if ((admin > status)); then status=$admin; fi
 exit "$status"

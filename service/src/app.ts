@@ -14,6 +14,7 @@ import { claimDatabase, DamagedDatabaseError, isMemoryPath, openDatabase, type D
 import { backupSchedule, damagedDatabaseError } from './platform/backups.js';
 import { HttpError, type ErrorBody } from './platform/errors.js';
 import { pathOf } from './platform/request-path.js';
+import { registerReadOnlyViewing } from './admin/access.js';
 import { HOUSEKEEPING_INTERVAL_MS, pruneExpired } from './housekeeping.js';
 import { routePlugins } from './routes.js';
 import { demoSettingsOf, seedDemoData } from './demo/seed.js';
@@ -345,6 +346,8 @@ export async function buildApp(config: ServiceConfig, options: BuildOptions = {}
 
   // The browser build's session cookie (after the bearer token is read: it comes first).
   registerWebSession(app);
+  // Staff viewing an account as its user change nothing (once the session's token is known).
+  registerReadOnlyViewing(app);
 
   // A POST without a body but with a JSON content-type is taken as having no body.
   const parseJson = app.getDefaultJsonParser('error', 'error');
