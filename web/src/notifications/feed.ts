@@ -9,8 +9,8 @@ import type { FeedPayload } from './types';
 export const FEED_PATH = '/api/notifications/socket';
 
 export interface FeedHandlers {
-  /** Every connection; `first` is true only for the first one. */
-  onConnect: (first: boolean) => void;
+  /** Every connection, the first one included. */
+  onConnect: () => void;
   onNotification: (payload: FeedPayload) => void;
 }
 
@@ -39,10 +39,8 @@ export function openFeed(handlers: FeedHandlers): () => void {
       send(token ? { [sessionTransport.handshakeField]: token } : {});
     },
   });
-  let connections = 0;
   socket.on('connect', () => {
-    connections += 1;
-    handlers.onConnect(connections === 1);
+    handlers.onConnect();
   });
   socket.on('notification', (payload: FeedPayload) => {
     handlers.onNotification(payload);
