@@ -83,6 +83,9 @@ test("the app's page shows desktop notices; the bank-link window and a sandboxed
     assert.deepEqual(fromApp, ['granted', null, 'shown']);
     await waitFor(() => notices().includes('"Budget passed"'), 'the notice at the notification server');
     assert.match(notices(), /string "Budget passed"\s+string "Groceries is over its limit"/);
+    // It is the application's own notification, named by its desktop entry, with a default action.
+    assert.match(notices(), /string "desktop-entry"\s+variant\s+string "io\.fenmor\.desktop"/);
+    assert.match(notices(), /string "default"/);
     assert.doesNotMatch(notices(), /From a frame|From the bank/);
   });
 });
