@@ -42,3 +42,59 @@ test('the page, the drawer with its markdown, and preferences that last across s
     'true',
   );
 });
+
+test('a budget passed at the service rings the bell live, and read-all clears the badge', async ({
+  page,
+}) => {
+  test.slow();
+  const token = await signInToken(serviceUrl(), 'demo@fenmor.local');
+  const api = async (method: string, path: string, body?: unknown) => {
+    const response = await fetch(`${serviceUrl()}${path}`, {
+      method,
+      headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    expect(response.status, `${method} ${path}`).toBe(200);
+    return response.json() as Promise<unknown>;
+  };
+  // The feed is connected once the service has acknowledged its Socket.IO handshake.
+  const connected = new Promise<void>((done) => {
+    page.on('websocket', (socket) => {
+      if (!socket.url().includes('/api/notifications/socket')) return;
+      socket.on('framereceived', ({ payload }) => {
+        if (typeof payload === 'string' && payload.startsWith('40')) done();
+      });
+    });
+  });
+  await openClient(page, serviceUrl(), '/', { token });
+  const bell = page.locator('.notification-bell-button');
+  const { unreadCount: before } = (await api('GET', '/api/notifications?limit=1')) as { unreadCount: number };
+  await expect(bell).toHaveAttribute('aria-label', `Notifications, ${String(before)} unread`);
+  // The page has loaded its notifications and its feed is connected before the budget is passed.
+  await connected;
+
+  // A limit far below this month's spending in a category: the write that sets it passes the budget.
+  const month = (await api('GET', '/api/plaid/budgets')) as {
+    month: string;
+    unbudgeted: { category: string | null; spentCents: number }[];
+  };
+  const spent = month.unbudgeted.find((entry) => entry.category !== null && entry.spentCents >= 1000);
+  if (!spent) throw new Error('the demo month has no spending to budget');
+  await api('PUT', '/api/plaid/budgets', {
+    category: spent.category,
+    month: month.month,
+    limitCents: Math.floor(spent.spentCents / 2),
+  });
+
+  await expect(bell).toHaveAttribute('aria-label', `Notifications, ${String(before + 1)} unread`);
+  await expect(page.getByRole('status').filter({ hasText: 'unread' })).toHaveText(
+    `${String(before + 1)} unread notifications`,
+  );
+  const { items } = (await api('GET', '/api/notifications?limit=1')) as { items: { title: string }[] };
+  expect(items[0]?.title).toMatch(/ budget exceeded$/);
+  await bell.click();
+  await expect(page.locator('.notification-list li').first()).toContainText(items[0]?.title ?? '');
+  await page.getByRole('button', { name: 'Mark all read' }).click();
+  await expect(bell).toHaveAttribute('aria-label', 'Notifications, 0 unread');
+  await expect(page.locator('.notification-badge')).toHaveCount(0);
+});

@@ -99,20 +99,24 @@ test('a reload keeps the session, which page scripts cannot read', async ({ page
 
 /**
  * A page on another loopback port, as a program there would serve it: it keeps the cookies the
- * browser sends it, plants a session cookie of its own (from the server and from its script) and
- * tries to write with the owner's session.
+ * browser sends it, has its server plant a session cookie of its own at `path` (another port's
+ * answer may set one for 127.0.0.1, which every port shares), has its script try the same at
+ * `scriptPaths`, and tries to write with the owner's session.
  */
-async function startOtherPort(plantedToken: string): Promise<{ url: string; received: string[]; stop(): Promise<void> }> {
+async function startOtherPort(
+  plantedToken: string,
+  path: string,
+  scriptPaths: string[],
+): Promise<{ url: string; received: string[]; stop(): Promise<void> }> {
   const received: string[] = [];
   const server: Server = createServer((request, response) => {
     received.push(request.headers.cookie ?? '');
     response.writeHead(200, {
       'content-type': 'text/html',
-      'set-cookie': `fenmor_session=${plantedToken}; Path=/api; HttpOnly; SameSite=Lax`,
+      'set-cookie': `fenmor_session=${plantedToken}; Path=${path}; HttpOnly; SameSite=Lax`,
     });
     response.end(`<!doctype html><title>another port</title><script>
-      document.cookie = 'fenmor_session=from-a-script; path=/api/auth';
-      document.cookie = 'fenmor_session=from-a-script; path=/';
+      for (const path of ${JSON.stringify(scriptPaths)}) document.cookie = 'fenmor_session=from-a-script; path=' + path;
       const write = (init) =>
         fetch(${JSON.stringify(serviceUrl())} + '/api/plaid/categories', { method: 'POST', credentials: 'include', ...init })
           .then(() => 'sent', () => 'failed');
@@ -137,57 +141,83 @@ async function startOtherPort(plantedToken: string): Promise<{ url: string; rece
   };
 }
 
-test('a page on another loopback port can neither act with the session nor replace it', async ({
-  page,
-  context,
-}) => {
-  // The other program's own cookie session (a program outside a browser can sign in so).
-  const planted = await fetch(`${serviceUrl()}/api/auth/sign-in/email`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json', 'sec-fetch-site': 'same-origin' },
-    body: JSON.stringify({ email: 'member@fenmor.local', password: DEMO_PASSWORD }),
-  });
-  const plantedToken = /^fenmor_session=([^;]+)/.exec(planted.headers.get('set-cookie') ?? '')?.[1];
-  expect(plantedToken).toBeTruthy();
+/** A call to the service from the app's page, as the app makes it: with the page's secret. */
+function fromTheApp<T>(page: Page, path: string): Promise<T> {
+  return page.evaluate(
+    (address) =>
+      fetch(address, {
+        headers: { 'x-session-secret': localStorage.getItem('fenmor-session-secret') ?? '' },
+      }).then((res) => res.json() as Promise<T>),
+    path,
+  );
+}
 
-  await signIn(page);
-  const other = await startOtherPort(plantedToken ?? '');
-  try {
-    const visit = await context.newPage();
-    await visit.goto(other.url);
-    await expect(visit).toHaveTitle('done');
+// The other port's cookie beside the app's (its server at /api, its script at /api/auth; the
+// script's try at / cannot replace an HttpOnly cookie), or in its place (its server at /).
+const plantings = [
+  { where: 'beside it', path: '/api', scriptPaths: ['/api/auth', '/'] },
+  { where: 'in its place', path: '/', scriptPaths: [] },
+];
 
-    // The browser handed the owner's cookie to the other port; as a bearer token it is worth nothing.
-    const stolen = /(?:^|; )fenmor_session=([^;]+)/.exec(other.received[0] ?? '')?.[1];
-    expect(stolen).toBeTruthy();
-    const asBearer = await fetch(`${serviceUrl()}/api/plaid/categories`, {
-      headers: { authorization: `Bearer ${stolen ?? ''}` },
+for (const planting of plantings) {
+  test(`a page on another loopback port can neither act with the session nor replace it (a cookie planted ${planting.where})`, async ({
+    page,
+    context,
+  }) => {
+    // The other program's own cookie session (a program outside a browser can sign in so).
+    const planted = await fetch(`${serviceUrl()}/api/auth/sign-in/email`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', 'sec-fetch-site': 'same-origin' },
+      body: JSON.stringify({ email: 'member@fenmor.local', password: DEMO_PASSWORD }),
     });
-    expect(asBearer.status).toBe(401);
-    await visit.close();
+    const plantedToken = planted.headers
+      .getSetCookie()
+      .map((cookie) => /^fenmor_session=([^;]+)/.exec(cookie)?.[1])
+      .find(Boolean);
+    expect(plantedToken).toBeTruthy();
 
-    // Its script could not overwrite the HttpOnly cookie; the copies it and its server added
-    // beside it make the app ask for a fresh sign-in instead of taking the other session.
-    await page.goto(`${serviceUrl()}/accounts`);
-    await expect(page).toHaveURL(/\/login/);
     await signIn(page);
-    const session = await page.evaluate(() =>
-      fetch('/api/auth/get-session').then((res) => res.json() as Promise<{ user: { email: string } }>),
-    );
-    expect(session.user.email).toBe('demo@fenmor.local');
-    const cookies = (await context.cookies(serviceUrl())).filter((cookie) => cookie.name === 'fenmor_session');
-    expect(cookies).toHaveLength(1);
-    expect(cookies[0]).toMatchObject({ path: '/', httpOnly: true });
+    const other = await startOtherPort(plantedToken ?? '', planting.path, planting.scriptPaths);
+    try {
+      const visit = await context.newPage();
+      await visit.goto(other.url);
+      await expect(visit).toHaveTitle('done');
 
-    // Nothing was written with the owner's session from the other port.
-    const names = await page.evaluate(() =>
-      fetch('/api/plaid/categories').then((res) => res.json() as Promise<string[]>),
-    );
-    expect(names).not.toContain('Planted from another port');
-  } finally {
-    await other.stop();
-  }
-});
+      // The browser handed the owner's cookie to the other port; as a bearer token it is worth nothing.
+      const stolen = /(?:^|; )fenmor_session=([^;]+)/.exec(other.received[0] ?? '')?.[1];
+      expect(stolen).toBeTruthy();
+      const asBearer = await fetch(`${serviceUrl()}/api/plaid/categories`, {
+        headers: { authorization: `Bearer ${stolen ?? ''}` },
+      });
+      expect(asBearer.status).toBe(401);
+      await visit.close();
+      // Every copy the browser holds for 127.0.0.1, whatever its path.
+      const held = (await context.cookies()).filter((cookie) => cookie.name === 'fenmor_session');
+      if (planting.path === '/') {
+        // The other port's answer did replace the app's cookie: the browser holds only its session.
+        expect(held.map((cookie) => cookie.value)).toEqual([plantedToken]);
+      } else {
+        expect(held.length).toBeGreaterThan(1);
+      }
+
+      // Either way the app does not take the other session: it asks for a fresh sign-in.
+      await page.goto(`${serviceUrl()}/accounts`);
+      await expect(page).toHaveURL(/\/login/);
+      await signIn(page);
+      const session = await fromTheApp<{ user: { email: string } }>(page, '/api/auth/get-session');
+      expect(session.user.email).toBe('demo@fenmor.local');
+      const cookies = (await context.cookies()).filter((cookie) => cookie.name === 'fenmor_session');
+      expect(cookies).toHaveLength(1);
+      expect(cookies[0]).toMatchObject({ path: '/', httpOnly: true });
+
+      // Nothing was written with the owner's session from the other port.
+      const names = await fromTheApp<string[]>(page, '/api/plaid/categories');
+      expect(JSON.stringify(names)).not.toContain('Planted from another port');
+    } finally {
+      await other.stop();
+    }
+  });
+}
 
 test('a bank linked in a new tab shows on the Accounts page, and the tab says so', async ({
   page,

@@ -56,6 +56,27 @@ export function pageIsServiceOrigin(): boolean {
   return import.meta.env.MODE === 'web';
 }
 
+/**
+ * How the page's half of the session travels. The desktop build holds the session's token and
+ * sends it as a bearer token. The browser build holds the page secret that goes with the
+ * service's HttpOnly session cookie (the cookie alone signs nobody in) and sends it in a header
+ * of its own; the live feed's handshake carries it likewise.
+ */
+export const sessionTransport =
+  import.meta.env.MODE === 'web'
+    ? {
+        answerHeader: 'set-session-secret',
+        requestHeader: 'x-session-secret',
+        scheme: '',
+        handshakeField: 'sessionSecret',
+      }
+    : {
+        answerHeader: 'set-auth-token',
+        requestHeader: 'authorization',
+        scheme: 'Bearer ',
+        handshakeField: 'token',
+      };
+
 /** True in the test build and under Vitest. */
 export function isTestBuild(): boolean {
   return import.meta.env.MODE === 'e2e' || import.meta.env.MODE === 'test';

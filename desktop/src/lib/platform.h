@@ -56,6 +56,10 @@ struct WindowSpec {
     // Where the bridge's script is injected and its messages are taken from
     // (top frame only); empty: any origin.
     std::string bridge_origin;
+    // The origin whose pages may show desktop notices, in this window only;
+    // every other window's, origin's and frame's notices are refused. Empty:
+    // none. Only the main window has one.
+    std::string notice_origin;
 };
 
 class PlatformWindow {

@@ -68,6 +68,7 @@ WindowSpec Shell::main_window_spec() const {
     spec.min_width = config::main_min_width;
     spec.min_height = config::main_min_height;
     spec.bridge = true;
+    spec.notice_origin = spec.bridge_origin;
     if (auto icon = theme_icon("/light.png")) spec.icon = std::move(*icon);
     return spec;
 }

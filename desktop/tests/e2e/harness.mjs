@@ -420,3 +420,19 @@ export function installRecordingOpener(session, schemes = ['https', 'mailto']) {
   );
   return () => (existsSync(opened) ? readFileSync(opened, 'utf8').trim().split('\n') : []);
 }
+
+// The desktop's notification server on the session's bus, and a monitor of the notices sent
+// to it: answers a function that gives what the monitor has seen of every Notify call.
+export function startNotificationServer(session) {
+  const server = spawn('/usr/lib/notification-daemon/notification-daemon', [], { env: session.env, stdio: 'ignore' });
+  session.children.push(server);
+  const monitor = spawn(
+    'dbus-monitor',
+    ['--session', "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"],
+    { env: session.env, stdio: ['ignore', 'pipe', 'ignore'] },
+  );
+  session.children.push(monitor);
+  let seen = '';
+  monitor.stdout.on('data', (d) => (seen += d));
+  return () => seen;
+}

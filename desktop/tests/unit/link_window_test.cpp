@@ -120,6 +120,7 @@ TEST(LinkWindow, OpensTheFixedWindowWithoutBridgeOrMenu) {
     EXPECT_TRUE(spec.always_on_top);
     EXPECT_TRUE(spec.centered);
     EXPECT_FALSE(spec.bridge);
+    EXPECT_TRUE(spec.notice_origin.empty());
     EXPECT_EQ(s.platform.fake("plaid-link").calls, (std::vector<std::string>{"hide_menu_bar", "show"}));
     // Its page cannot use the bridge at all.
     auto from_link = s.call(R"({"cmd":"read_session_token"})", "plaid-link");

@@ -46,6 +46,7 @@ TEST(ShellStart, RunsSetupOnTheMainWindowAndBuildsTheContextOnABigStack) {
     EXPECT_EQ((std::vector<int>{main.width, main.height, main.min_width, main.min_height}),
               (std::vector<int>{1280, 800, 900, 600}));
     EXPECT_TRUE(main.bridge);
+    EXPECT_EQ(main.notice_origin, main.bridge_origin);
     EXPECT_EQ(s.platform.fake("main").calls,
               (std::vector<std::string>{"set_background", "set_webview_background", "decorations:off", "shadow:on",
                                         "hide_menu_bar"}));

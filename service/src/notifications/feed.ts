@@ -1,10 +1,10 @@
 import type { IncomingMessage } from 'node:http';
 import type { FastifyInstance } from 'fastify';
 import { Server, type Socket } from 'socket.io';
-import { lookupSession } from '../auth/sessions.js';
-import { WEB_SESSION_COOKIE } from '../auth/web-session.js';
+import { lookupSession, type SessionKind } from '../auth/sessions.js';
+import { WEB_SESSION_COOKIE, pageSecretMatches } from '../auth/web-session.js';
 import { allowedHostsFor } from '../platform/config.js';
-import { parseCookies } from '../platform/cookies.js';
+import { cookieValues } from '../platform/cookies.js';
 import type { Notification } from './schemas.js';
 
 export const FEED_PATH = '/api/notifications/socket';
@@ -27,6 +27,7 @@ export function feedOf(app: FastifyInstance): NotificationFeed | undefined {
 
 interface SocketData {
   token: string;
+  kind: SessionKind;
   userId: string;
 }
 
@@ -50,7 +51,8 @@ function fromOwnOrigin(request: IncomingMessage): boolean {
  * The live feed, on the service's own port. Socket.IO answers its path before Fastify's hooks
  * run, so the service's rules are applied here again: only its own `Host`, only the API's page
  * origins (or its own), and a socket joins only with a valid session: the bearer token sent as
- * the handshake's `token`, or the browser build's cookie from the service's own origin.
+ * the handshake's `token`, or the browser build's cookie from the service's own origin with its
+ * page's secret as the handshake's `sessionSecret`.
  */
 export function attachFeed(app: FastifyInstance): NotificationFeed {
   const config = app.serviceConfig;
@@ -77,17 +79,22 @@ export function attachFeed(app: FastifyInstance): NotificationFeed {
   });
 
   io.use((socket, next) => {
-    const auth = socket.handshake.auth as { token?: unknown };
+    const auth = socket.handshake.auth as { token?: unknown; sessionSecret?: unknown };
     let token = typeof auth.token === 'string' && auth.token !== '' ? auth.token : null;
+    let kind: SessionKind = 'bearer';
     if (token === null && fromOwnOrigin(socket.request)) {
-      token = parseCookies(socket.request.headers.cookie).get(WEB_SESSION_COOKIE) ?? null;
+      const cookies = cookieValues(socket.request.headers.cookie, WEB_SESSION_COOKIE);
+      if (cookies.length === 1 && pageSecretMatches(app.db, cookies[0]!, auth.sessionSecret)) {
+        token = cookies[0]!;
+        kind = 'cookie';
+      }
     }
-    const signedIn = lookupSession(app.db, token, app.now());
+    const signedIn = lookupSession(app.db, token, app.now(), kind);
     if (!signedIn || token === null) {
       next(new Error('Not signed in.'));
       return;
     }
-    (socket.data as SocketData) = { token, userId: signedIn.user.id };
+    (socket.data as SocketData) = { token, kind, userId: signedIn.user.id };
     void socket.join(roomOf(signedIn.user.id));
     next();
   });
@@ -101,11 +108,11 @@ export function attachFeed(app: FastifyInstance): NotificationFeed {
       for (const id of ids) {
         const socket: Socket | undefined = io.sockets.sockets.get(id);
         if (!socket) continue;
-        const { token } = socket.data as SocketData;
+        const { token, kind } = socket.data as SocketData;
         let ok = valid.get(token);
         if (ok === undefined) {
           // A session that ended (sign-out, expiry) since the socket joined gets nothing more.
-          ok = lookupSession(app.db, token, app.now())?.user.id === userId;
+          ok = lookupSession(app.db, token, app.now(), kind)?.user.id === userId;
           valid.set(token, ok);
         }
         if (ok) socket.emit('notification', event);

@@ -2,7 +2,9 @@ import { createHash } from 'node:crypto';
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { io as connect } from 'socket.io-client';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { publishRelease } from '../../src/notifications/events.js';
 import { startService, TEST_PASSWORD, type RunningService } from '../support/helpers.js';
 
 const THEME_SCRIPT = "document.documentElement.dataset.theme = 'dark';";
@@ -91,19 +93,26 @@ describe('the browser build\'s session cookie', () => {
 
   const own = { 'sec-fetch-site': 'same-origin' };
 
-  /** Signs the demo owner in from the own page and returns the "name=value" of its cookie. */
-  async function signInFromOwnPage(): Promise<string> {
+  /**
+   * Signs the demo owner in from the own page and answers the "name=value" of its cookie, and the
+   * page's headers: the same-origin signal and the page secret.
+   */
+  async function signInFromOwnPage(): Promise<{ cookie: string; page: Record<string, string> }> {
     const signIn = await fetch(`${service.url}/api/auth/sign-in/email`, {
       method: 'POST',
       headers: { 'content-type': 'application/json', ...own },
       body: JSON.stringify({ email: 'demo@fenmor.local', password: TEST_PASSWORD }),
     });
     expect(signIn.status).toBe(200);
-    // No token for page scripts: it is in the cookie alone.
+    // No token for page scripts: it is in the cookie alone. The page gets its secret.
     expect(signIn.headers.get('set-auth-token')).toBeNull();
-    const setCookie = signIn.headers.get('set-cookie') ?? '';
-    expect(setCookie).toMatch(/^fenmor_session=[\w-]{20,}; Path=\/; Max-Age=604800; .*SameSite=Strict; HttpOnly$/);
-    return setCookie.split(';')[0]!;
+    const secret = signIn.headers.get('set-session-secret') ?? '';
+    expect(secret).toMatch(/^[\w-]{43}$/);
+    const set = signIn.headers.getSetCookie().filter((each) => !each.startsWith('fenmor_session=;'));
+    expect(set).toHaveLength(1);
+    expect(set[0]).toMatch(/^fenmor_session=[\w-]{20,}; Path=\/; Max-Age=604800; .*SameSite=Strict; HttpOnly$/);
+    expect(set[0]).not.toContain(secret);
+    return { cookie: set[0]!.split(';')[0]!, page: { ...own, 'x-session-secret': secret } };
   }
 
   const session = (headers: Record<string, string>) =>
@@ -112,22 +121,24 @@ describe('the browser build\'s session cookie', () => {
     );
 
   it('keeps the session in an HttpOnly, SameSite=Strict cookie for the own origin only, and ends it on sign-out', async () => {
-    const cookie = await signInFromOwnPage();
-    expect((await session({ cookie, ...own })).user?.email).toBe('demo@fenmor.local');
+    const { cookie, page } = await signInFromOwnPage();
+    const secret = page['x-session-secret']!;
+    expect((await session({ cookie, ...page })).user?.email).toBe('demo@fenmor.local');
     // A browser without Sec-Fetch-Site: its Origin is the signal.
-    expect((await session({ cookie, origin: service.url })).user?.email).toBe('demo@fenmor.local');
-    // Another page (another loopback port is only same-site) or a plain client gets nothing.
-    expect((await session({ cookie, 'sec-fetch-site': 'same-site' })).user).toBeNull();
-    expect((await session({ cookie, origin: 'http://127.0.0.1:1' })).user).toBeNull();
+    expect((await session({ cookie, origin: service.url, 'x-session-secret': secret })).user?.email).toBe('demo@fenmor.local');
+    // Another page (another loopback port is only same-site) or a plain client gets nothing, with
+    // the secret or without.
+    expect((await session({ cookie, 'sec-fetch-site': 'same-site', 'x-session-secret': secret })).user).toBeNull();
+    expect((await session({ cookie, origin: 'http://127.0.0.1:1', 'x-session-secret': secret })).user).toBeNull();
     expect((await session({ cookie })).user).toBeNull();
 
-    const signOut = await fetch(`${service.url}/api/auth/sign-out`, { method: 'POST', headers: { cookie, ...own } });
+    const signOut = await fetch(`${service.url}/api/auth/sign-out`, { method: 'POST', headers: { cookie, ...page } });
     expect(signOut.headers.get('set-cookie')).toMatch(/^fenmor_session=; Path=\/; Max-Age=0;/);
-    expect((await session({ cookie, ...own })).user).toBeNull();
+    expect((await session({ cookie, ...page })).user).toBeNull();
   });
 
   it("refuses the cookie's value as a bearer token, and a write without the same-origin signal", async () => {
-    const cookie = await signInFromOwnPage();
+    const { cookie, page } = await signInFromOwnPage();
     const token = cookie.slice(cookie.indexOf('=') + 1);
     const asBearer = await fetch(`${service.url}/api/plaid/categories`, { headers: { authorization: `Bearer ${token}` } });
     expect(asBearer.status).toBe(401);
@@ -145,19 +156,19 @@ describe('the browser build\'s session cookie', () => {
     for (const headers of foreign) {
       expect((await addCategory('From another port', headers)).status, JSON.stringify(headers)).toBe(401);
     }
-    expect((await addCategory('From the own page', own)).status).toBe(200);
+    expect((await addCategory('From the own page', page)).status).toBe(200);
     const names = (await (
-      await fetch(`${service.url}/api/plaid/categories`, { headers: { cookie, ...own } })
+      await fetch(`${service.url}/api/plaid/categories`, { headers: { cookie, ...page } })
     ).json()) as unknown[];
     expect(JSON.stringify(names)).toContain('From the own page');
     expect(JSON.stringify(names)).not.toContain('From another port');
   });
 
   it('refuses a request with two session cookies and clears every copy it may have come with', async () => {
-    const cookie = await signInFromOwnPage();
+    const { cookie, page } = await signInFromOwnPage();
     const planted = `fenmor_session=${'a'.repeat(43)}`;
     for (const both of [`${planted}; ${cookie}`, `${cookie}; ${planted}`]) {
-      const res = await fetch(`${service.url}/api/auth/get-session`, { headers: { cookie: both, ...own } });
+      const res = await fetch(`${service.url}/api/auth/get-session`, { headers: { cookie: both, ...page } });
       expect(res.status).toBe(401);
       expect(await res.json()).toEqual({ message: 'Your session could not be read. Sign in again.' });
       const cleared = res.headers.getSetCookie();
@@ -165,6 +176,77 @@ describe('the browser build\'s session cookie', () => {
         expect(cleared).toContainEqual(expect.stringMatching(new RegExp(`^fenmor_session=; Path=${path}; Max-Age=0;`)));
         expect(cleared).toContainEqual(expect.stringMatching(new RegExp(`^fenmor_session=; Path=${path}; Domain=127\\.0\\.0\\.1; Max-Age=0;`)));
       }
+    }
+  });
+
+  it('takes the cookie only with the secret of the page it was set for: one planted in its place signs nobody in', async () => {
+    const owner = await signInFromOwnPage();
+    // Another port's program signs a session of its own in and hands its cookie to the browser.
+    const planted = await fetch(`${service.url}/api/auth/sign-in/email`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', ...own },
+      body: JSON.stringify({ email: 'member@fenmor.local', password: TEST_PASSWORD }),
+    });
+    const plantedCookie = planted.headers.getSetCookie().find((each) => !each.startsWith('fenmor_session=;'))!.split(';')[0]!;
+    const plantedSecret = planted.headers.get('set-session-secret')!;
+    const cases: [string, Record<string, string>, string | null][] = [
+      ['the page with its own cookie', { cookie: owner.cookie, ...owner.page }, 'demo@fenmor.local'],
+      ['the page after the cookie was replaced', { cookie: plantedCookie, ...owner.page }, null],
+      ["the page's cookie with the planter's secret", { cookie: owner.cookie, ...own, 'x-session-secret': plantedSecret }, null],
+      ['the cookie without a secret', { cookie: owner.cookie, ...own }, null],
+      ['the cookie with an empty secret', { cookie: owner.cookie, ...own, 'x-session-secret': '' }, null],
+    ];
+    for (const [what, headers, email] of cases) {
+      expect((await session(headers)).user?.email ?? null, what).toBe(email);
+      const write = await fetch(`${service.url}/api/plaid/categories`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json', ...headers },
+        body: JSON.stringify({ name: `Written by ${what}` }),
+      });
+      expect(write.status, what).toBe(email ? 200 : 401);
+    }
+    // The answer that sets a cookie clears the copies other ports may have left at its paths.
+    expect(planted.headers.getSetCookie()).toEqual(
+      expect.arrayContaining([
+        expect.stringMatching(/^fenmor_session=; Path=\/api; Max-Age=0;/),
+        expect.stringMatching(/^fenmor_session=; Path=\/api\/auth; Max-Age=0;/),
+      ]),
+    );
+    expect(planted.headers.getSetCookie().filter((each) => /^fenmor_session=; Path=\/; Max-Age/.test(each))).toEqual([]);
+
+    // A cookie session from before page secrets signs in no more.
+    service.app.db.prepare('UPDATE sessions SET page_secret_hash = NULL WHERE kind = ?').run('cookie');
+    expect((await session({ cookie: owner.cookie, ...owner.page })).user).toBeNull();
+  });
+
+  it("lets the live feed's socket in with the cookie only beside the page's secret", async () => {
+    const owner = await signInFromOwnPage();
+    const other = await signInFromOwnPage();
+    const attempt = (sessionSecret: string | undefined) => {
+      const socket = connect(service.url, {
+        path: '/api/notifications/socket',
+        transports: ['websocket'],
+        reconnection: false,
+        forceNew: true,
+        extraHeaders: { cookie: owner.cookie, origin: service.url },
+        auth: sessionSecret === undefined ? {} : { sessionSecret },
+      });
+      const received: unknown[] = [];
+      socket.on('notification', (payload: unknown) => received.push(payload));
+      const ready = new Promise<string>((resolve) => {
+        socket.on('connect', () => resolve('connected'));
+        socket.on('connect_error', (error: Error) => resolve(error.message));
+      });
+      return { socket, received, ready };
+    };
+    const sockets = [attempt(owner.page['x-session-secret']), attempt(other.page['x-session-secret']), attempt(undefined)];
+    try {
+      expect(await Promise.all(sockets.map((each) => each.ready))).toEqual(['connected', 'Not signed in.', 'Not signed in.']);
+      const delivered = new Promise((resolve) => sockets[0]!.socket.once('notification', resolve));
+      publishRelease(service.app, { version: 'cookie-feed', title: 'Live by cookie', summary: 'S', notes: 'N' });
+      expect(await delivered).toMatchObject({ title: 'Live by cookie' });
+    } finally {
+      for (const each of sockets) each.socket.close();
     }
   });
 });

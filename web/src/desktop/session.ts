@@ -5,6 +5,7 @@
 // Evaluating this module also registers the window's online and offline listeners, so
 // connectivity is followed from the moment the page starts.
 import '../api/connectivity';
+import { sessionTransport } from '../flavour';
 import { loadBridge } from './bridge';
 
 export type Theme = 'light' | 'dark';
@@ -124,7 +125,9 @@ export async function clearTokenIfCurrent(sent: string | null): Promise<void> {
  */
 export function withAuth(options: RequestInit = {}): RequestInit {
   const headers = new Headers(options.headers);
-  if (sessionToken !== null) headers.set('authorization', `Bearer ${sessionToken}`);
+  if (sessionToken !== null) {
+    headers.set(sessionTransport.requestHeader, `${sessionTransport.scheme}${sessionToken}`);
+  }
   if (twoFactorToken !== null) headers.set('x-two-factor-token', twoFactorToken);
   return { credentials: 'include', ...options, headers };
 }
@@ -136,6 +139,6 @@ export function withAuth(options: RequestInit = {}): RequestInit {
 export function captureAuthHeaders(response: Response): void {
   const twoFactor = response.headers.get('set-two-factor-token');
   if (twoFactor !== null) twoFactorToken = twoFactor;
-  const token = response.headers.get('set-auth-token');
+  const token = response.headers.get(sessionTransport.answerHeader);
   if (token) void storeToken(token);
 }

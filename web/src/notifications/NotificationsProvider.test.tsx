@@ -169,7 +169,7 @@ describe('the live feed', () => {
     expect(screen.getByLabelText('version')).toHaveTextContent('2');
   });
 
-  it('reloads on a payload without a title and on a reconnection, not on the first connection', async () => {
+  it('reloads on a payload without a title and on every connection, the first one included', async () => {
     const calls = service([note(1)]);
     renderBell();
     await screen.findByRole('button', { name: 'Notifications, 1 unread' });
@@ -178,17 +178,17 @@ describe('the live feed', () => {
     });
     const before = calls.lists();
     act(() => {
-      live().onConnect(true);
-    });
-    expect(calls.lists()).toBe(before);
-    act(() => {
-      live().onConnect(false);
+      live().onConnect();
     });
     expect(calls.lists()).toBe(before + 1);
     act(() => {
-      live().onNotification({});
+      live().onConnect();
     });
     expect(calls.lists()).toBe(before + 2);
+    act(() => {
+      live().onNotification({});
+    });
+    expect(calls.lists()).toBe(before + 3);
     await vi.waitFor(() => {
       expect(screen.getByLabelText('version')).toHaveTextContent('1');
     });

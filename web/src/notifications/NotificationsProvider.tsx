@@ -135,9 +135,9 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
       .then(({ openFeed }) => {
         if (closed) return;
         close = openFeed({
-          onConnect: (first) => {
-            if (!first) void refresh();
-          },
+          // Whatever was raised before the socket joined (after the first load, or while it was
+          // away) arrives with a reload, the first connection included.
+          onConnect: () => void refresh(),
           onNotification,
         });
       })

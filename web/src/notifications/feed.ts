@@ -3,13 +3,14 @@
 
 import { io } from 'socket.io-client';
 import { apiUrl, currentToken } from '../api';
+import { sessionTransport } from '../flavour';
 import type { FeedPayload } from './types';
 
 export const FEED_PATH = '/api/notifications/socket';
 
 export interface FeedHandlers {
-  /** Every connection; `first` is true only for the first one. */
-  onConnect: (first: boolean) => void;
+  /** Every connection, the first one included. */
+  onConnect: () => void;
   onNotification: (payload: FeedPayload) => void;
 }
 
@@ -20,8 +21,8 @@ function serviceOrigin(): string {
 
 /**
  * Connects, WebSocket first and long-polling second, and reconnects without end: the wait before
- * attempt k is 1 s × 2^k, moved by up to half either way, never above 5 s. The session token held
- * at each attempt goes in the handshake's `token`. Answers the function that closes it.
+ * attempt k is 1 s × 2^k, moved by up to half either way, never above 5 s. The session token (the
+ * browser build: the page secret) held at each attempt goes in the handshake. Answers the function that closes it.
  */
 export function openFeed(handlers: FeedHandlers): () => void {
   const socket = io(serviceOrigin(), {
@@ -35,13 +36,11 @@ export function openFeed(handlers: FeedHandlers): () => void {
     randomizationFactor: 0.5,
     auth: (send) => {
       const token = currentToken();
-      send(token ? { token } : {});
+      send(token ? { [sessionTransport.handshakeField]: token } : {});
     },
   });
-  let connections = 0;
   socket.on('connect', () => {
-    connections += 1;
-    handlers.onConnect(connections === 1);
+    handlers.onConnect();
   });
   socket.on('notification', (payload: FeedPayload) => {
     handlers.onNotification(payload);

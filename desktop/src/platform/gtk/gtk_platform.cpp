@@ -19,6 +19,7 @@
 #include "images.h"
 #include "installer.h"
 #include "navigation.h"
+#include "notices.h"
 #include "platform.h"
 #include "scheme_registration.h"
 #include "secret_store.h"
@@ -159,7 +160,7 @@ public:
         g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
         connect_navigation(view, spec.allow_navigation, spec.popup);
         set_download_policy(view, spec.allow_download);
-        g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+        connect_notices(view, G_APPLICATION(app_.get()), !spec.notice_origin.empty());
         g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
         g_signal_connect(window, "size-allocate", G_CALLBACK(on_size_allocate), this);
         g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
@@ -247,11 +248,7 @@ private:
         context_.reset(webkit_web_context_new());
         register_app_scheme(context_.get(), [this](std::string_view path) { return hooks_.serve(path); });
         connect_downloads(context_.get());
-        // Pages of the app's origin may show desktop notifications.
-        GPtr<WebKitSecurityOrigin, webkit_security_origin_unref> origin(
-            webkit_security_origin_new_for_uri((std::string(config::app_origin) + "/").c_str()));
-        GPtr<GList, g_list_free> allowed(g_list_append(nullptr, origin.get()));
-        webkit_web_context_initialize_notification_permissions(context_.get(), allowed.get(), nullptr);
+        if (!main_spec_.notice_origin.empty()) grant_notices(context_.get(), main_spec_.notice_origin);
 #ifdef FENMOR_AUTOMATION
         if (automation_) allow_automation(context_.get(), *this);
 #endif
@@ -289,14 +286,6 @@ private:
         auto* self = static_cast<GtkPlatform*>(self_ptr);
         const std::string label = window_label(view);
         if (!label.empty()) self->hooks_.page_started(label);
-    }
-
-    static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-        if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
-            webkit_permission_request_allow(request);
-            return TRUE;
-        }
-        return FALSE;
     }
 
     static void on_size_allocate(GtkWidget* widget, GdkRectangle*, gpointer self_ptr) {

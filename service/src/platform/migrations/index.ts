@@ -15,6 +15,7 @@ import { categoryLedgerSplit } from './0013_category_ledger_split.js';
 import { savings } from './0015_savings.js';
 import { transferDismissals } from './0017_transfer_dismissals.js';
 import { sessionKinds } from './0018_session_kinds.js';
+import { sessionPageSecrets } from './0019_session_page_secrets.js';
 import { balancesOnRead } from './0020_balances_on_read.js';
 import { notifications } from './0022_notifications.js';
 import { householdInvites } from './0024_household_invites.js';
@@ -44,6 +45,7 @@ export const migrations: readonly Migration[] = [
   savings,
   transferDismissals,
   sessionKinds,
+  sessionPageSecrets,
   balancesOnRead,
   notifications,
   householdInvites,
