@@ -125,3 +125,44 @@ export function goalFigures(goals: readonly GoalInput[], poolCents: number, slop
   });
   return { goals: figures, allocatedCents, unallocatedCents: Math.max(poolCents, 0) - allocatedCents };
 }
+
+/** An account that can join the pool. */
+export interface PoolAccount {
+  id: string;
+  name: string;
+  mask: string | null;
+  subtype: string | null;
+  currentCents: number;
+  inPool: boolean;
+}
+
+export interface Savings {
+  today: string;
+  poolCents: number;
+  accounts: PoolAccount[];
+  goals: Goal[];
+  allocatedCents: number;
+  unallocatedCents: number;
+  observedMonthlyCents: number | null;
+  historyDays: number;
+}
+
+/**
+ * Everything the savings page shows, as of `today`: the pool is the `accounts` marked in it, its
+ * trend comes from `history` (the pool's past balances), and the goals' figures from both.
+ */
+export function savingsAnswer(accounts: PoolAccount[], history: readonly PoolPoint[], goals: readonly GoalInput[], today: string): Savings {
+  const poolCents = accounts.filter((account) => account.inPool).reduce((sum, account) => sum + account.currentCents, 0);
+  const trend = poolTrend(history);
+  const figures = goalFigures(goals, poolCents, trend.slope, today);
+  return {
+    today,
+    poolCents,
+    accounts,
+    goals: figures.goals,
+    allocatedCents: figures.allocatedCents,
+    unallocatedCents: figures.unallocatedCents,
+    observedMonthlyCents: trend.observedMonthlyCents,
+    historyDays: trend.historyDays,
+  };
+}

@@ -7,28 +7,9 @@ import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { dailyBalances } from '../dashboard/history.js';
-import { goalFigures, HISTORY_DAYS, poolTrend, type Goal, type GoalInput, type PoolPoint } from './rules.js';
+import { HISTORY_DAYS, savingsAnswer, type GoalInput, type PoolAccount, type PoolPoint, type Savings } from './rules.js';
 
-/** An account that can join the pool. */
-export interface PoolAccount {
-  id: string;
-  name: string;
-  mask: string | null;
-  subtype: string | null;
-  currentCents: number;
-  inPool: boolean;
-}
-
-export interface Savings {
-  today: string;
-  poolCents: number;
-  accounts: PoolAccount[];
-  goals: Goal[];
-  allocatedCents: number;
-  unallocatedCents: number;
-  observedMonthlyCents: number | null;
-  historyDays: number;
-}
+export type { PoolAccount, Savings } from './rules.js';
 
 export interface GoalFields {
   name: string;
@@ -104,19 +85,12 @@ function goalsOf(db: Db, householdId: string): GoalInput[] {
 export function savingsOf(db: Db, householdId: string, today: string): Savings {
   const candidates = poolAccounts(db, householdId);
   const pool = candidates.filter((account) => account.inPool);
-  const poolCents = pool.reduce((sum, account) => sum + account.currentCents, 0);
-  const trend = poolTrend(poolHistory(db, householdId, pool, today));
-  const figures = goalFigures(goalsOf(db, householdId), poolCents, trend.slope, today);
-  return {
+  return savingsAnswer(
+    candidates.map(({ known: _known, ...account }) => account),
+    poolHistory(db, householdId, pool, today),
+    goalsOf(db, householdId),
     today,
-    poolCents,
-    accounts: candidates.map(({ known: _known, ...account }) => account),
-    goals: figures.goals,
-    allocatedCents: figures.allocatedCents,
-    unallocatedCents: figures.unallocatedCents,
-    observedMonthlyCents: trend.observedMonthlyCents,
-    historyDays: trend.historyDays,
-  };
+  );
 }
 
 /** Adds a goal after the household's last one. */
