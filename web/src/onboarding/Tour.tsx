@@ -155,7 +155,10 @@ export default function Tour({ onSampleMode, onEnd }: TourProps) {
         }),
     };
     const start = window.setTimeout(() => {
-      setPointer((current) => current ?? { x: window.innerWidth / 2, y: window.innerHeight / 2, pressed: false });
+      setPointer(
+        (current) =>
+          current ?? { x: window.innerWidth / 2, y: window.innerHeight / 2, pressed: false },
+      );
       run = playDemo(demo, host);
       void run.done.then(() => {
         // The demonstration may have moved the focus onto the page: it comes back to the panel.
@@ -252,7 +255,10 @@ export default function Tour({ onSampleMode, onEnd }: TourProps) {
           aria-valuemax={count}
           aria-valuenow={index + 1}
         >
-          <div className="tour-progress-fill" style={{ width: `${String(progress(index) * 100)}%` }} />
+          <div
+            className="tour-progress-fill"
+            style={{ width: `${String(progress(index) * 100)}%` }}
+          />
         </div>
         <div className="tour-head">
           <h2 className="tour-title" id={titleId}>

@@ -33,9 +33,14 @@ export function findTarget(target: Target, root: ParentNode = document): HTMLEle
 
 /** Sets an input's value as typing would, so the page's own handlers see the change. */
 function setValue(input: HTMLElement, value: string) {
-  const proto = input instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+  const proto =
+    input instanceof HTMLTextAreaElement
+      ? HTMLTextAreaElement.prototype
+      : HTMLInputElement.prototype;
   Object.getOwnPropertyDescriptor(proto, 'value')?.set?.call(input, value);
-  input.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: value }));
+  input.dispatchEvent(
+    new InputEvent('input', { bubbles: true, inputType: 'insertText', data: value }),
+  );
 }
 
 function runCleanup(action: CleanupAction, element: HTMLElement) {
@@ -47,7 +52,11 @@ function runCleanup(action: CleanupAction, element: HTMLElement) {
       element.click();
       break;
     case 'escape': {
-      const event = new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true });
+      const event = new KeyboardEvent('keydown', {
+        key: 'Escape',
+        bubbles: true,
+        cancelable: true,
+      });
       demoEvents.add(event);
       element.dispatchEvent(event);
       break;

@@ -8,7 +8,12 @@ import { DEFAULT_PLAN, debtOf, debtsAnswer } from '@service/planning/debts/rules
 import { lowestOfAll } from '@service/planning/forecast/rules';
 import { monthlyCentsOf } from '@service/planning/recurring/rules';
 import { savingsAnswer } from '@service/planning/savings/rules';
-import { isTransfer, spendingByCategory, spendingOf, summarize } from '@service/money/ledger/money-rules';
+import {
+  isTransfer,
+  spendingByCategory,
+  spendingOf,
+  summarize,
+} from '@service/money/ledger/money-rules';
 import type { Account, PlaidItem } from '../money/accounts/types';
 import type { CategorySummary, Merchant, Rule } from '../money/categories/types';
 import type { Transaction, TransactionList } from '../money/transactions/types';
@@ -134,11 +139,46 @@ interface RecurringSeed {
 }
 
 const RECURRING: readonly RecurringSeed[] = [
-  { id: 'demo-rent', label: 'Sunrise Property Rent', direction: 'OUTFLOW', frequency: 'MONTHLY', amountCents: 180000, nextInDays: 16 },
-  { id: 'demo-payroll', label: 'Acme Payroll', direction: 'INFLOW', frequency: 'BIWEEKLY', amountCents: 320000, nextInDays: 9 },
-  { id: 'demo-power', label: 'City Power & Light', direction: 'OUTFLOW', frequency: 'MONTHLY', amountCents: 9640, nextInDays: 19 },
-  { id: 'demo-netflix', label: 'Netflix', direction: 'OUTFLOW', frequency: 'MONTHLY', amountCents: 1599, nextInDays: 24 },
-  { id: 'demo-spotify', label: 'Spotify', direction: 'OUTFLOW', frequency: 'MONTHLY', amountCents: 1099, nextInDays: 18 },
+  {
+    id: 'demo-rent',
+    label: 'Sunrise Property Rent',
+    direction: 'OUTFLOW',
+    frequency: 'MONTHLY',
+    amountCents: 180000,
+    nextInDays: 16,
+  },
+  {
+    id: 'demo-payroll',
+    label: 'Acme Payroll',
+    direction: 'INFLOW',
+    frequency: 'BIWEEKLY',
+    amountCents: 320000,
+    nextInDays: 9,
+  },
+  {
+    id: 'demo-power',
+    label: 'City Power & Light',
+    direction: 'OUTFLOW',
+    frequency: 'MONTHLY',
+    amountCents: 9640,
+    nextInDays: 19,
+  },
+  {
+    id: 'demo-netflix',
+    label: 'Netflix',
+    direction: 'OUTFLOW',
+    frequency: 'MONTHLY',
+    amountCents: 1599,
+    nextInDays: 24,
+  },
+  {
+    id: 'demo-spotify',
+    label: 'Spotify',
+    direction: 'OUTFLOW',
+    frequency: 'MONTHLY',
+    amountCents: 1099,
+    nextInDays: 18,
+  },
 ];
 
 const BUDGET_LIMITS = new Map<string, number>([
@@ -194,16 +234,14 @@ interface SpendingInput {
 
 export function spendingHistory(today: string): SpendingInput[] {
   return SEEDS.flatMap((s) =>
-    HISTORY_REPEATS.map(
-      (back): SpendingInput => ({
-        date: addDays(today, s.offset - back),
-        amountCents: s.amountCents,
-        category: s.category,
-        categoryDetailed: null,
-        paired: false,
-        splits: [],
-      }),
-    ),
+    HISTORY_REPEATS.map((back): SpendingInput => ({
+      date: addDays(today, s.offset - back),
+      amountCents: s.amountCents,
+      category: s.category,
+      categoryDetailed: null,
+      paired: false,
+      splits: [],
+    })),
   );
 }
 
@@ -236,7 +274,10 @@ function items(now: Date): PlaidItem[] {
     lastSyncedAt: now.toISOString(),
     accounts: accounts.map(accountOf),
   });
-  return [item('demo-chase', 'Chase', [CHECKING, SAVINGS]), item('demo-amex', 'American Express', [CARD])];
+  return [
+    item('demo-chase', 'Chase', [CHECKING, SAVINGS]),
+    item('demo-amex', 'American Express', [CARD]),
+  ];
 }
 
 function transactions(today: string, query: URLSearchParams): TransactionList {
@@ -446,8 +487,20 @@ function savings(today: string): Savings {
     })),
     history,
     [
-      { id: 'demo-goal-emergency', name: 'Emergency fund', targetCents: 1000000, targetDate: null, position: 0 },
-      { id: 'demo-goal-japan', name: 'Japan trip', targetCents: 400000, targetDate: addDays(today, 240), position: 1 },
+      {
+        id: 'demo-goal-emergency',
+        name: 'Emergency fund',
+        targetCents: 1000000,
+        targetDate: null,
+        position: 0,
+      },
+      {
+        id: 'demo-goal-japan',
+        name: 'Japan trip',
+        targetCents: 400000,
+        targetDate: addDays(today, 240),
+        position: 1,
+      },
     ],
     today,
   );
@@ -515,8 +568,21 @@ function reportInsights(today: string, month: string): MonthInsights {
       },
     ],
     subscriptionChanges: [
-      { kind: 'price-change', streamId: 'demo-netflix', label: 'Netflix', direction: 'OUTFLOW', oldCents: 1499, newCents: 1599 },
-      { kind: 'new-stream', streamId: 'demo-spotify', label: 'Spotify', direction: 'OUTFLOW', amountCents: 1099 },
+      {
+        kind: 'price-change',
+        streamId: 'demo-netflix',
+        label: 'Netflix',
+        direction: 'OUTFLOW',
+        oldCents: 1499,
+        newCents: 1599,
+      },
+      {
+        kind: 'new-stream',
+        streamId: 'demo-spotify',
+        label: 'Spotify',
+        direction: 'OUTFLOW',
+        amountCents: 1099,
+      },
     ],
     recap: [
       { kind: 'budgets-kept', kept: 3, total: 4 },
@@ -532,7 +598,12 @@ const REPORT_INSIGHTS = /^\/api\/reports\/monthly\/(\d{4}-\d{2})\/insights$/;
  * The sample answer of a GET of `path` with `query`, built on the calendar day `today` at `now`;
  * undefined for a path the sample does not answer.
  */
-export function sampleAnswer(path: string, query: URLSearchParams, today: string, now: Date): unknown {
+export function sampleAnswer(
+  path: string,
+  query: URLSearchParams,
+  today: string,
+  now: Date,
+): unknown {
   switch (path) {
     case '/api/plaid/items':
       return items(now);

@@ -32,7 +32,11 @@ export function sampleFetch(
   return (input, init) => {
     const { url, method } = callOf(input, init);
     const path = url.pathname;
-    if (!path.startsWith('/api/') || path.startsWith('/api/auth/') || path.startsWith('/api/profile/')) {
+    if (
+      !path.startsWith('/api/') ||
+      path.startsWith('/api/auth/') ||
+      path.startsWith('/api/profile/')
+    ) {
       return passOn(input, init);
     }
     if (method === 'GET' && REPORT_PDF.test(path)) {

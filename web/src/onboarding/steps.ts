@@ -33,7 +33,8 @@ export interface Step {
   finale?: boolean;
 }
 
-const at = (selector: string | string[], nth?: number): Target => (nth === undefined ? { selector } : { selector, nth });
+const at = (selector: string | string[], nth?: number): Target =>
+  nth === undefined ? { selector } : { selector, nth };
 const hook = (name: string) => at(`[data-demo="${name}"]`);
 const named = (name: string, element = '*') => at(`${element}[aria-label="${name}"]`);
 const click = (target: Target) => ({ kind: 'click' as const, target });
@@ -135,7 +136,12 @@ export const STEPS: readonly Step[] = [
     title: 'Debts',
     body: 'Track what you owe and build a payoff plan. Compare strategies to see which clears your debt sooner.',
     demo: {
-      script: [click(hook('strategy-SNOWBALL')), pause(1800), click(hook('strategy-AVALANCHE')), pause(600)],
+      script: [
+        click(hook('strategy-SNOWBALL')),
+        pause(1800),
+        click(hook('strategy-AVALANCHE')),
+        pause(600),
+      ],
       cleanup: [click(hook('strategy-AVALANCHE'))],
     },
   },
