@@ -9,10 +9,13 @@ function Path() {
   return <p data-testid="path">{useLocation().pathname}</p>;
 }
 
+/** The page's `fetch` as it stands (compared, never called). */
+const currentFetch = (): unknown => Reflect.get(window, 'fetch');
+
 function renderTour() {
   const onSampleMode = vi.fn();
   const onEnd = vi.fn();
-  const realFetch = window.fetch;
+  const realFetch = currentFetch();
   const view = render(
     <MemoryRouter initialEntries={['/budgets']}>
       <Routes>
@@ -35,10 +38,10 @@ describe('the tour', () => {
   it('turns sample data on while shown, and off with the real fetch back when it goes', () => {
     const { onSampleMode, realFetch, view } = renderTour();
     expect(onSampleMode).toHaveBeenLastCalledWith(true);
-    expect(window.fetch).not.toBe(realFetch);
+    expect(currentFetch()).not.toBe(realFetch);
     view.unmount();
     expect(onSampleMode).toHaveBeenLastCalledWith(false);
-    expect(window.fetch).toBe(realFetch);
+    expect(currentFetch()).toBe(realFetch);
   });
 
   it('moves with Next and Back from the keyboard, to each step’s route, never before the first', async () => {

@@ -3,7 +3,7 @@ import type { TransactionList } from '../money/transactions/types';
 import type { BudgetsMonth } from '../planning/budgets/types';
 import type { Commitments } from '../planning/dashboard/types';
 import type { DebtsResponse } from '../planning/debts/types';
-import type { RecurringList } from '../planning/recurring/types';
+import type { RecurringStreamDetail, RecurringTotals } from '../planning/recurring/types';
 import { sampleFetch } from './sampleFetch';
 
 // The pure rules the service answers with, watched: the sample answers must be theirs.
@@ -166,7 +166,7 @@ describe('sample-data mode', () => {
 
   it('gives each recurring stream its monthly figure and two charges, and totals them', async () => {
     const { get } = setUp();
-    const list = await get<RecurringList & { streams: Array<{ charges: unknown[] }> }>(
+    const list = await get<{ streams: RecurringStreamDetail[]; totals: RecurringTotals }>(
       '/api/plaid/recurring',
     );
     const payroll = list.streams.find((stream) => stream.id === 'demo-payroll');
