@@ -1,7 +1,7 @@
 // The tour a new account sees: walked through with the keyboard on the sample household, its
 // demonstrations, completion kept by the service, and the replay from Settings.
 import { readFileSync } from 'node:fs';
-import { expect, test, type Page } from '@playwright/test';
+import { expect, test, type Browser, type Page } from '@playwright/test';
 import { expectAccessible } from './support/a11y';
 import { clientOrigin, openClient } from './support/client';
 import { startOwnService } from './support/service';
@@ -27,8 +27,11 @@ const TITLES = [
 ];
 const WITHOUT_ANCHOR = new Set([1, 14]);
 
-/** A new account, the first of a service without the demo, signed in through the screens. */
-async function signUpAndIn(page: Page, serviceUrl: string, outboxFile: string) {
+/**
+ * A new account, the first of a service without the demo (made through the sign-up screen, its
+ * address confirmed), and a session token for it.
+ */
+async function newAccount(page: Page, serviceUrl: string, outboxFile: string): Promise<string> {
   await openClient(page, serviceUrl, '/signup');
   await page.getByLabel('Name').fill('Nell');
   await page.getByLabel('Email').fill(EMAIL);
@@ -37,10 +40,21 @@ async function signUpAndIn(page: Page, serviceUrl: string, outboxFile: string) {
   await expect(page.getByRole('heading', { name: 'Check your email' })).toBeVisible();
   const token = /[?&]token=([\w-]+)/.exec(readFileSync(outboxFile, 'utf8'))?.[1] ?? '';
   expect((await fetch(`${serviceUrl}/api/auth/verify-email?token=${token}`)).ok).toBe(true);
-  await page.goto(`${clientOrigin()}/login`);
-  await page.getByLabel('Email').fill(EMAIL);
-  await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
-  await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+  const signIn = await fetch(`${serviceUrl}/api/auth/sign-in/email`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ email: EMAIL, password: PASSWORD }),
+  });
+  const session = signIn.headers.get('set-auth-token');
+  if (!signIn.ok || !session) throw new Error(`sign-in answered ${String(signIn.status)}`);
+  return session;
+}
+
+/** The app started again in a new window, signed in as the shell would keep it. */
+async function startAgain(browser: Browser, serviceUrl: string, token: string, path = '/') {
+  const page = await (await browser.newContext()).newPage();
+  await openClient(page, serviceUrl, path, { token });
+  return page;
 }
 
 const tourStep = (page: Page, index: number) =>
@@ -48,6 +62,7 @@ const tourStep = (page: Page, index: number) =>
 
 test('a new account walks the tour with the keyboard; writes stay in the client; it is not shown again', async ({
   page,
+  browser,
 }) => {
   test.setTimeout(240_000);
   const service = await startOwnService(clientOrigin());
@@ -58,7 +73,8 @@ test('a new account walks the tour with the keyboard; writes stay in the client;
       if (request.method() !== 'GET' && url.pathname.startsWith('/api/plaid/'))
         writes.push(`${request.method()} ${url.pathname}`);
     });
-    await signUpAndIn(page, service.url, service.outboxFile);
+    const token = await newAccount(page, service.url, service.outboxFile);
+    await openClient(page, service.url, '/', { token });
 
     const tour = page.getByRole('dialog', { name: 'Welcome to Fenmor' });
     await expect(tour).toBeVisible();
@@ -93,9 +109,10 @@ test('a new account walks the tour with the keyboard; writes stay in the client;
     expect(writes).toEqual([]);
 
     // The service kept the completion: the tour does not come back.
-    await page.reload();
-    await expect(page.locator('[data-tour="net-worth"]')).toBeVisible();
-    await expect(page.locator('[data-tour-overlay]')).toHaveCount(0);
+    const again = await startAgain(browser, service.url, token);
+    await expect(again.locator('[data-tour="net-worth"]')).toBeVisible();
+    await expect(again.getByRole('heading', { name: 'Net Worth' })).toBeVisible();
+    await expect(again.locator('[data-tour-overlay]')).toHaveCount(0);
   } finally {
     await service.stop();
   }
@@ -103,11 +120,13 @@ test('a new account walks the tour with the keyboard; writes stay in the client;
 
 test('Back and Escape: Escape from the user skips, and the tour replays from Settings', async ({
   page,
+  browser,
 }) => {
   test.setTimeout(180_000);
   const service = await startOwnService(clientOrigin());
   try {
-    await signUpAndIn(page, service.url, service.outboxFile);
+    const token = await newAccount(page, service.url, service.outboxFile);
+    await openClient(page, service.url, '/', { token });
     await expect(tourStep(page, 1)).toBeVisible();
     await page.keyboard.press('Enter');
     await expect(tourStep(page, 2)).toBeVisible();
@@ -117,25 +136,24 @@ test('Back and Escape: Escape from the user skips, and the tour replays from Set
     await page.keyboard.press('Escape');
     await expect(page.locator('[data-tour-overlay]')).toHaveCount(0);
 
-    // Skipping counts as done: after a reload the tour stays away, until it is asked for.
-    await page.reload();
-    await page.goto(`${clientOrigin()}/settings/profile`);
-    const replay = page.getByRole('button', { name: 'Show the tour again' });
+    // Skipping counts as done: started again, the app shows no tour until it is asked for.
+    const settings = await startAgain(browser, service.url, token, '/settings/profile');
+    const replay = settings.getByRole('button', { name: 'Show the tour again' });
     await expect(replay).toBeVisible();
-    await expect(page.locator('[data-tour-overlay]')).toHaveCount(0);
+    await expect(settings.locator('[data-tour-overlay]')).toHaveCount(0);
     await replay.click();
-    await expect(page.getByRole('dialog', { name: 'Welcome to Fenmor' })).toBeVisible();
-    await expect(page).toHaveURL(`${clientOrigin()}/`);
+    await expect(settings.getByRole('dialog', { name: 'Welcome to Fenmor' })).toBeVisible();
+    await expect(settings).toHaveURL(`${clientOrigin()}/`);
     // The finale's way out: straight to the accounts.
     for (let index = 1; index < 14; index++) {
-      await expect(tourStep(page, index)).toBeVisible();
-      await page.keyboard.press('Enter');
+      await expect(tourStep(settings, index)).toBeVisible();
+      await settings.keyboard.press('Enter');
     }
-    await expect(tourStep(page, 14)).toBeVisible();
-    await expectAccessible(page, 'the tour finale', { include: '[data-tour-overlay]' });
-    await page.getByRole('button', { name: 'Connect your first account' }).click();
-    await expect(page.locator('[data-tour-overlay]')).toHaveCount(0);
-    await expect(page).toHaveURL(`${clientOrigin()}/accounts`);
+    await expect(tourStep(settings, 14)).toBeVisible();
+    await expectAccessible(settings, 'the tour finale', { include: '[data-tour-overlay]' });
+    await settings.getByRole('button', { name: 'Connect your first account' }).click();
+    await expect(settings.locator('[data-tour-overlay]')).toHaveCount(0);
+    await expect(settings).toHaveURL(`${clientOrigin()}/accounts`);
   } finally {
     await service.stop();
   }

@@ -154,18 +154,22 @@ export default function Tour({ onSampleMode, onEnd }: TourProps) {
           timers.add(timer);
         }),
     };
+    // The keys stay the panel's: focus the demonstration moved onto the page comes back, unless
+    // a menu it opened is waiting for its next click (a menu closes when the focus leaves it).
+    const giveFocusBack = () => {
+      const panel = panelRef.current;
+      if (!panel || panel.contains(document.activeElement)) return;
+      if (document.querySelector('[role="menu"]')) return;
+      lastFocus.current?.focus();
+    };
+    host.acted = giveFocusBack;
     const start = window.setTimeout(() => {
       setPointer(
         (current) =>
           current ?? { x: window.innerWidth / 2, y: window.innerHeight / 2, pressed: false },
       );
       run = playDemo(demo, host);
-      void run.done.then(() => {
-        // The demonstration may have moved the focus onto the page: it comes back to the panel.
-        if (panelRef.current && !panelRef.current.contains(document.activeElement)) {
-          lastFocus.current?.focus();
-        }
-      });
+      void run.done.then(giveFocusBack);
     }, DEMO_DELAY_MS);
     return () => {
       window.clearTimeout(start);

@@ -14,6 +14,8 @@ export interface DemoHost {
   /** Shows the pointer (null: hides it) at the centre of an element, pressed or not. */
   pointer: (at: HTMLElement | null, pressed: boolean) => void;
   wait: (ms: number) => Promise<void>;
+  /** Called after each click and typing, once the page has taken it. */
+  acted?: () => void;
 }
 
 /** Key events the demonstration sends: the tour does not take them for the user's own. */
@@ -117,6 +119,7 @@ export function playDemo(demo: Demo, host: DemoHost): DemoRun {
         }
         if (!typed) break;
       }
+      host.acted?.();
     }
     cleanup();
   };
