@@ -31,7 +31,12 @@ const WITHOUT_ANCHOR = new Set([1, 14]);
  * A new account, the first of a service without the demo (made through the sign-up screen, its
  * address confirmed), and a session token for it.
  */
-async function newAccount(page: Page, serviceUrl: string, outboxFile: string): Promise<string> {
+async function newAccount(
+  browser: Browser,
+  serviceUrl: string,
+  outboxFile: string,
+): Promise<string> {
+  const page = await (await browser.newContext()).newPage();
   await openClient(page, serviceUrl, '/signup');
   await page.getByLabel('Name').fill('Nell');
   await page.getByLabel('Email').fill(EMAIL);
@@ -73,7 +78,7 @@ test('a new account walks the tour with the keyboard; writes stay in the client;
       if (request.method() !== 'GET' && url.pathname.startsWith('/api/plaid/'))
         writes.push(`${request.method()} ${url.pathname}`);
     });
-    const token = await newAccount(page, service.url, service.outboxFile);
+    const token = await newAccount(browser, service.url, service.outboxFile);
     await openClient(page, service.url, '/', { token });
 
     const tour = page.getByRole('dialog', { name: 'Welcome to Fenmor' });
@@ -125,7 +130,7 @@ test('Back and Escape: Escape from the user skips, and the tour replays from Set
   test.setTimeout(180_000);
   const service = await startOwnService(clientOrigin());
   try {
-    const token = await newAccount(page, service.url, service.outboxFile);
+    const token = await newAccount(browser, service.url, service.outboxFile);
     await openClient(page, service.url, '/', { token });
     await expect(tourStep(page, 1)).toBeVisible();
     await page.keyboard.press('Enter');
