@@ -113,9 +113,14 @@ const outDirs: Record<string, string> = {
   web: 'dist-web',
 };
 
+// The service's pure rules (no storage, no Node) that the tour's sample data shares with it; its
+// answer types are imported type-only through the same path.
+const serviceSources = fileURLToPath(new URL('../service/src/', import.meta.url));
+
 export default defineConfig(({ mode }) => ({
   base: '/',
   plugins: [react(), contentSecurityPolicy(mode)],
+  resolve: { alias: [{ find: /^@service\//, replacement: serviceSources }] },
   server: {
     host: '127.0.0.1',
     port: 4200,

@@ -62,6 +62,8 @@ test('an invite goes out by e-mail and brings a new account into the household',
   await cleo.getByLabel('Email address').fill('cleo@example.com');
   await cleo.getByLabel('Password', { exact: true }).fill('maplecanoe17');
   await cleo.getByRole('button', { name: 'Sign in' }).click();
+  // A new account is offered the tour first.
+  await cleo.getByRole('button', { name: 'Skip tour' }).click();
 
   await expect(cleo.getByRole('button', { name: 'The Demo Household' })).toBeVisible();
   await cleo.getByRole('link', { name: 'Settings' }).click();

@@ -50,6 +50,8 @@ test('a household of my own, filled from my bank file', async ({ page }) => {
     await page.getByLabel('Email').fill(EMAIL);
     await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
     await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+    // A new account is offered the tour first.
+    await page.getByRole('button', { name: 'Skip tour' }).click();
     await page.getByRole('link', { name: 'Accounts' }).first().click();
 
     // A cash account, filled from the file once it is added.

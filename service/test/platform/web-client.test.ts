@@ -243,7 +243,7 @@ describe('the browser build\'s session cookie', () => {
     try {
       expect(await Promise.all(sockets.map((each) => each.ready))).toEqual(['connected', 'Not signed in.', 'Not signed in.']);
       const delivered = new Promise((resolve) => sockets[0]!.socket.once('notification', resolve));
-      publishRelease(service.app, { version: 'cookie-feed', title: 'Live by cookie', summary: 'S', notes: 'N' });
+      publishRelease(service.app, { version: 'cookie-feed', title: 'Live by cookie', notes: 'N' });
       expect(await delivered).toMatchObject({ title: 'Live by cookie' });
     } finally {
       for (const each of sockets) each.socket.close();

@@ -2,6 +2,7 @@ import { Minus, Plus, X } from 'lucide-react';
 import { useId, useRef, useState, type PointerEvent } from 'react';
 import { Button } from '../app/ui/Button';
 import { Modal } from '../app/ui/Modal';
+import { useScrollLock } from '../app/ui/useScrollLock';
 import {
   cropAfterKey,
   dragCrop,
@@ -72,6 +73,8 @@ export function PictureEditor({
   onChooseAnother,
   onSave,
 }: PictureEditorProps) {
+  // Dragging or zooming the picture must not scroll the page behind the editor.
+  useScrollLock();
   const hintId = useId();
   const viewRef = useRef<HTMLDivElement>(null);
   // The size belongs to the file it was measured on; a new file is measured again.

@@ -1,11 +1,9 @@
 import type { Db } from '../../platform/db.js';
-import { dayOfMonth, lastDayOfMonth } from '../../platform/days.js';
 import { chosenCategory, listCategories, rememberCategory } from '../../money/categories/categories.js';
 import { categoryLabel, INCOME, isTransfer, TRANSFER_CATEGORIES } from '../../money/ledger/money-rules.js';
 import { HttpError } from '../../platform/errors.js';
-import type { BudgetBody, BudgetEntry, BudgetsMonth, UnbudgetedEntry } from './schemas.js';
-
-const byName = (a: string, b: string) => a.localeCompare(b);
+import type { BudgetBody } from './schemas.js';
+import { budgetsMonthOf, type BudgetsMonth } from './rules.js';
 
 /**
  * What the household spent in `month`, by category (the key null for transactions without one):
@@ -74,39 +72,7 @@ export function monthLimits(db: Db, householdId: string, month: string): Map<str
 
 /** The budgets of `month` as the page shows them, seen from the calendar day `today`. */
 export function budgetsMonth(db: Db, householdId: string, month: string, today: string): BudgetsMonth {
-  const spend = monthSpending(db, householdId, month);
-  const limits = monthLimits(db, householdId, month);
-
-  const budgeted = [...limits]
-    .map(([category, limitCents]): BudgetEntry => {
-      const spentCents = spend.get(category) ?? 0;
-      return { category, limitCents, spentCents, remainingCents: limitCents - spentCents, over: spentCents > limitCents };
-    })
-    .sort((a, b) => b.spentCents / b.limitCents - a.spentCents / a.limitCents || byName(a.category, b.category));
-  const unbudgeted = [...spend]
-    .filter(([category]) => category === null || !limits.has(category))
-    .map(([category, spentCents]): UnbudgetedEntry => ({ category, spentCents }))
-    .sort((a, b) => b.spentCents - a.spentCents || byName(a.category ?? '', b.category ?? ''));
-
-  const sum = (values: number[]) => values.reduce((total, value) => total + value, 0);
-  const budgetedSpentCents = sum(budgeted.map((entry) => entry.spentCents));
-  const unbudgetedSpentCents = sum(unbudgeted.map((entry) => entry.spentCents));
-  const categories = listCategories(db, householdId);
-  for (const category of limits.keys()) if (!categories.includes(category)) categories.push(category);
-  return {
-    month,
-    today,
-    current: today.slice(0, 7) === month,
-    dayOfMonth: dayOfMonth(today),
-    daysInMonth: lastDayOfMonth(`${month}-01`),
-    budgeted,
-    unbudgeted,
-    budgetedLimitCents: sum(budgeted.map((entry) => entry.limitCents)),
-    budgetedSpentCents,
-    unbudgetedSpentCents,
-    totalSpentCents: budgetedSpentCents + unbudgetedSpentCents,
-    categories: categories.sort(),
-  };
+  return budgetsMonthOf(month, today, monthSpending(db, householdId, month), monthLimits(db, householdId, month), listCategories(db, householdId));
 }
 
 /**

@@ -3,19 +3,19 @@
  * month's spending pace. Spending and transfers follow the ledger's rules (money-rules.ts).
  */
 import type { Db } from '../../platform/db.js';
-import { dayOfMonth, lastDayOfMonth } from '../../platform/days.js';
+import { dayOfMonth } from '../../platform/days.js';
 import { buildForecast, CASH_ACCOUNT_SQL, lowestOfAll } from '../forecast/storage.js';
-import { addMonths, billsOf, median } from '../recurring/rules.js';
+import { addMonths } from '../recurring/rules.js';
+import { commitmentsOf, firstOfMonth, monthOf, paceOf } from './rules.js';
 import type { CashFlow, CashFlowMonth, Commitments, Pace } from './schemas.js';
 import { LOAN_PAYMENTS, TRANSFER_CATEGORIES, TRANSFER_LOAN_PAYMENTS } from '../../money/ledger/money-rules.js';
 import { NOT_TRANSFER_SQL, quoted, scheduledStreams } from '../recurring/storage.js';
 
-const monthOf = (day: string) => day.slice(0, 7);
+export { medianCents, paceOf } from './rules.js';
 
 /** The ledger's transfer rule over its month totals. */
 const MONTH_TOTALS_NOT_TRANSFER_SQL = `NOT (paired = 1 OR (split = 0 AND (category IN (${quoted(TRANSFER_CATEGORIES)})
   OR (category = '${LOAN_PAYMENTS}' AND detailed IN (${quoted(TRANSFER_LOAN_PAYMENTS)})))))`;
-const firstOfMonth = (day: string) => `${monthOf(day)}-01`;
 
 /**
  * The month holding today and the eleven before it, oldest first: money in and out of every
@@ -67,65 +67,7 @@ export function commitments(db: Db, householdId: string, today: string): Commitm
     )
     .pluck()
     .get(householdId) as number;
-  const { bills, windowEnd } = billsOf(scheduledStreams(db, householdId, today), today);
-  const dueCents = bills.reduce((sum, bill) => sum + bill.cents, 0);
-  const lowest = lowestOfAll(buildForecast(db, householdId, today).accounts);
-  return { availableCents, dueCents, cushionCents: availableCents - dueCents, bills, windowEnd, today, lowest };
-}
-
-const roundHalfUp = (value: number) => Math.floor(value + 0.5);
-
-/** The median of whole cents: an even count takes the rounded mean of the two middle values. */
-export function medianCents(values: readonly number[]): number | null {
-  return values.length === 0 ? null : roundHalfUp(median(values));
-}
-
-/**
- * The pace of this month's spending from spending by day (`spendingByDay`: day → cents). The
- * three months before this one give, when they had any spending, their total and their spending
- * up to today's day of the month; the typical figures are the medians of those. With
- * `monthTotals` (month → cents) those months' totals come from it, and `spendingByDay` needs only
- * the days up to today's day of each month.
- */
-export function paceOf(spendingByDay: ReadonlyMap<string, number>, today: string, monthTotals?: ReadonlyMap<string, number>): Pace {
-  const day = dayOfMonth(today);
-  const daysInMonth = lastDayOfMonth(today);
-  const month = monthOf(today);
-  let spentCents = 0;
-  const totals = new Map<string, { toDate: number; total: number }>();
-  for (const [date, cents] of spendingByDay) {
-    if (date > today) continue;
-    const key = monthOf(date);
-    if (key === month) {
-      spentCents += cents;
-      continue;
-    }
-    const entry = totals.get(key) ?? { toDate: 0, total: 0 };
-    if (!monthTotals) entry.total += cents;
-    if (dayOfMonth(date) <= day) entry.toDate += cents;
-    totals.set(key, entry);
-  }
-  if (monthTotals) {
-    for (const [key, total] of monthTotals) {
-      if (key >= month) continue;
-      const entry = totals.get(key) ?? { toDate: 0, total: 0 };
-      entry.total = total;
-      totals.set(key, entry);
-    }
-  }
-  const kept = [1, 2, 3]
-    .map((back) => totals.get(monthOf(addMonths(firstOfMonth(today), -back))))
-    .filter((entry): entry is { toDate: number; total: number } => entry !== undefined && entry.total !== 0);
-  return {
-    month,
-    dayOfMonth: day,
-    daysInMonth,
-    spentCents,
-    typicalToDateCents: medianCents(kept.map((entry) => entry.toDate)),
-    typicalMonthCents: medianCents(kept.map((entry) => entry.total)),
-    projectedCents: roundHalfUp((spentCents / day) * daysInMonth),
-    today,
-  };
+  return commitmentsOf(availableCents, scheduledStreams(db, householdId, today), lowestOfAll(buildForecast(db, householdId, today).accounts), today);
 }
 
 /**

@@ -14,6 +14,8 @@ export type { BalancePoint };
 import { byText, expectedDates, type Frequency, type Lifecycle, type Direction } from '../recurring/rules.js';
 import { scheduledStreams, transferStreams } from '../recurring/storage.js';
 
+export { lowestOfAll } from './rules.js';
+
 export const FORECAST_DAYS = 30;
 
 export interface ForecastStream {
@@ -110,19 +112,6 @@ export function accountForecast(
     lowest,
     undatedSources: undated,
   };
-}
-
-/** The lowest balance of all accounts together over the forecast's days (first such day). */
-export function lowestOfAll(accounts: readonly AccountForecast[]): BalancePoint | null {
-  const sums = new Map<string, number>();
-  for (const account of accounts) {
-    for (const point of account.points) sums.set(point.date, (sums.get(point.date) ?? 0) + point.balanceCents);
-  }
-  let lowest: BalancePoint | null = null;
-  for (const [date, balanceCents] of [...sums.entries()].sort((a, b) => byText(a[0], b[0]))) {
-    if (lowest === null || balanceCents < lowest.balanceCents) lowest = { date, balanceCents };
-  }
-  return lowest;
 }
 
 interface CashAccountRow {

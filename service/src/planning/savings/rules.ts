@@ -4,9 +4,9 @@
  * whether the goal is on track. Plain functions over plain values; storage reads what they need.
  */
 import { addDays, daysBetween } from '../../platform/days.js';
-import type { Goal } from './schemas.js';
+import type { Goal, PoolAccount, Savings } from './schemas.js';
 
-export type { Goal };
+export type { Goal, PoolAccount, Savings };
 
 /** The average month in days (a 400-year Gregorian cycle). As a fraction: 487 / 16. */
 export const DAYS_PER_MONTH = 30.4375;
@@ -113,4 +113,24 @@ export function goalFigures(goals: readonly GoalInput[], poolCents: number, slop
     return { ...goal, allocatedCents: allocated, remainingCents, complete, requiredMonthlyCents, projectedDate, onTrack };
   });
   return { goals: figures, allocatedCents, unallocatedCents: Math.max(poolCents, 0) - allocatedCents };
+}
+
+/**
+ * Everything the savings page shows, as of `today`: the pool is the `accounts` marked in it, its
+ * trend comes from `history` (the pool's past balances), and the goals' figures from both.
+ */
+export function savingsFigures(accounts: PoolAccount[], history: readonly PoolPoint[], goals: readonly GoalInput[], today: string): Savings {
+  const poolCents = accounts.filter((account) => account.inPool).reduce((sum, account) => sum + account.currentCents, 0);
+  const trend = poolTrend(history);
+  const figures = goalFigures(goals, poolCents, trend.slope, today);
+  return {
+    today,
+    poolCents,
+    accounts,
+    goals: figures.goals,
+    allocatedCents: figures.allocatedCents,
+    unallocatedCents: figures.unallocatedCents,
+    observedMonthlyCents: trend.observedMonthlyCents,
+    historyDays: trend.historyDays,
+  };
 }

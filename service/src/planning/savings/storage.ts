@@ -7,7 +7,7 @@ import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { dailyBalances } from '../dashboard/history.js';
-import { goalFigures, HISTORY_DAYS, poolTrend, type GoalInput, type PoolPoint } from './rules.js';
+import { HISTORY_DAYS, savingsFigures, type GoalInput, type PoolPoint } from './rules.js';
 import type { GoalFields, PoolAccount, Savings } from './schemas.js';
 
 export const GOAL_NOT_FOUND = 'Goal not found.';
@@ -78,19 +78,12 @@ function goalsOf(db: Db, householdId: string): GoalInput[] {
 export function savingsOf(db: Db, householdId: string, today: string): Savings {
   const candidates = poolAccounts(db, householdId);
   const pool = candidates.filter((account) => account.inPool);
-  const poolCents = pool.reduce((sum, account) => sum + account.currentCents, 0);
-  const trend = poolTrend(poolHistory(db, householdId, pool, today));
-  const figures = goalFigures(goalsOf(db, householdId), poolCents, trend.slope, today);
-  return {
+  return savingsFigures(
+    candidates.map(({ known: _known, ...account }) => account),
+    poolHistory(db, householdId, pool, today),
+    goalsOf(db, householdId),
     today,
-    poolCents,
-    accounts: candidates.map(({ known: _known, ...account }) => account),
-    goals: figures.goals,
-    allocatedCents: figures.allocatedCents,
-    unallocatedCents: figures.unallocatedCents,
-    observedMonthlyCents: trend.observedMonthlyCents,
-    historyDays: trend.historyDays,
-  };
+  );
 }
 
 /** Adds a goal after the household's last one. */

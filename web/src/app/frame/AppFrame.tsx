@@ -9,6 +9,7 @@ import { useHousehold } from '../household';
 import { NotificationBell } from '../../notifications';
 import { ProductName } from '../ProductMark';
 import { ReadOnlyArea } from '../ReadOnlyArea';
+import { TourProvider } from '../tour/TourProvider';
 import { ThemeToggle } from '../ui/ThemeToggle';
 import { WindowControls } from '../ui/WindowControls';
 import { UpdateBanner } from '../UpdateBanner';
@@ -140,9 +141,11 @@ export function AppFrame() {
           <UpdateBanner placement="inline" />
           {viewOnly && <ReadOnlyBanner />}
           {householdUnknown && <HouseholdUnavailableBanner onRetry={household.reload} />}
-          <ReadOnlyArea active={household.readOnly}>
-            <Outlet />
-          </ReadOnlyArea>
+          <TourProvider>
+            <ReadOnlyArea active={household.readOnly}>
+              <Outlet />
+            </ReadOnlyArea>
+          </TourProvider>
         </main>
       </div>
 
