@@ -1,0 +1,25 @@
+// The admin answers, as the service defines them beside its routes.
+
+export type {
+  AdminOverview,
+  AuditEntry,
+  AuditList,
+  HouseholdDetail,
+  HouseholdList,
+  HouseholdRow,
+  Invite,
+  InviteList,
+  Release,
+  ReleaseAudience,
+  ReleaseList,
+  SystemHealth,
+  UserDetail,
+  UserList,
+  UserRow,
+  WaitlistEntry,
+  WaitlistList,
+  SentInvite,
+  WaitlistInvited,
+  SyncQueued,
+  ReleasePublished,
+} from '@service/admin/schemas';
