@@ -4,7 +4,7 @@ import { adminAuthPost, apiRequest, jsonRequest } from '../api';
 import type {
   ReleaseAudience,
   ReleasePublished,
-  SentInvite,
+  Invite,
   SyncQueued,
   WaitlistInvited,
 } from './types';
@@ -12,7 +12,7 @@ import type {
 const id = encodeURIComponent;
 
 export const sendInvite = (email: string, expiresInDays: number) =>
-  jsonRequest<SentInvite>('/api/admin/invites', 'POST', { email, expiresInDays });
+  jsonRequest<Invite>('/api/admin/invites', 'POST', { email, expiresInDays });
 export const resendInvite = (inviteId: string) =>
   jsonRequest(`/api/admin/invites/${id(inviteId)}/resend`, 'POST', {});
 export const revokeInvite = (inviteId: string) =>

@@ -16,32 +16,32 @@ export interface Loaded<T> {
  * null). Earlier data stays while loading; only the answer for the current address is applied.
  */
 export function useLoad<T>(path: string | null): Loaded<T> {
-  const [state, setState] = useState<{ data: T | null; error: string | null; loading: boolean }>({
+  const [round, setRound] = useState(0);
+  const key = path === null ? null : `${String(round)} ${path}`;
+  const [state, setState] = useState<{ key: string | null; data: T | null; error: string | null }>({
+    key: null,
     data: null,
     error: null,
-    loading: path !== null,
   });
-  const [round, setRound] = useState(0);
   useEffect(() => {
-    if (path === null) return;
+    if (path === null || key === null) return;
     let current = true;
-    setState((s) => ({ ...s, loading: true }));
     apiRequest<T>(path).then(
       (data) => {
-        if (current) setState({ data, error: null, loading: false });
+        if (current) setState({ key, data, error: null });
       },
       (failure: unknown) => {
-        if (current) setState((s) => ({ ...s, error: errorMessage(failure), loading: false }));
+        if (current) setState((s) => ({ key, data: s.data, error: errorMessage(failure) }));
       },
     );
     return () => {
       current = false;
     };
-  }, [path, round]);
+  }, [path, key]);
   const reload = useCallback(() => {
     setRound((n) => n + 1);
   }, []);
-  return { ...state, reload };
+  return { data: state.data, error: state.error, loading: key !== null && state.key !== key, reload };
 }
 
 export interface Paged<R> {

@@ -2,13 +2,7 @@
 // drawers, tabs, search fields and confirmations.
 
 import { ArrowDown, ArrowUp, ArrowUpDown, Check, ChevronRight, Copy, Search, X } from 'lucide-react';
-import {
-  useEffect,
-  useRef,
-  useState,
-  type ReactNode,
-  type Ref,
-} from 'react';
+import { useEffect, useState, type ReactNode, type Ref } from 'react';
 import { errorMessage } from '../api';
 import { Button } from '../app/ui/Button';
 import { ConfirmDialog } from '../app/ui/ConfirmDialog';
@@ -284,8 +278,8 @@ export function LoadMore({ list }: { list: { hasMore: boolean; loadingMore: bool
 const DRAWER_MS = 250;
 
 /**
- * A panel beside the list; it stays mounted (with what it last showed) until it has slid out.
- * `kind` picks its width: forms are narrower than detail panels.
+ * A panel beside the list; it stays mounted until it has slid out (its caller keeps showing what
+ * it last showed). `kind` picks its width: forms are narrower than detail panels.
  */
 export function Drawer({
   open,
@@ -301,22 +295,20 @@ export function Drawer({
   children: ReactNode;
 }) {
   const [mounted, setMounted] = useState(open);
-  const [shown, setShown] = useState(open);
-  const last = useRef<{ label: string; children: ReactNode }>({ label, children });
-  if (open) last.current = { label, children };
+  const [entered, setEntered] = useState(false);
   if (open && !mounted) setMounted(true);
   useEffect(() => {
     if (open) {
       const frame = requestAnimationFrame(() => {
-        setShown(true);
+        setEntered(true);
       });
       return () => {
         cancelAnimationFrame(frame);
       };
     }
-    setShown(false);
     const timer = setTimeout(() => {
       setMounted(false);
+      setEntered(false);
     }, DRAWER_MS);
     return () => {
       clearTimeout(timer);
@@ -324,16 +316,11 @@ export function Drawer({
   }, [open]);
   if (!mounted) return null;
   return (
-    <aside
-      className="admin-drawer"
-      data-kind={kind}
-      data-shown={shown && open ? '' : undefined}
-      aria-label={last.current.label}
-    >
+    <aside className="admin-drawer" data-kind={kind} data-shown={entered && open ? '' : undefined} aria-label={label}>
       <button type="button" className="admin-icon-button admin-drawer-close" aria-label="Close" onClick={onClose}>
         <X aria-hidden="true" />
       </button>
-      {last.current.children}
+      {children}
     </aside>
   );
 }

@@ -123,7 +123,8 @@ export default function HouseholdsPage() {
     selected ? `/api/admin/households/${encodeURIComponent(selected)}` : null,
   );
   const [round, setRound] = useState(0);
-  const shown = detail.data && detail.data.id === selected ? detail.data : null;
+  // While the drawer slides out it keeps showing what it showed.
+  const shown = detail.data && (selected === null || detail.data.id === selected) ? detail.data : null;
   const searchRef = useRef<HTMLInputElement>(null);
   const select = (id: string | null) => {
     address.set({ id });

@@ -1,5 +1,5 @@
 import { Link2, RotateCw, Ban } from 'lucide-react';
-import { useRef, useState, type FormEvent } from 'react';
+import { useRef, useState, type SubmitEvent } from 'react';
 import { errorMessage, withQuery } from '../../api';
 import { Button } from '../../app/ui/Button';
 import { useToast } from '../../app/ui/Toast';
@@ -40,7 +40,7 @@ function NewInviteForm({ onSent }: { onSent: () => void }) {
   const [days, setDays] = useState('7');
   const [sending, setSending] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const submit = (event: FormEvent) => {
+  const submit = (event: SubmitEvent<HTMLFormElement>) => {
     event.preventDefault();
     setSending(true);
     setError(null);
@@ -168,7 +168,7 @@ export default function InvitesPage() {
               title="Resend invite"
               disabled={action.busy === i.id}
               onClick={() => {
-                action.run(i.id, () => resendInvite(i.id), `Invite sent again to ${i.email ?? ''}.`, list.reload);
+                action.run(i.id, () => resendInvite(i.id), `Invite sent again to ${i.email ?? 'the invitee'}.`, list.reload);
               }}
             >
               <RotateCw aria-hidden="true" />

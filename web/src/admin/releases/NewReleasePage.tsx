@@ -1,5 +1,5 @@
 import { Send } from 'lucide-react';
-import { useEffect, useId, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useId, useMemo, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import { errorMessage } from '../../api';
 import { Button } from '../../app/ui/Button';
@@ -46,26 +46,28 @@ export default function NewReleasePage() {
   const toast = useToast();
   const [draft, setDraft] = useState<ReleaseDraft>(() => readDraft());
   const releases = useLoad<ReleaseList>('/api/admin/releases');
-  const versionSet = useRef(false);
+  const [versionChecked, setVersionChecked] = useState(false);
   const [asking, setAsking] = useState(false);
   const [publishing, setPublishing] = useState(false);
   const [now] = useState(() => new Date().toISOString());
 
   const change = (patch: Partial<ReleaseDraft>) => {
-    setDraft((current) => {
-      const next = { ...current, ...patch };
-      writeDraft(next);
-      return next;
-    });
+    setDraft((current) => ({ ...current, ...patch }));
   };
 
-  // Once the releases are known, a draft without a version gets the day's first free one.
+  // Once the releases are known, a draft without a version gets the day's first free one (once
+  // a visit).
+  if (releases.data && !versionChecked) {
+    setVersionChecked(true);
+    if (draft.version === '') {
+      setDraft({ ...draft, version: defaultVersion(new Date(), releases.data.rows.map((r) => r.version)) });
+    }
+  }
+  // Every change is kept; opening the page alone stores nothing.
+  const [opened] = useState(draft);
   useEffect(() => {
-    if (!releases.data || versionSet.current) return;
-    versionSet.current = true;
-    if (draft.version !== '') return;
-    change({ version: defaultVersion(new Date(), releases.data.rows.map((r) => r.version)) });
-  }, [releases.data, draft.version]);
+    if (draft !== opened) writeDraft(draft);
+  }, [draft, opened]);
 
   const { audience, loading } = useAudience(draft.version, releaseAudience);
   const version = draft.version.trim();

@@ -18,22 +18,17 @@ export function useAudience<A>(
   load: (version: string, signal: AbortSignal) => Promise<A>,
 ): AudienceState<A> {
   const trimmed = version.trim();
-  const [state, setState] = useState<AudienceState<A> & { for: string | null }>({
-    audience: null,
-    loading: true,
-    for: null,
-  });
+  const [answer, setAnswer] = useState<{ for: string; audience: A | null } | null>(null);
   useEffect(() => {
     const controller = new AbortController();
     let current = true;
-    setState({ audience: null, loading: true, for: trimmed });
     const timer = setTimeout(() => {
       load(trimmed, controller.signal).then(
         (audience) => {
-          if (current) setState({ audience, loading: false, for: trimmed });
+          if (current) setAnswer({ for: trimmed, audience });
         },
         () => {
-          if (current) setState({ audience: null, loading: false, for: trimmed });
+          if (current) setAnswer({ for: trimmed, audience: null });
         },
       );
     }, AUDIENCE_DELAY_MS);
@@ -45,5 +40,6 @@ export function useAudience<A>(
     // `load` is the page's call; only the version decides when to ask again.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [trimmed]);
-  return { audience: state.audience, loading: state.loading };
+  const settled = answer !== null && answer.for === trimmed;
+  return { audience: settled ? answer.audience : null, loading: !settled };
 }

@@ -288,7 +288,8 @@ export function UserDrawer({
 }) {
   const detail = useLoad<UserDetail>(userId ? `/api/admin/users/${encodeURIComponent(userId)}` : null);
   const [round, setRound] = useState(0);
-  const shown = detail.data && detail.data.id === userId ? detail.data : null;
+  // While the drawer slides out it keeps showing what it showed.
+  const shown = detail.data && (userId === null || detail.data.id === userId) ? detail.data : null;
   const reload = () => {
     detail.reload();
     setRound((n) => n + 1);
