@@ -46,7 +46,7 @@ function NewInviteForm({ onSent }: { onSent: () => void }) {
     setError(null);
     sendInvite(email, Number(days)).then(
       (answer) => {
-        toast.success(`Invite ${answer.code} sent to ${answer.email}.`);
+        toast.success(`Invite ${answer.code} sent to ${answer.email ?? email}.`);
         setEmail('');
         setSending(false);
         onSent();
