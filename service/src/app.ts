@@ -13,6 +13,7 @@ import { allowedHostsFor, HOST, type ServiceConfig } from './platform/config.js'
 import { claimDatabase, isMemoryPath, openDatabase, type Db } from './platform/db.js';
 import { HttpError, type ErrorBody } from './platform/errors.js';
 import { pathOf } from './platform/request-path.js';
+import { registerReadOnlyViewing } from './admin/access.js';
 import { HOUSEKEEPING_INTERVAL_MS, pruneExpired } from './housekeeping.js';
 import { routePlugins } from './routes.js';
 import { demoSettingsOf, seedDemoData } from './demo/seed.js';
@@ -336,6 +337,8 @@ export async function buildApp(config: ServiceConfig, options: BuildOptions = {}
 
   // The browser build's session cookie (after the bearer token is read: it comes first).
   registerWebSession(app);
+  // Staff viewing an account as its user change nothing (once the session's token is known).
+  registerReadOnlyViewing(app);
 
   // A POST without a body but with a JSON content-type is taken as having no body.
   const parseJson = app.getDefaultJsonParser('error', 'error');

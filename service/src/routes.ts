@@ -1,5 +1,7 @@
 import type { FastifyPluginAsync } from 'fastify';
 import account from './auth/account-routes.js';
+import admin from './admin/routes.js';
+import adminAuth from './admin/auth-routes.js';
 import accounts from './money/accounts/routes.js';
 import auth from './auth/sign-in-routes.js';
 import categories from './money/categories/routes.js';
@@ -54,5 +56,7 @@ export const routePlugins: readonly FastifyPluginAsync[] = [
   savings,
   reports,
   notifications,
+  admin,
+  adminAuth,
   webClient,
 ];

@@ -1,5 +1,5 @@
 import { randomUUID } from 'node:crypto';
-import type { FastifyBaseLogger, FastifyPluginAsync, FastifyReply, FastifyRequest } from 'fastify';
+import type { FastifyBaseLogger, FastifyInstance, FastifyPluginAsync, FastifyReply, FastifyRequest } from 'fastify';
 import { HttpError } from '../platform/errors.js';
 import { findUsableInvite, joinHousehold, markInviteUsed } from '../household/invites.js';
 import { AttemptLimiter, CLIENT_ADDRESS_POLICY, sendTooManyAttempts, type LimiterPolicy } from '../platform/limiter.js';
@@ -42,6 +42,40 @@ export const VERIFICATION_EMAIL_POLICY: LimiterPolicy = {
   forgetAfterMs: 60 * 60_000,
 };
 
+/** A link to a page of the client carrying a token. */
+function appPage(app: FastifyInstance, page: string, token: string): string {
+  const url = appLink(app.serviceConfig.clientOrigin, page, token);
+  if (!url) throw new Error(`No link can be built for the page ${page}.`);
+  return url.href;
+}
+
+/** Sends a new e-mail confirmation link to the account's address. */
+export function sendVerificationEmail(
+  app: FastifyInstance,
+  log: FastifyBaseLogger,
+  user: Pick<UserRecord, 'id' | 'name' | 'email'>,
+  now: number,
+): void {
+  const token = issueAccountToken(app.db, user.id, 'verify-email', now);
+  emailSender(app.db, app.serviceConfig)(
+    log,
+    {
+      kind: 'verification e-mail',
+      to: user.email,
+      subject: 'Confirm your email for Fenmor',
+      text: [
+        `Hi ${user.name},`,
+        '',
+        'Confirm your email address to finish setting up Fenmor:',
+        appPage(app, VERIFY_PAGE, token),
+        '',
+        'The link works once and expires in 24 hours. If you did not sign up for Fenmor, ignore this email.',
+      ].join('\n'),
+    },
+    now,
+  );
+}
+
 const account: FastifyPluginAsync = async (app) => {
   const { db } = app;
   const sendEmail = emailSender(db, app.serviceConfig);
@@ -67,36 +101,6 @@ const account: FastifyPluginAsync = async (app) => {
     return false;
   }
 
-  function link(page: string, token: string): string {
-    const url = appLink(app.serviceConfig.clientOrigin, page, token);
-    if (!url) throw new Error(`No link can be built for the page ${page}.`);
-    return url.href;
-  }
-
-  function sendVerificationEmail(
-    log: FastifyBaseLogger,
-    user: Pick<UserRecord, 'id' | 'name' | 'email'>,
-    now: number,
-  ) {
-    const token = issueAccountToken(db, user.id, 'verify-email', now);
-    sendEmail(
-      log,
-      {
-        kind: 'verification e-mail',
-        to: user.email,
-        subject: 'Confirm your email for Fenmor',
-        text: [
-          `Hi ${user.name},`,
-          '',
-          'Confirm your email address to finish setting up Fenmor:',
-          link(VERIFY_PAGE, token),
-          '',
-          'The link works once and expires in 24 hours. If you did not sign up for Fenmor, ignore this email.',
-        ].join('\n'),
-      },
-      now,
-    );
-  }
 
   /** With the demo off, the first account founds its own household and needs no invite. */
   const foundsHousehold = () => !app.serviceConfig.demo && !hasAccounts(db);
@@ -166,7 +170,7 @@ const account: FastifyPluginAsync = async (app) => {
           joinHousehold(db, invite.householdId, userId, invite.role, now);
           joined = invite.householdId;
         }
-        sendVerificationEmail(request.log, { id: userId, name, email }, now);
+        sendVerificationEmail(app, request.log, { id: userId, name, email }, now);
       })();
       if (joined !== null) noteMemberJoined(app, joined, userId);
       return {};
@@ -207,7 +211,7 @@ const account: FastifyPluginAsync = async (app) => {
       const email = request.body.email.trim().toLowerCase();
       if (overLimit(verificationRequests, request, reply, `email:${email}`)) return reply;
       const user = findUserByEmail(db, request.body.email);
-      if (user && !user.emailVerified) sendVerificationEmail(request.log, user, app.now());
+      if (user && !user.emailVerified) sendVerificationEmail(app, request.log, user, app.now());
       return {};
     },
   );
@@ -276,7 +280,7 @@ const account: FastifyPluginAsync = async (app) => {
             `Hi ${user.name},`,
             '',
             'Choose a new password for your Fenmor account:',
-            link(page, token),
+            appPage(app, page, token),
             '',
             'The link works once and expires in 1 hour. If you did not ask for it, ignore this email; your password stays as it is.',
           ].join('\n'),

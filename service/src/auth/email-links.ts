@@ -23,3 +23,10 @@ export function appLink(clientOrigin: string, page: string, token: string): URL 
   url.searchParams.set('token', token);
   return url;
 }
+
+/** An invite's address on the client's sign-up page, with the code filled in. */
+export function signUpLink(clientOrigin: string, code: string): string {
+  const url = new URL('/signup', `${clientOrigin}/`);
+  url.searchParams.set('invite', code);
+  return url.href;
+}

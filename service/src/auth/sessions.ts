@@ -1,4 +1,4 @@
-import { createHash, randomBytes } from 'node:crypto';
+import { createHash, randomBytes, randomUUID } from 'node:crypto';
 import type { FastifyRequest } from 'fastify';
 import type { Db } from '../platform/db.js';
 import { HttpError } from '../platform/errors.js';
@@ -13,11 +13,18 @@ export const SESSION_TTL_MS = 7 * 24 * 60 * 60 * 1000;
 export type SessionKind = 'bearer' | 'cookie';
 
 export interface SessionRecord {
+  /** The id staff see (the token's hash is never shown). */
+  id: string;
   userId: string;
   impersonatedBy: string | null;
   expiresAt: string;
   createdAt: string;
+  /** When the session was last seen (at most ACTIVITY_STEP_MS ago while in use). */
+  updatedAt: string;
 }
+
+/** How often a session in use records that it was seen. */
+export const ACTIVITY_STEP_MS = 5 * 60 * 1000;
 
 export interface SignedIn {
   user: UserRecord;
@@ -37,7 +44,15 @@ export interface CreateSessionOptions {
   now?: number;
   /** Defaults to 'bearer'. */
   kind?: SessionKind;
+  /** The device and address it is opened from, as staff see them. */
+  userAgent?: string | null;
+  ipAddress?: string | null;
+  /** For a session opened by staff to view an account: the hash of the staff member's own session. */
+  parentTokenHash?: string | null;
 }
+
+/** The longest user-agent text kept for a session. */
+const MAX_USER_AGENT_LENGTH = 300;
 
 /** Starts a session for `userId` and returns the raw token (the database keeps only its hash). */
 export function createSession(
@@ -48,9 +63,26 @@ export function createSession(
   const token = randomBytes(32).toString('base64url');
   const now = options.now ?? Date.now();
   const expiresAt = new Date(now + (options.ttlMs ?? SESSION_TTL_MS)).toISOString();
+  const at = new Date(now).toISOString();
   db.prepare(
-    'INSERT INTO sessions (token_hash, user_id, impersonated_by, expires_at, created_at, kind) VALUES (?, ?, ?, ?, ?, ?)',
-  ).run(hashToken(token), userId, options.impersonatedBy ?? null, expiresAt, new Date(now).toISOString(), options.kind ?? 'bearer');
+    `INSERT INTO sessions (id, token_hash, user_id, impersonated_by, parent_token_hash, expires_at, created_at, updated_at, kind,
+                           user_agent, ip_address)
+     VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
+  ).run(
+    randomUUID(),
+    hashToken(token),
+    userId,
+    options.impersonatedBy ?? null,
+    options.parentTokenHash ?? null,
+    expiresAt,
+    at,
+    at,
+    options.kind ?? 'bearer',
+    options.userAgent ? [...options.userAgent].slice(0, MAX_USER_AGENT_LENGTH).join('') : null,
+    options.ipAddress ?? null,
+  );
+  // Staff viewing an account is not the account's own activity.
+  if (!options.impersonatedBy) db.prepare('UPDATE users SET last_active_at = ? WHERE id = ?').run(at, userId);
   return { token, expiresAt };
 }
 
@@ -70,24 +102,45 @@ export function lookupSession(
     .join(', ');
   const row = db
     .prepare(
-      `SELECT ${userColumns}, s.impersonated_by AS s_impersonated_by, s.expires_at AS s_expires_at,
-              s.created_at AS s_created_at
+      `SELECT ${userColumns}, s.id AS s_id, s.impersonated_by AS s_impersonated_by, s.expires_at AS s_expires_at,
+              s.created_at AS s_created_at, s.updated_at AS s_updated_at
          FROM sessions s JOIN users u ON u.id = s.user_id
         WHERE s.token_hash = ? AND s.expires_at > ? AND s.kind = ?`,
     )
     .get(hashToken(token), new Date(now).toISOString(), kind) as
-    | (UserRow & { s_impersonated_by: string | null; s_expires_at: string; s_created_at: string })
+    | (UserRow & {
+        s_id: string;
+        s_impersonated_by: string | null;
+        s_expires_at: string;
+        s_created_at: string;
+        s_updated_at: string | null;
+      })
     | undefined;
   if (!row) return null;
   return {
     user: toUserRecord(row),
     session: {
+      id: row.s_id,
       userId: row.id,
       impersonatedBy: row.s_impersonated_by,
       expiresAt: row.s_expires_at,
       createdAt: row.s_created_at,
+      updatedAt: row.s_updated_at ?? row.s_created_at,
     },
   };
+}
+
+/**
+ * Records that a session is in use: its last-seen moment and its user's last activity, at most
+ * once every ACTIVITY_STEP_MS. A session opened by staff to view an account records nothing.
+ */
+export function noteActivity(db: Db, signedIn: SignedIn, now: number): void {
+  const { session } = signedIn;
+  if (session.impersonatedBy || now - Date.parse(session.updatedAt) < ACTIVITY_STEP_MS) return;
+  const at = new Date(now).toISOString();
+  db.prepare('UPDATE sessions SET updated_at = ? WHERE id = ?').run(at, session.id);
+  db.prepare('UPDATE users SET last_active_at = ? WHERE id = ?').run(at, session.userId);
+  session.updatedAt = at;
 }
 
 /** Ends the session of `token`, if any. */
@@ -114,8 +167,10 @@ export function deleteExpiredSessions(db: Db, now: number = Date.now()): number 
  * a 401 "Not signed in." when the request has no token, or an unknown or expired one.
  */
 export function requireUser(request: FastifyRequest): SignedIn {
-  const signedIn = lookupSession(request.server.db, request.sessionToken, request.server.now(), request.sessionKind);
+  const now = request.server.now();
+  const signedIn = lookupSession(request.server.db, request.sessionToken, now, request.sessionKind);
   if (!signedIn) throw new HttpError(401, 'Not signed in.');
+  noteActivity(request.server.db, signedIn, now);
   return signedIn;
 }
 

@@ -11,6 +11,7 @@ import {
   deleteSession,
   extendSession,
   lookupSession,
+  noteActivity,
   type SignedIn,
 } from './sessions.js';
 import {
@@ -44,6 +45,11 @@ export const TRUSTED_DEVICE_COOKIE = 'fenmor_trusted_device';
 const TRUSTED_DEVICE_COOKIE_PATH = '/api/auth';
 
 const INVALID_CREDENTIALS = 'Invalid email or password.';
+
+/** A banned account signs in nowhere; told only once its password was right. */
+function refuseBanned(user: UserRecord): void {
+  if (user.banned) throw new HttpError(403, 'This account has been suspended. Contact support.', 'USER_BANNED');
+}
 
 const accountKey = (email: string) => `account:${email.trim().toLowerCase()}`;
 const addressKey = (request: FastifyRequest) => `address:${request.ip}`;
@@ -88,8 +94,14 @@ const auth: FastifyPluginAsync = async (app) => {
    * An account in no household first joins the household it was invited to, if any.
    */
   function signIn(request: FastifyRequest, reply: FastifyReply, user: UserRecord) {
+    refuseBanned(user);
     acceptHouseholdInvite(app.db, user, app.now());
-    const { token } = createSession(app.db, user.id, { now: app.now(), kind: newSessionKind(request) });
+    const { token } = createSession(app.db, user.id, {
+      now: app.now(),
+      kind: newSessionKind(request),
+      userAgent: request.headers['user-agent'] ?? null,
+      ipAddress: request.ip,
+    });
     reply.header('set-auth-token', token);
     return { twoFactorRedirect: false, user: toSessionUser(user, app.publicOrigin()) };
   }
@@ -134,6 +146,7 @@ const auth: FastifyPluginAsync = async (app) => {
         throw new HttpError(401, INVALID_CREDENTIALS);
       }
       accounts.clear(keys.account);
+      refuseBanned(user);
       if (!user.emailVerified)
         throw new HttpError(403, 'Email not verified.', 'EMAIL_NOT_VERIFIED');
 
@@ -248,6 +261,7 @@ const auth: FastifyPluginAsync = async (app) => {
     const token = request.sessionToken;
     const signedIn = lookupSession(app.db, token, now, request.sessionKind);
     if (!token || !signedIn) return { user: null, session: null };
+    noteActivity(app.db, signedIn, now);
 
     // A session in use is kept alive: past half its life it gets a full lifetime again.
     // Sessions opened by staff to view an account keep their short, fixed end.

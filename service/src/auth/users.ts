@@ -11,12 +11,14 @@ export interface UserRecord {
   role: UserRole;
   emailVerified: boolean;
   twoFactorEnabled: boolean;
+  /** Staff have barred the account from signing in. */
+  banned: boolean;
   createdAt: string;
   updatedAt: string;
 }
 
 export const USER_COLUMNS =
-  'id, email, name, image, role, email_verified, two_factor_enabled, created_at, updated_at';
+  'id, email, name, image, role, email_verified, two_factor_enabled, banned_at, created_at, updated_at';
 
 export interface UserRow {
   id: string;
@@ -26,6 +28,7 @@ export interface UserRow {
   role: UserRole;
   email_verified: number;
   two_factor_enabled: number;
+  banned_at: string | null;
   created_at: string;
   updated_at: string;
 }
@@ -39,6 +42,7 @@ export function toUserRecord(row: UserRow): UserRecord {
     role: row.role,
     emailVerified: row.email_verified === 1,
     twoFactorEnabled: row.two_factor_enabled === 1,
+    banned: row.banned_at !== null,
     createdAt: row.created_at,
     updatedAt: row.updated_at,
   };

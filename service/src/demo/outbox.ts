@@ -29,12 +29,23 @@ export interface NewEmail {
 
 export type SendEmail = (log: FastifyBaseLogger, email: NewEmail, now: number) => void;
 
+/**
+ * What became of an e-mail, for the system health page. Nothing is delivered, so nothing bounces,
+ * except mail to the reserved top-level domain "invalid", which never exists: it counts as
+ * bounced, as a real mail service would report it.
+ */
+function noteEmailEvent(db: Db, to: string, now: number): void {
+  const kind = /\.invalid$/i.test(to.trim()) ? 'bounced' : 'sent';
+  db.prepare('INSERT INTO email_events (kind, created_at) VALUES (?, ?)').run(kind, new Date(now).toISOString());
+}
+
 /** How this service "sends" an e-mail, by its settings. */
 export function emailSender(db: Db, config: Pick<ServiceConfig, 'demo' | 'outboxFile'>): SendEmail {
   const file = config.demo ? null : config.outboxFile;
   if (file === null) {
     const where = config.demo ? 'see /dev/outbox' : 'kept in memory';
     return (log, email, now) => {
+      noteEmailEvent(db, email.to, now);
       db.prepare('INSERT INTO outbox (to_address, subject, body, created_at) VALUES (?, ?, ?, ?)').run(
         email.to,
         email.subject,
@@ -46,6 +57,7 @@ export function emailSender(db: Db, config: Pick<ServiceConfig, 'demo' | 'outbox
   }
   return (log, email, now) => {
     appendPrivately(file, outboxEntry(email, now));
+    noteEmailEvent(db, email.to, now);
     log.info(`outbox: ${email.kind} for ${email.to}, written to the outbox file`);
   };
 }

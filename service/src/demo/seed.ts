@@ -7,6 +7,7 @@ import { createInvite } from '../household/invites.js';
 import { hashPassword } from '../auth/passwords.js';
 import { markTourCompleted } from '../profile/tour.js';
 import { seedDemoMoney } from './seed-money.js';
+import { seedDemoStaffData } from '../admin/demo.js';
 import { setBackupCodes } from '../auth/two-factor.js';
 import type { UserRole } from '../auth/users.js';
 
@@ -134,6 +135,7 @@ export async function seedDemoData(
       'INSERT INTO household_members (household_id, user_id, role, joined_at) VALUES (?, ?, ?, ?)',
     );
     let ownerId: string | null = null;
+    let adminId: string | null = null;
     DEMO_ACCOUNTS.forEach((account, index) => {
       const userId = randomUUID();
       insertUser.run(
@@ -159,6 +161,7 @@ export async function seedDemoData(
           new Date(now + index).toISOString(),
         );
       if (account.householdRole === 'OWNER') ownerId = userId;
+      if (account.role === 'admin') adminId ??= userId;
       if (account.twoFactor) setBackupCodes(db, userId, demo.backupCodes, now);
     });
     seedDemoMoney(db, householdId, ownerId, now);
@@ -176,6 +179,7 @@ export async function seedDemoData(
       },
       now,
     );
+    if (adminId !== null) seedDemoStaffData(db, adminId, now);
     return true;
   })();
 }

@@ -1,4 +1,5 @@
 import type { FastifyInstance, FastifyPluginAsync, FastifyRequest } from 'fastify';
+import { signUpLink } from '../auth/email-links.js';
 import { looksLikeEmail } from '../auth/users.js';
 import { emailSender } from '../demo/outbox.js';
 import { HttpError } from '../platform/errors.js';
@@ -34,12 +35,6 @@ function householdOf(app: FastifyInstance, userId: string): Household {
   return found;
 }
 
-/** The invite's address on the client's sign-up page, with the code filled in. */
-function signUpLink(clientOrigin: string, code: string): string {
-  const url = new URL('/signup', `${clientOrigin}/`);
-  url.searchParams.set('invite', code);
-  return url.href;
-}
 
 /**
  * The household and its members. Everyone in it reads it; only the owner changes it (its name,

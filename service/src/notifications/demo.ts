@@ -9,11 +9,12 @@ export function seedDemoNotifications(app: FastifyInstance): void {
   publishRelease(app, {
     version: 'demo-notifications',
     title: 'Notifications are here',
-    summary: 'Fenmor now tells you when a bank needs you, a budget runs low or a bill is due.',
     notes: [
       '## Stay on top of your money',
       '',
-      'Fenmor now tells you when something needs you:',
+      'Fenmor now tells you when a bank needs you, a budget runs low or a bill is due.',
+      '',
+      'In detail, you hear from Fenmor when:',
       '',
       '- a **bank connection** needs you to sign in again,',
       '- a **budget** reaches 80% or passes its limit,',

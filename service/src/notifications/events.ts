@@ -1,3 +1,4 @@
+import { randomUUID } from 'node:crypto';
 import type { FastifyInstance } from 'fastify';
 import { emailSender } from '../demo/outbox.js';
 import { addDays, localDay } from '../platform/days.js';
@@ -5,6 +6,7 @@ import { categoryLabel } from '../money/ledger/money-rules.js';
 import { monthLimits, monthSpending } from '../planning/budgets/storage.js';
 import { ensureDetected } from '../planning/recurring/storage.js';
 import { feedOf } from './feed.js';
+import { releaseSummary } from './summary.js';
 import { insertNotification, preferenceOf, wasTold, type NewNotification } from './storage.js';
 import type { Notification } from './schemas.js';
 
@@ -25,17 +27,30 @@ function membersOf(app: FastifyInstance, householdId: string): Recipient[] {
     .all(householdId) as Recipient[];
 }
 
-/** Raises one notification for one member; null when preferences or an earlier notice say not. */
-export function raise(app: FastifyInstance, recipient: Recipient, input: Omit<NewNotification, 'userId'>): Notification | null {
+/** A notification stored for a recipient, waiting to be sent live (and by e-mail when chosen). */
+export interface Told {
+  recipient: Recipient;
+  notification: Notification;
+  email: boolean;
+}
+
+/** Stores one notification for one member; null when preferences or an earlier notice say not. */
+function store(app: FastifyInstance, recipient: Recipient, input: Omit<NewNotification, 'userId'>): Told | null {
   const preference = preferenceOf(app.db, recipient.id, input.kind);
   if (!preference.inApp) return null;
   const notification = insertNotification(app.db, { ...input, userId: recipient.id }, app.now());
-  if (!notification) return null;
-  feedOf(app)?.deliver(recipient.id, notification);
-  if (preference.email) {
+  return notification ? { recipient, notification, email: preference.email } : null;
+}
+
+/** Sends stored notifications live and by e-mail; run once they are committed. */
+export function deliver(app: FastifyInstance, told: readonly Told[]): void {
+  const sendEmail = emailSender(app.db, app.serviceConfig);
+  for (const { recipient, notification, email } of told) {
+    feedOf(app)?.deliver(recipient.id, notification);
+    if (!email) continue;
     const address = new URL('/notifications', `${app.serviceConfig.clientOrigin}/`);
     address.searchParams.set('open', notification.id);
-    emailSender(app.db, app.serviceConfig)(
+    sendEmail(
       app.log,
       {
         to: recipient.email,
@@ -46,7 +61,13 @@ export function raise(app: FastifyInstance, recipient: Recipient, input: Omit<Ne
       app.now(),
     );
   }
-  return notification;
+}
+
+/** Raises one notification for one member; null when preferences or an earlier notice say not. */
+export function raise(app: FastifyInstance, recipient: Recipient, input: Omit<NewNotification, 'userId'>): Notification | null {
+  const told = store(app, recipient, input);
+  if (told) deliver(app, [told]);
+  return told?.notification ?? null;
 }
 
 function raiseForHousehold(app: FastifyInstance, householdId: string, input: Omit<NewNotification, 'userId'>, except?: string): void {
@@ -173,32 +194,62 @@ export function noteMemberJoined(app: FastifyInstance, householdId: string, user
   );
 }
 
-export interface Release {
+export interface NewRelease {
   version: string;
   title: string;
-  /** One or two sentences for the bell and the e-mail. */
-  summary: string;
   /** The release notes in Markdown, shown in full in the drawer. */
   notes: string;
   /** The release notes' page, if any. */
   link?: string;
 }
 
-/** A release was published: every account is told once. Returns how many were told. */
-export function publishRelease(app: FastifyInstance, release: Release): number {
-  const users = app.db.prepare('SELECT id, email FROM users ORDER BY created_at').all() as Recipient[];
-  let told = 0;
+/** The event key of a release's notifications: who has one has the version. */
+export const releaseEventKey = (version: string) => `release:${version}`;
+
+/**
+ * Stores a release and its notification for every account that does not have the version yet and
+ * gets release notes in the app. A version is published once: publishing it again keeps its
+ * first texts and only reaches accounts that do not have it yet. Run it inside a transaction and
+ * `deliver` what it returns once that has committed.
+ */
+export function storeRelease(
+  app: FastifyInstance,
+  release: NewRelease,
+  publishedBy: string | null,
+): { releaseId: string; told: Told[] } {
+  const { db } = app;
+  db.prepare(
+    `INSERT INTO releases (id, version, title, markdown, link, published_at, published_by) VALUES (?, ?, ?, ?, ?, ?, ?)
+     ON CONFLICT (version) DO NOTHING`,
+  ).run(randomUUID(), release.version, release.title, release.notes, release.link ?? null, new Date(app.now()).toISOString(), publishedBy);
+  const stored = db.prepare('SELECT id, title, markdown, link FROM releases WHERE version = ?').get(release.version) as {
+    id: string;
+    title: string;
+    markdown: string;
+    link: string | null;
+  };
+  const summary = releaseSummary(stored.markdown);
+  const users = db.prepare('SELECT id, email FROM users ORDER BY created_at, id').all() as Recipient[];
+  const told: Told[] = [];
   for (const user of users) {
-    const notification = raise(app, user, {
+    const one = store(app, user, {
       kind: 'RELEASE_NOTES',
-      title: release.title,
-      body: release.summary,
-      detail: release.link ? { markdown: release.notes, link: release.link } : { markdown: release.notes },
-      eventKey: `release:${release.version}`,
+      title: stored.title,
+      body: summary,
+      detail: stored.link === null ? { markdown: stored.markdown } : { markdown: stored.markdown, link: stored.link },
+      eventKey: releaseEventKey(release.version),
     });
-    if (notification) told += 1;
+    if (one) told.push(one);
   }
-  return told;
+  db.prepare('UPDATE releases SET reach = reach + ? WHERE id = ?').run(told.length, stored.id);
+  return { releaseId: stored.id, told };
+}
+
+/** Publishes a release (see `storeRelease`) and sends it. Returns how many accounts were told. */
+export function publishRelease(app: FastifyInstance, release: NewRelease, publishedBy: string | null = null): number {
+  const { told } = app.db.transaction(() => storeRelease(app, release, publishedBy))();
+  deliver(app, told);
+  return told.length;
 }
 
 /** The checks that depend on the day rather than on a change: bills coming up and budgets in a new month. */

@@ -93,7 +93,7 @@ describe('notifications', () => {
   });
 
   it('pages by cursor, filters by group and unread, and marks read', async () => {
-    publishRelease(service.app, { version: 'paging', title: 'Paging', summary: 'S', notes: 'N' });
+    publishRelease(service.app, { version: 'paging', title: 'Paging', notes: 'N' });
     const all = await list(service, member, '?limit=100');
     let cursor: string | null = null;
     const seen: string[] = [];
@@ -154,7 +154,7 @@ describe('notifications', () => {
 
     const mine = open(service, { token: owner });
     expect(await mine.ready).toBe('connected');
-    publishRelease(service.app, { version: 'after-refusal', title: 'Live', summary: 'S', notes: 'N' });
+    publishRelease(service.app, { version: 'after-refusal', title: 'Live', notes: 'N' });
     await expect.poll(() => mine.received.length).toBe(1);
     for (const socket of refused) {
       expect(socket.received).toEqual([]);
@@ -180,7 +180,7 @@ describe('notifications', () => {
 
     // The member signs out: the next notice reaches the owner only.
     expect((await api(service, member, 'POST', '/api/auth/sign-out')).status).toBeLessThan(300);
-    publishRelease(service.app, { version: 'after-sign-out', title: 'After', summary: 'S', notes: 'N' });
+    publishRelease(service.app, { version: 'after-sign-out', title: 'After', notes: 'N' });
     await expect.poll(() => ownerSocket.received.length).toBe(2);
     await expect.poll(() => memberSocket.socket.connected).toBe(false);
     expect(memberSocket.received).toHaveLength(1);
@@ -283,12 +283,12 @@ describe('events that raise notifications', () => {
     expect(saved.body.rows.find((row) => row.kind === 'RELEASE_NOTES')).toEqual({ kind: 'RELEASE_NOTES', inApp: false, email: true });
 
     const outboxBefore = (await readOutbox(service)).length;
-    publishRelease(service.app, { version: 'quiet', title: 'Quiet release', summary: 'S', notes: 'N' });
+    publishRelease(service.app, { version: 'quiet', title: 'Quiet release', notes: 'N' });
     expect(await titlesOf('RELEASE_NOTES')).not.toContain('Quiet release');
 
     rows.find((row) => row.kind === 'RELEASE_NOTES')!.inApp = true;
     await api(service, owner, 'PUT', '/api/notifications/preferences', { rows });
-    publishRelease(service.app, { version: 'loud', title: 'Loud release', summary: 'Something new.', notes: 'N' });
+    publishRelease(service.app, { version: 'loud', title: 'Loud release', notes: 'Something new.' });
     expect(await titlesOf('RELEASE_NOTES')).toContain('Loud release');
     const mail = (await readOutbox(service)).slice(0, (await readOutbox(service)).length - outboxBefore);
     expect(mail.map((email) => [email.to, email.subject])).toEqual([['demo@fenmor.local', 'Loud release']]);

@@ -63,7 +63,8 @@ describe('demo seed', () => {
     // Backup codes are kept as hashes only.
     const backupHashes = db.prepare('SELECT code_hash FROM two_factor_backup_codes').pluck().all() as string[];
     expect(backupHashes.every((hash) => /^[0-9a-f]{64}$/.test(hash))).toBe(true);
-    expect(db.prepare("SELECT code, kind, used_at FROM invites WHERE kind = 'signup'").all()).toEqual([
+    // The one open sign-up code (the staff console's demo invites are each sent to an address).
+    expect(db.prepare("SELECT code, kind, used_at FROM invites WHERE kind = 'signup' AND email IS NULL").all()).toEqual([
       { code: demo.inviteCode, kind: 'signup', used_at: null },
     ]);
     expect(users.find((user) => user.email === 'demo@fenmor.local')?.name).toBe('Dana Demo');

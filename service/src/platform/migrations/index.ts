@@ -19,6 +19,7 @@ import { balancesOnRead } from './0020_balances_on_read.js';
 import { notifications } from './0022_notifications.js';
 import { householdInvites } from './0024_household_invites.js';
 import { profile } from './0026_profile.js';
+import { admin } from './0028_admin.js';
 import { transactionImports } from './0030_transaction_imports.js';
 import { importMappings } from './0031_import_mappings.js';
 
@@ -47,6 +48,7 @@ export const migrations: readonly Migration[] = [
   notifications,
   householdInvites,
   profile,
+  admin,
   transactionImports,
   importMappings,
 ];
