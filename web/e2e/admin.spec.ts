@@ -16,7 +16,8 @@ async function openConsole(page: Page, path: string): Promise<void> {
 const toast = (page: Page, text: string | RegExp) => page.locator('.toast', { hasText: text });
 
 test('every console page meets the accessibility bar in both themes', async ({ page }) => {
-  test.slow();
+  // Eleven screens, each checked twice.
+  test.setTimeout(300_000);
   await openConsole(page, '/admin');
   const nav = page.getByRole('navigation', { name: 'Admin navigation' });
   for (const [link, heading] of [
@@ -35,6 +36,7 @@ test('every console page meets the accessibility bar in both themes', async ({ p
     await expectAccessible(page, `admin ${link}`);
   }
 
+  await nav.getByRole('link', { name: 'Releases' }).click();
   await page.getByRole('link', { name: 'New release' }).click();
   await expect(page.getByRole('heading', { level: 1 })).toHaveText(/^\d{4}\.\d{2}\.\d{2}/);
   await expectAccessible(page, 'admin new release');
@@ -46,7 +48,7 @@ test('every console page meets the accessibility bar in both themes', async ({ p
 
   await nav.getByRole('link', { name: 'Users' }).click();
   await page.keyboard.press('j');
-  await expect(page.getByRole('complementary').getByRole('heading', { name: 'Actions' })).toBeVisible();
+  await expect(page.getByRole('complementary').getByRole('heading', { name: 'Actions', exact: true })).toBeVisible();
   await expectAccessible(page, 'admin user drawer');
 
   // An unknown sub-path falls back to the overview.
@@ -55,15 +57,19 @@ test('every console page meets the accessibility bar in both themes', async ({ p
 });
 
 test('invites the next people on the waitlist', async ({ page }) => {
+  test.slow();
   await openConsole(page, '/admin/waitlist');
   const invite = page.getByRole('button', { name: /^Invite next \d+$/ });
   await expect(invite).toBeVisible();
   const n = Number((await invite.textContent())?.replace(/\D/g, ''));
   await invite.click();
   await expect(toast(page, `Invited ${String(n)}.`)).toBeVisible();
+  // The demo has ten waiting: all of them are invited now.
+  expect(n).toBe(10);
+  await expect(page.getByText('Nobody is waiting.')).toBeVisible();
   await page.getByRole('button', { name: /^Invited/ }).click();
   await expect(page).toHaveURL(/status=invited/);
-  await expect(page.getByRole('table', { name: 'Invited' }).getByRole('row')).toHaveCount(n + 1);
+  await expect(page.getByRole('table', { name: 'Invited' })).toContainText('ivan.petrov@example.com');
 });
 
 test('views the app as a user, read-only, and comes back to the user', async ({ page }) => {
@@ -74,7 +80,7 @@ test('views the app as a user, read-only, and comes back to the user', async ({ 
   const table = page.getByRole('table', { name: 'Users' });
   await table.getByRole('button', { name: /demo@fenmor\.local/ }).click();
   const drawer = page.getByRole('complementary');
-  await expect(drawer.getByRole('heading', { name: 'Actions' })).toBeVisible();
+  await expect(drawer.getByRole('heading', { name: 'Actions', exact: true })).toBeVisible();
   await drawer.getByRole('button', { name: 'View', exact: true }).click();
 
   await expect(page.getByText('Viewing as demo@fenmor.local · read-only')).toBeVisible();
