@@ -72,22 +72,42 @@ test('invites the next people on the waitlist', async ({ page }) => {
   await expect(page.getByRole('table', { name: 'Invited' })).toContainText('ivan.petrov@example.com');
 });
 
-test('views the app as a user, read-only, and comes back to the user', async ({ page }) => {
+test('views the app as a user, read-only, and stops', async ({ page, context }) => {
   test.slow();
   await openConsole(page, '/admin/users');
   await page.getByRole('searchbox', { name: 'Search name, email or user ID' }).fill('demo@fenmor.local');
   await expect(page).toHaveURL(/q=demo%40fenmor\.local/);
   const table = page.getByRole('table', { name: 'Users' });
   await table.getByRole('button', { name: /demo@fenmor\.local/ }).click();
+  await expect(page).toHaveURL(/id=/);
+  const userId = new URL(page.url()).searchParams.get('id') ?? '';
   const drawer = page.getByRole('complementary');
   await expect(drawer.getByRole('heading', { name: 'Actions', exact: true })).toBeVisible();
+  const started = page.waitForResponse('**/api/auth/admin/impersonate-user');
   await drawer.getByRole('button', { name: 'View', exact: true }).click();
+  const answer = await started;
+  expect(answer.ok()).toBe(true);
+  await expect(page).toHaveURL(/\/$/);
 
-  await expect(page.getByText('Viewing as demo@fenmor.local · read-only')).toBeVisible();
-  await page.getByRole('button', { name: 'Stop' }).click();
-  await expect(page).toHaveURL(/\/admin\/users\?id=/);
-  await expect(page.getByRole('complementary').getByText('demo@fenmor.local').first()).toBeVisible();
-  await expect(page.getByRole('complementary').getByText(/Impersonation stopped/)).toBeVisible();
+  // The shell's stand-in starts every page load from the token it was installed with, so the
+  // viewing session is opened in a page of its own, as the shell would after the reload.
+  const viewToken = (await answer.allHeaders())['set-auth-token'] ?? '';
+  expect(viewToken).not.toBe('');
+  const viewer = await context.newPage();
+  await openClient(viewer, serviceUrl(), '/', { token: viewToken });
+  await expect(viewer.getByText('Viewing as demo@fenmor.local · read-only')).toBeVisible();
+  const stopped = viewer.waitForResponse('**/api/auth/admin/stop-impersonating');
+  await viewer.getByRole('button', { name: 'Stop' }).click();
+  expect((await stopped).ok()).toBe(true);
+  await expect(viewer).toHaveURL(new RegExp(`/admin/users\\?id=${userId}$`));
+
+  // The console records both ends of the view on the user.
+  const check = await context.newPage();
+  const again = await signInToken(serviceUrl(), 'admin@fenmor.local');
+  await openClient(check, serviceUrl(), `/admin/users?id=${userId}`, { token: again });
+  const recent = check.getByRole('complementary').getByRole('region', { name: 'Recent admin actions' });
+  await expect(recent).toContainText('Impersonation stopped');
+  await expect(recent).toContainText('Impersonation started');
 });
 
 test('publishes a release that reaches a signed-in user live', async ({ page, browser }) => {

@@ -1,6 +1,6 @@
 import { useState, type ReactNode } from 'react';
 import { Link } from 'react-router';
-import { errorMessage } from '../../api';
+import { currentToken, errorMessage, storeToken } from '../../api';
 import { Button } from '../../app/ui/Button';
 import { useToast } from '../../app/ui/Toast';
 import { markUnverified, resendVerification, revokeSession, userAction } from '../api';
@@ -9,6 +9,12 @@ import { RecentActions } from '../RecentActions';
 import { count, formatDate } from '../rules';
 import type { UserDetail } from '../types';
 import { Badge, CopyButton, Drawer, Relative, useConfirm, useRunAction } from '../ui';
+
+/** Waits until the session token the last answer handed out is in the shell's store. */
+async function keepCurrentToken(): Promise<void> {
+  const token = currentToken();
+  if (token) await storeToken(token);
+}
 
 function Detail({ label, children }: { label: string; children: ReactNode }) {
   return (
@@ -146,7 +152,10 @@ function UserPanel({
               disabled={viewing}
               onClick={() => {
                 setViewing(true);
-                userAction('impersonate-user', user.id).then(
+                userAction('impersonate-user', user.id)
+                  // The page is replaced: the viewing session's token must be kept first.
+                  .then(() => keepCurrentToken())
+                  .then(
                   () => {
                     window.location.assign('/');
                   },
