@@ -47,7 +47,11 @@ test('every console page meets the accessibility bar in both themes', async ({ p
   await expectAccessible(page, 'admin new invite');
 
   await nav.getByRole('link', { name: 'Users' }).click();
+  // "j" with no row selected opens the first.
+  const firstRow = page.getByRole('table', { name: 'Users' }).getByRole('row').nth(1);
+  await expect(firstRow).toBeVisible();
   await page.keyboard.press('j');
+  await expect(firstRow).toHaveAttribute('data-selected', '');
   await expect(page.getByRole('complementary').getByRole('heading', { name: 'Actions', exact: true })).toBeVisible();
   await expectAccessible(page, 'admin user drawer');
 
