@@ -29,9 +29,10 @@ test('an admin with two-factor authentication gets the console area', async ({ p
   await openClient(page, service.url, '/admin/users', { token });
   const console = page.getByTestId('admin-console');
   await expect(console).toBeVisible();
-  await expect(console.getByRole('heading', { level: 1, name: 'Administration' })).toBeVisible();
+  await expect(console.getByRole('navigation', { name: 'Admin navigation' })).toBeVisible();
+  await expect(console.getByRole('heading', { level: 1, name: 'Users' })).toBeVisible();
   // The way back to the app is there.
-  await console.getByRole('link', { name: 'Back to Fenmor' }).click();
+  await console.getByRole('link', { name: 'Back to app' }).click();
   await expect(page.getByTestId('main')).toHaveAttribute('data-path', '/');
 
   // The account menu offers the way in.

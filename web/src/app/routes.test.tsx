@@ -182,11 +182,13 @@ describe('routes', () => {
     document.documentElement.setAttribute('data-os', 'windows');
     const { router } = renderApp('/admin', { ...dana, role: 'admin', twoFactorEnabled: true });
     const area = await screen.findByTestId('admin-console');
+    // The console itself arrives as its own chunk.
+    expect(await within(area).findByRole('navigation', { name: 'Admin navigation' })).toBeVisible();
     for (const name of ['Minimize', 'Maximize', 'Close']) {
       expect(within(area).getByRole('button', { name })).toBeVisible();
     }
-    expect(within(area).getByRole('button', { name: 'Switch to dark mode' })).toBeVisible();
-    await userEvent.click(within(area).getByRole('link', { name: 'Back to Fenmor' }));
+    expect(within(area).getByRole('switch', { name: 'Switch to dark mode' })).toBeVisible();
+    await userEvent.click(within(area).getByRole('link', { name: 'Back to app' }));
     expect(pathOf(router)).toBe('/');
   });
 });

@@ -1,12 +1,8 @@
-import { ArrowLeft, SearchX, ShieldAlert, ShieldCheck } from 'lucide-react';
-import type { ReactNode } from 'react';
+import { SearchX, ShieldAlert } from 'lucide-react';
+import { lazy, Suspense, type ReactNode } from 'react';
 import { Link } from 'react-router';
 import { useSession } from '../../auth';
-import { ProductName } from '../ProductMark';
 import { StandalonePageFrame } from '../standalone/StandalonePageFrame';
-import { EmptyState } from '../ui/EmptyState';
-import { ThemeToggle } from '../ui/ThemeToggle';
-import { WindowControls } from '../ui/WindowControls';
 
 function GuardMessage({
   icon,
@@ -66,39 +62,16 @@ export function AdminGuard({ children }: { children: ReactNode }) {
   );
 }
 
-/**
- * The console's place: its own header (the way back to the app, the theme, the window controls)
- * over a page-coloured area that the console fills once it has loaded.
- */
-export function AdminConsoleArea({ children }: { children?: ReactNode }) {
+// The console is its own chunk, fetched the first time an admin opens it.
+const AdminConsole = lazy(() => import('../../admin/AdminConsole'));
+
+/** The console's place: a page-coloured area that the console fills once it has loaded. */
+export function AdminConsoleArea() {
   return (
     <div className="admin-console-area" data-testid="admin-console">
-      <header className="app-header" data-window-drag="deep">
-        <div className="app-header-start">
-          <ProductName />
-          <span className="admin-console-title">Administration</span>
-        </div>
-        <div className="app-header-end">
-          <Link className="button" data-kind="quiet" to="/">
-            <ArrowLeft aria-hidden="true" />
-            Back to Fenmor
-          </Link>
-          <ThemeToggle />
-        </div>
-        <WindowControls />
-      </header>
-      <main className="admin-console-main">
-        {children ?? (
-          <div className="frame-placeholder">
-            <EmptyState
-              icon={<ShieldCheck />}
-              title="Administration"
-              titleAs="h1"
-              text="The staff tools are not part of this version yet."
-            />
-          </div>
-        )}
-      </main>
+      <Suspense fallback={null}>
+        <AdminConsole />
+      </Suspense>
     </div>
   );
 }
