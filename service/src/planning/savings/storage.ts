@@ -7,6 +7,7 @@ import type { Db } from '../../platform/db.js';
 import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { dailyBalances } from '../dashboard/history.js';
+import { MAX_GOALS } from './schemas.js';
 import { goalFigures, HISTORY_DAYS, poolTrend, type Goal, type GoalInput, type PoolPoint } from './rules.js';
 
 /** An account that can join the pool. */
@@ -37,6 +38,7 @@ export interface GoalFields {
 }
 
 export const GOAL_NOT_FOUND = 'Goal not found.';
+export const TOO_MANY_GOALS = `A household can have up to ${MAX_GOALS.toLocaleString('en-US')} goals. Delete one to add another.`;
 
 /** Cash accounts (checking, savings, CDs, money market, manual cash) can hold savings. */
 function poolAccounts(db: Db, householdId: string): Array<PoolAccount & { known: boolean }> {
@@ -123,6 +125,8 @@ export function savingsOf(db: Db, householdId: string, today: string): Savings {
 export function addGoal(db: Db, householdId: string, fields: GoalFields, now: number): string {
   const id = randomUUID();
   db.transaction(() => {
+    const count = db.prepare('SELECT COUNT(*) FROM savings_goals WHERE household_id = ?').pluck().get(householdId) as number;
+    if (count >= MAX_GOALS) throw new HttpError(400, TOO_MANY_GOALS);
     const last = db.prepare('SELECT MAX(position) FROM savings_goals WHERE household_id = ?').pluck().get(householdId) as number | null;
     db.prepare(
       'INSERT INTO savings_goals (id, household_id, name, target_cents, target_date, position, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)',
