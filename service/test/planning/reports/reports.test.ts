@@ -2,6 +2,7 @@ import { randomUUID } from 'node:crypto';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { findUserByEmail } from '../../../src/auth/users.js';
 import { refreshManualBalance } from '../../../src/money/manual/values.js';
+import { monthReport } from '../../../src/planning/reports/document.js';
 import { sessionOf, testClock } from '../../support/auth-helpers.js';
 import { startService, type RunningService } from '../../support/helpers.js';
 import { api } from '../../support/money-helpers.js';
@@ -191,6 +192,20 @@ describe('month insights', () => {
     expect(answer.status).toBe(200);
     const ours = new Set(ids.values());
     expect(answer.body.anomalies.filter((anomaly) => ours.has(anomaly.transactionId))).toEqual([]);
+  });
+});
+
+describe('the report of the month in progress', () => {
+  it('counts the same transactions in its spending as in its money out: none dated after today', () => {
+    const db = service.app.db;
+    const later = add('2027-04-20', -2_500, 'Groceries', 'Green Market', 'later groceries');
+    try {
+      const report = monthReport(db, householdId, '2027-04', '2027-04-10');
+      expect([report.partial, report.to, report.outCents]).toEqual([true, '2027-04-10', 4_000]);
+      expect(report.categories).toEqual([{ category: 'Groceries', cents: 4_000 }]);
+    } finally {
+      db.prepare('DELETE FROM transactions WHERE id = ?').run(later);
+    }
   });
 });
 
