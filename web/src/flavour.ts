@@ -56,6 +56,11 @@ export function pageIsServiceOrigin(): boolean {
   return import.meta.env.MODE === 'web';
 }
 
+/** True in the browser build: the client is a tab of an ordinary browser, not the app's window. */
+export function isBrowserBuild(): boolean {
+  return import.meta.env.MODE === 'web';
+}
+
 /** True in the test build and under Vitest. */
 export function isTestBuild(): boolean {
   return import.meta.env.MODE === 'e2e' || import.meta.env.MODE === 'test';
