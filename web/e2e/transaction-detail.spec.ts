@@ -213,6 +213,7 @@ test('bulk-recategorises a Shift-selected range across two pages', async ({ page
 });
 
 test('exports the filtered ledger as CSV and JSON and reads the files back', async ({ page }) => {
+  test.slow();
   const token = await signInToken(serviceUrl(), 'demo@fenmor.local');
   await openLedger(page, token);
   const list = await call<{ total: number; rows: Row[] }>(

@@ -205,6 +205,15 @@ export default function TransactionsPage(slots: LedgerSlots) {
 
   // After a row is hidden, the focus goes to the row that now stands in its place (the next,
   // or the previous when it was the last), once the list without it is drawn.
+  // While the ledger is shown, the toasts keep to the summary's column (its stylesheet), clear of
+  // the rows' amounts.
+  useEffect(() => {
+    document.documentElement.dataset.ledger = '';
+    return () => {
+      delete document.documentElement.dataset.ledger;
+    };
+  }, []);
+
   const focusAfterHide = useRef<{ gone: string; ids: string[] } | null>(null);
   useLayoutEffect(() => {
     const want = focusAfterHide.current;
