@@ -53,7 +53,7 @@ test('the demo household: net worth, institutions with their status, accounts an
     ['Tartan Credit Union', 'Reconnect required', 'Reconnect'],
     ['Houndstooth Investments', 'Expires in 6 days', 'Reconnect'],
     ['Gingham Savings', 'Expires soon', 'Reconnect'],
-    ['Paisley Card Services', 'Revoked', 'Sync Now'],
+    ['Paisley Card Services', 'Revoked', 'Reconnect'],
     ['Herringbone Bank', 'New accounts available', 'Add accounts'],
   ];
   await expect(page.locator('section.acct-card .acct-card-title')).toHaveText([
@@ -98,6 +98,8 @@ test('the demo household: net worth, institutions with their status, accounts an
     /Equity\s*\$112,600\.00/,
   ]);
   await expect(card(page, 'Vehicles')).toContainText('2019 · Honda · CR-V · SUV');
+  // The add button names one account of the kind.
+  await expect(card(page, 'Vehicles').getByRole('button', { name: 'Add Vehicle' })).toBeVisible();
   await expect(card(page, 'Vehicles').locator('.acct-secured').first()).toContainText('5.49% APR');
 
   // Collapsing is remembered across a reload; "Collapse all" takes the remaining institutions.

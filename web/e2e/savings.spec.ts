@@ -29,7 +29,9 @@ test('add, reorder and delete a goal', async ({ page }) => {
   expect(await goalNames(page)).toEqual(['Emergency fund', 'New roof', 'Japan trip', 'Sabbatical']);
   await expect(page.getByRole('listitem', { name: 'Emergency fund' })).toContainText('Funded');
   await expect(page.getByRole('listitem', { name: 'New roof' })).toContainText('Filling now');
-  await expect(page.getByRole('listitem', { name: 'Japan trip' })).toContainText('behind — needs');
+  await expect(page.getByRole('listitem', { name: 'Japan trip' })).toContainText(
+    /on pace for \w{3} \d{4} — needs/,
+  );
   await expect(page.getByText('Pooled')).toBeVisible();
   await expectAccessible(page, 'savings');
 

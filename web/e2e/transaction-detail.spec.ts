@@ -128,8 +128,11 @@ test('splits a transaction into three parts; the ledger and its summary follow',
   await expect(panel.getByText('Split · 3')).toBeVisible();
   await expect(panel.locator('.detail-split-parts li')).toHaveCount(3);
 
+  // A note typed and left with Escape (the note never loses the focus) is kept.
+  await panel.getByRole('textbox', { name: 'Note' }).fill('Shared with the neighbours');
   await page.keyboard.press('Escape');
   await expect(panel).toBeHidden();
+  await expect(toast(page, 'Note saved')).toBeVisible();
   await settled(page);
   const splitRow = rows(page).filter({ hasText: title }).filter({ hasText: 'Split · 3' });
   await expect(splitRow).toHaveCount(1);
@@ -138,6 +141,9 @@ test('splits a transaction into three parts; the ledger and its summary follow',
 
   // Removed again, the summary is back where it was.
   await splitRow.click();
+  await expect(detail(page).getByRole('textbox', { name: 'Note' })).toHaveValue(
+    'Shared with the neighbours',
+  );
   await detail(page).getByRole('button', { name: 'Remove split' }).click();
   await page
     .getByRole('dialog', { name: 'Remove this split?' })
@@ -189,7 +195,7 @@ test('bulk-recategorises a Shift-selected range across two pages', async ({ page
 
   await bar.getByRole('textbox', { name: 'New category' }).fill('Home office');
   await bar.getByRole('textbox', { name: 'New category' }).press('Enter');
-  await expect(toast(page, '9 transactions updated')).toBeVisible();
+  await expect(toast(page, `${String(9 - split)} transactions updated`)).toBeVisible();
   if (split > 0) await expect(toast(page, `Skipped ${String(split)} split`)).toBeVisible();
   await expect(bar).toBeHidden();
   const changed = await call<{ total: number }>(
@@ -207,6 +213,7 @@ test('bulk-recategorises a Shift-selected range across two pages', async ({ page
 });
 
 test('exports the filtered ledger as CSV and JSON and reads the files back', async ({ page }) => {
+  test.slow();
   const token = await signInToken(serviceUrl(), 'demo@fenmor.local');
   await openLedger(page, token);
   const list = await call<{ total: number; rows: Row[] }>(

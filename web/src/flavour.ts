@@ -77,6 +77,11 @@ export const sessionTransport =
         handshakeField: 'token',
       };
 
+/** True in the browser build: the client is a tab of an ordinary browser, not the app's window. */
+export function isBrowserBuild(): boolean {
+  return import.meta.env.MODE === 'web';
+}
+
 /** True in the test build and under Vitest. */
 export function isTestBuild(): boolean {
   return import.meta.env.MODE === 'e2e' || import.meta.env.MODE === 'test';

@@ -20,6 +20,8 @@ let outsider: string;
 interface StreamAnswer {
   id: string;
   accountId: string;
+  accountName: string;
+  accountMask: string | null;
   merchantKey: string;
   label: string;
   direction: string;
@@ -97,6 +99,11 @@ describe('recurring streams of the demo household', () => {
     expect(detail.body.charges.every((charge) => charge.amountCents === -1549)).toBe(true);
     expect(detail.body.charges.map((charge) => charge.date)).toEqual(detail.body.charges.map((charge) => charge.date).sort());
     expect(detail.body.charges[0]).toMatchObject({ accountName: expect.any(String), institutionName: expect.any(String) });
+    // Each stream names its account, so streams of one name on two accounts can be told apart.
+    expect(netflix.accountName).toBe(detail.body.charges[0]!.accountName);
+    const accounts = new Map(list.streams.map((stream) => [stream.accountId, stream.accountName]));
+    const names = service.app.db.prepare('SELECT id, name FROM accounts WHERE id IN (SELECT value FROM json_each(?))').all(JSON.stringify([...accounts.keys()])) as Array<{ id: string; name: string }>;
+    expect(new Map(names.map((row) => [row.id, row.name]))).toEqual(accounts);
     // The weekly market comes to 52/12 of its average a month.
     const market = streamOf(list, 'Farmers Market');
     expect(market.monthlyCents).toBe(Math.floor((market.averageCents * 52) / 12 + 0.5));

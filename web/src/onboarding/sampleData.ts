@@ -324,6 +324,9 @@ function stream(s: RecurringSeed, today: string): RecurringStreamDetail {
   const next = addDays(today, s.nextInDays);
   return {
     id: s.id,
+    accountId: CHECKING.id,
+    accountName: CHECKING.name,
+    accountMask: CHECKING.mask,
     merchantKey: s.label.toLowerCase(),
     label: s.label,
     direction: s.direction,

@@ -52,6 +52,9 @@ export interface StreamCharge {
 export interface RecurringStream {
   id: string;
   accountId: string;
+  /** The account's name and mask, which tell apart streams of one merchant on two accounts. */
+  accountName: string;
+  accountMask: string | null;
   merchantKey: string;
   label: string;
   direction: Direction;
@@ -241,6 +244,8 @@ export function ensureDetected(db: Db, householdId: string, now: number, today: 
 interface StreamRow {
   id: string;
   accountId: string;
+  accountName: string;
+  accountMask: string | null;
   merchantKey: string;
   label: string;
   direction: Direction;
@@ -260,7 +265,9 @@ interface StreamRow {
   plaidStatus: string;
 }
 
-const STREAM_COLUMNS = `s.id, s.account_id AS accountId, s.merchant_key AS merchantKey, s.label, s.direction, s.frequency,
+const STREAM_COLUMNS = `s.id, s.account_id AS accountId,
+  (SELECT a.name FROM accounts a WHERE a.id = s.account_id) AS accountName,
+  (SELECT a.mask FROM accounts a WHERE a.id = s.account_id) AS accountMask, s.merchant_key AS merchantKey, s.label, s.direction, s.frequency,
   s.average_cents AS averageCents, s.last_cents AS lastCents, s.predicted_next_date AS predictedNextDate,
   s.first_date AS firstDate, s.last_date AS lastDate, s.missing_since AS missingSince, s.lifecycle,
   s.cancel_effective AS cancelEffective, s.cancel_note AS cancelNote, s.cancelled_at AS cancelledAt,

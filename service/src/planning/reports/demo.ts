@@ -27,9 +27,9 @@ export function demoReport(today: string): ReportData {
       { category: 'Subscriptions', cents: 2_698 },
     ],
     accounts: [
-      { name: 'Everyday Checking', mask: '4821', type: 'depository', balanceCents: 482_350, current: false },
-      { name: 'High-Yield Savings', mask: '7710', type: 'depository', balanceCents: 1_250_000, current: false },
-      { name: 'Platinum Card', mask: '0005', type: 'credit', balanceCents: 68_420, current: false },
+      { name: 'Everyday Checking', mask: '4821', type: 'depository', balanceCents: 482_350 },
+      { name: 'High-Yield Savings', mask: '7710', type: 'depository', balanceCents: 1_250_000 },
+      { name: 'Platinum Card', mask: '0005', type: 'credit', balanceCents: 68_420 },
     ],
     insights: {
       month,

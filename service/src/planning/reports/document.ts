@@ -8,8 +8,8 @@ import { dailyBalances } from '../dashboard/history.js';
 
 /**
  * The report of `month` (not after the month of `today`): its cash flow, spending by category,
- * every account's balance at the end of the month (today's for the month in progress, or for an
- * account without a balance by then) and its insights.
+ * the balance at the end of the month of every account that had one then (today's for the month in
+ * progress) and its insights.
  */
 export function monthReport(db: Db, householdId: string, month: string, today: string): ReportData {
   const insights = monthInsights(db, householdId, month, today);
@@ -25,10 +25,11 @@ export function monthReport(db: Db, householdId: string, month: string, today: s
   const ended = insights.partial ? new Map<string, number | null>() : monthEnd(db, householdId, last, today);
   const accounts: ReportAccount[] = [];
   for (const row of rows) {
-    const recorded = ended.get(row.id) ?? null;
-    const balanceCents = recorded ?? row.currentCents;
+    // A finished month lists what existed at its end: an account with no balance by then (added
+    // or first valued later) is left out.
+    const balanceCents = insights.partial ? row.currentCents : (ended.get(row.id) ?? null);
     if (balanceCents === null) continue;
-    accounts.push({ name: row.name, mask: row.mask, type: row.type, balanceCents, current: recorded === null && !insights.partial });
+    accounts.push({ name: row.name, mask: row.mask, type: row.type, balanceCents });
   }
   return {
     householdName,

@@ -15,10 +15,8 @@ export interface ReportAccount {
   mask: string | null;
   /** "depository", "credit", "loan", "investment", "other"… */
   type: string;
-  /** The balance at the end of the month (debts as the amount owed), or the current one when none was recorded. */
+  /** The balance at the end of the month (debts as the amount owed); today's for the month in progress. */
   balanceCents: number;
-  /** True when `balanceCents` is today's balance, not the month's end. */
-  current: boolean;
 }
 
 export interface ReportData {
@@ -303,7 +301,7 @@ export function renderReport(data: ReportData): Promise<Buffer> {
       write('Body', name, left, y, { width: width - 260, ellipsis: true, lineBreak: false });
       doc.font('Body');
       const kind = isDebt(account.type) ? 'Debt' : account.type === 'depository' ? 'Cash' : 'Asset';
-      doc.fillColor(MUTED).text(account.current ? `${kind} · today` : kind, left + width - 250, y, { width: 100, lineBreak: false });
+      doc.fillColor(MUTED).text(kind, left + width - 250, y, { width: 100, lineBreak: false });
       const cents = isDebt(account.type) ? -account.balanceCents : account.balanceCents;
       if (cents < 0) debts += cents;
       else assets += cents;

@@ -7,6 +7,8 @@ import type { FromSchema } from 'json-schema-to-ts';
 /** The largest target a goal takes: a hundred billion dollars. */
 export const MAX_TARGET_CENTS = 10_000_000_000_000;
 export const MAX_GOAL_NAME = 60;
+/** The most goals a household can have; the order of all of them fits one request. */
+export const MAX_GOALS = 1000;
 
 const id = { type: 'string', minLength: 1, maxLength: 100 } as const;
 
@@ -35,7 +37,7 @@ export const orderBody = {
   type: 'object',
   additionalProperties: false,
   required: ['ids'],
-  properties: { ids: { type: 'array', maxItems: 1000, items: id } },
+  properties: { ids: { type: 'array', maxItems: MAX_GOALS, items: id } },
 } as const;
 
 export const poolBody = {

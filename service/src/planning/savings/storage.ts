@@ -8,9 +8,10 @@ import { addDays } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
 import { dailyBalances } from '../dashboard/history.js';
 import { HISTORY_DAYS, savingsFigures, type GoalInput, type PoolPoint } from './rules.js';
-import type { GoalFields, PoolAccount, Savings } from './schemas.js';
+import { MAX_GOALS, type GoalFields, type PoolAccount, type Savings } from './schemas.js';
 
 export const GOAL_NOT_FOUND = 'Goal not found.';
+export const TOO_MANY_GOALS = `A household can have up to ${MAX_GOALS.toLocaleString('en-US')} goals. Delete one to add another.`;
 
 /** Cash accounts (checking, savings, CDs, money market, manual cash) can hold savings. */
 function poolAccounts(db: Db, householdId: string): Array<PoolAccount & { known: boolean }> {
@@ -90,6 +91,8 @@ export function savingsOf(db: Db, householdId: string, today: string): Savings {
 export function addGoal(db: Db, householdId: string, fields: GoalFields, now: number): string {
   const id = randomUUID();
   db.transaction(() => {
+    const count = db.prepare('SELECT COUNT(*) FROM savings_goals WHERE household_id = ?').pluck().get(householdId) as number;
+    if (count >= MAX_GOALS) throw new HttpError(400, TOO_MANY_GOALS);
     const last = db.prepare('SELECT MAX(position) FROM savings_goals WHERE household_id = ?').pluck().get(householdId) as number | null;
     db.prepare(
       'INSERT INTO savings_goals (id, household_id, name, target_cents, target_date, position, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)',

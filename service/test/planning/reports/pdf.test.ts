@@ -16,8 +16,8 @@ const base: ReportData = {
     { category: 'Café ☕ runs', cents: 3_456 },
   ],
   accounts: [
-    { name: 'すしざんまい Card', mask: '4242', type: 'credit', balanceCents: 12_000, current: false },
-    { name: 'Checking → Savings', mask: null, type: 'depository', balanceCents: 900_000, current: false },
+    { name: 'すしざんまい Card', mask: '4242', type: 'credit', balanceCents: 12_000 },
+    { name: 'Checking → Savings', mask: null, type: 'depository', balanceCents: 900_000 },
   ],
   insights: { month: '2026-12', partial: false, categoryShifts: [], anomalies: [], subscriptionChanges: [], recap: [] },
   madeOn: '2027-01-02',
@@ -34,7 +34,7 @@ describe('the report PDF', () => {
   it('keeps a label and its figure on one page however long the lists', async () => {
     // Enough accounts that the totals fall near a page's end for some count.
     for (const count of [18, 19, 20, 21, 22, 23, 24]) {
-      const accounts = Array.from({ length: count }, (_, index) => ({ name: `Account ${String(index + 1)}`, mask: null, type: 'depository', balanceCents: 100, current: false }));
+      const accounts = Array.from({ length: count }, (_, index) => ({ name: `Account ${String(index + 1)}`, mask: null, type: 'depository', balanceCents: 100 }));
       const categories = Array.from({ length: 12 }, (_, index) => ({ category: `Category ${String(index + 1)}`, cents: 1_000 + index }));
       const pages = await pdfText(await renderReport({ ...base, accounts, categories }));
       const page = (label: string) => pages.findIndex((content) => content.includes(label));

@@ -2,6 +2,7 @@ import { randomUUID } from 'node:crypto';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { findUserByEmail } from '../../../src/auth/users.js';
 import { refreshManualBalance } from '../../../src/money/manual/values.js';
+import { monthReport } from '../../../src/planning/reports/document.js';
 import { sessionOf, testClock } from '../../support/auth-helpers.js';
 import { startService, type RunningService } from '../../support/helpers.js';
 import { api } from '../../support/money-helpers.js';
@@ -191,6 +192,42 @@ describe('month insights', () => {
     expect(answer.status).toBe(200);
     const ours = new Set(ids.values());
     expect(answer.body.anomalies.filter((anomaly) => ours.has(anomaly.transactionId))).toEqual([]);
+  });
+});
+
+describe("the report's figures", () => {
+  it('lists in a finished month only the accounts that existed at its end', async () => {
+    const created = await api<{ id: string }>(service, owner, 'POST', '/api/plaid/manual/accounts', {
+      name: 'Car Loan',
+      kind: 'LOAN',
+      balanceMode: 'VALUATION',
+      valueCents: 1_500_000,
+      valueDate: '2027-04-10',
+      liability: { kind: 'AUTO', interestRateBps: 500 },
+    });
+    expect(created.status).toBe(200);
+    try {
+      const names = (month: string) => monthReport(service.app.db, householdId, month, '2027-04-10').accounts.map((a) => [a.name, a.balanceCents]);
+      expect(names('2027-03')).toEqual([['Wallet', 729_964]]);
+      expect(names('2027-04')).toEqual([
+        ['Car Loan', 1_500_000],
+        ['Wallet', 1_025_964],
+      ]);
+    } finally {
+      expect((await api(service, owner, 'DELETE', `/api/plaid/manual/accounts/${created.body.id}`)).status).toBe(200);
+    }
+  });
+
+  it('counts the same transactions in its spending as in its money out: none dated after today', () => {
+    const db = service.app.db;
+    const later = add('2027-04-20', -2_500, 'Groceries', 'Green Market', 'later groceries');
+    try {
+      const report = monthReport(db, householdId, '2027-04', '2027-04-10');
+      expect([report.partial, report.to, report.outCents]).toEqual([true, '2027-04-10', 4_000]);
+      expect(report.categories).toEqual([{ category: 'Groceries', cents: 4_000 }]);
+    } finally {
+      db.prepare('DELETE FROM transactions WHERE id = ?').run(later);
+    }
   });
 });
 

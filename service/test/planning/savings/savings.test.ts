@@ -171,6 +171,28 @@ describe('savings', () => {
     expect((await fetch(`${service.url}/api/plaid/savings`)).status).toBe(401);
   });
 
+  it('keeps a household to 1,000 goals, every one of which can be put in order', async () => {
+    const db = service.app.db;
+    const have = (await savings()).goals.length;
+    const insert = db.prepare('INSERT INTO savings_goals (id, household_id, name, target_cents, target_date, position, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)');
+    db.transaction(() => {
+      for (let i = have; i < 1000; i++) insert.run(randomUUID(), householdId, `Goal ${String(i)}`, 100, null, i, new Date(clock.now()).toISOString());
+    })();
+    const full = await savings();
+    expect(full.goals).toHaveLength(1000);
+
+    const reversed = full.goals.map((g) => g.id).reverse();
+    const reordered = await write('PUT', '/goals/order', { ids: reversed });
+    expect(reordered.status).toBe(200);
+    expect(reordered.body.goals.map((g) => g.id)).toEqual(reversed);
+
+    const refused = await write('POST', '/goals', { name: 'One more', targetCents: 100, targetDate: null });
+    expect([refused.status, refused.body.message]).toEqual([400, 'A household can have up to 1,000 goals. Delete one to add another.']);
+    expect((await savings()).goals).toHaveLength(1000);
+
+    db.prepare("DELETE FROM savings_goals WHERE household_id = ? AND name LIKE 'Goal %'").run(householdId);
+  });
+
   it('gives the demo household a pool and goals in every state', async () => {
     const demo = await savings(demoOwner);
     expect(demo.accounts.filter((a) => a.inPool).map((a) => a.name)).toEqual(['Rainy Day Savings', '12-Month CD']);

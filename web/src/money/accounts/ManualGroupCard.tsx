@@ -12,7 +12,7 @@ import {
   type ManualAccountGroup,
   type SecuredDebt,
 } from './types';
-import { countOf, detailsSummary } from './wording';
+import { addKindLabel, countOf, detailsSummary } from './wording';
 import './accounts.css';
 
 export interface ManualGroupCardProps {
@@ -111,7 +111,7 @@ export function ManualGroupCard({
       actions={
         <Button kind="secondary" className="acct-action" onClick={onAdd}>
           <Plus aria-hidden="true" />
-          {`Add ${group.label}`}
+          {addKindLabel(group.kind)}
         </Button>
       }
       collapsed={collapsed}

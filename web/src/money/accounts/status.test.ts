@@ -31,7 +31,7 @@ describe('institutionStatus and the card action', () => {
   it.each([
     [{ status: 'LOGIN_REQUIRED' }, 'error', 'Reconnect required', 'error-triangle', 'reconnect'],
     [{ status: 'PENDING_EXPIRATION' }, 'warning', 'Expires soon', 'warning-triangle', 'reconnect'],
-    [{ status: 'REVOKED', newAccountsAvailable: true }, 'revoked', 'Revoked', 'muted-dot', 'sync'],
+    [{ status: 'REVOKED', newAccountsAvailable: true }, 'revoked', 'Revoked', 'muted-dot', 'reconnect'],
     [
       { status: 'ACTIVE', newAccountsAvailable: true },
       'warning',

@@ -60,7 +60,13 @@ export type InstitutionAction = 'reconnect' | 'add-accounts' | 'sync';
 export function institutionAction(
   item: Pick<PlaidItem, 'status' | 'newAccountsAvailable'>,
 ): InstitutionAction {
-  if (item.status === 'LOGIN_REQUIRED' || item.status === 'PENDING_EXPIRATION') return 'reconnect';
+  // A revoked connection cannot sync; linking it again is the way back.
+  if (
+    item.status === 'LOGIN_REQUIRED' ||
+    item.status === 'PENDING_EXPIRATION' ||
+    item.status === 'REVOKED'
+  )
+    return 'reconnect';
   if (item.status === 'ACTIVE' && item.newAccountsAvailable) return 'add-accounts';
   return 'sync';
 }

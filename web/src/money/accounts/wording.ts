@@ -1,7 +1,7 @@
 // Texts of the Accounts page that depend on numbers, shared with the dashboard.
 
 import { formatMoney } from '../../app/format';
-import type { ManualAccount } from './types';
+import type { ManualAccount, ManualKind } from './types';
 import type { NetWorthSummary } from './values';
 
 /** "1 account", "3 accounts". */
@@ -60,3 +60,14 @@ export function detailsSummary(account: Pick<ManualAccount, 'kind' | 'details'>)
   const kept = parts.filter((part) => part !== null);
   return kept.length > 0 ? kept.join(separator) : null;
 }
+
+/** The add button of a manual group names one account of its kind: "Add Vehicle", not "Add Vehicles". */
+const ADD_KIND: Record<ManualKind, string> = {
+  CASH: 'Add Cash',
+  PROPERTY: 'Add Property',
+  VEHICLE: 'Add Vehicle',
+  CRYPTO: 'Add Crypto',
+  LOAN: 'Add Loan',
+  OTHER: 'Add Other',
+};
+export const addKindLabel = (kind: ManualKind) => ADD_KIND[kind];

@@ -1,16 +1,21 @@
 import { LoaderCircle } from 'lucide-react';
 import { TextButton } from '../../app/ui/Button';
+import { isBrowserBuild } from '../../flavour';
 import type { LinkController } from './useLinkController';
 import './link.css';
 
 /** While `controller` waits for the hosted page: where it is, and the ways out. */
 export function LinkWaitingBanner({ controller }: { controller: LinkController }) {
   if (!controller.waiting) return null;
+  // In a browser the bank's page is another tab of the same browser.
+  const inBrowser = isBrowserBuild();
   return (
     <div className="link-waiting-banner" role="status">
       <LoaderCircle className="link-waiting-icon" aria-hidden="true" />
       <p className="link-waiting-text">
-        Plaid is open in a separate window. Finish there and this page updates on its own.
+        {inBrowser
+          ? 'Plaid is open in a new tab. Finish there and this page updates on its own.'
+          : 'Plaid is open in a separate window. Finish there and this page updates on its own.'}
       </p>
       <div className="link-waiting-actions">
         <TextButton
@@ -18,7 +23,7 @@ export function LinkWaitingBanner({ controller }: { controller: LinkController }
             controller.openInBrowser();
           }}
         >
-          Open in browser instead
+          {inBrowser ? 'Open the tab again' : 'Open in browser instead'}
         </TextButton>
         <TextButton
           onClick={() => {

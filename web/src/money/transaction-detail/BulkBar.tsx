@@ -43,13 +43,14 @@ export function BulkBar({ selectedIds, categories, onClearSelection, onReload }:
 
   const apply = async (category: string) => {
     if (applying || category.trim() === '') return;
-    const count = selectedIds.length;
-    const result = await run(() => bulkCategorize(selectedIds, category), updatedText(count), {
+    const result = await run(() => bulkCategorize(selectedIds, category), undefined, {
       busy: setApplying,
     });
     if (!result.ok) return;
     setText('');
     onClearSelection();
+    // What the service did, which is less than the selection when some are split.
+    toast.success(updatedText(result.value.updated));
     if (result.value.skipped > 0) toast.info(skippedText(result.value.skipped));
     onReload();
   };

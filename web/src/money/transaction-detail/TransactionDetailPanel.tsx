@@ -61,6 +61,9 @@ export function TransactionDetailPanel({
   const [confirming, setConfirming] = useState<Confirming>(null);
   const [busy, setBusy] = useState<string | null>(null);
   const [note, setNote] = useState('');
+  // The note as the service last had it or was last sent it, so leaving the note and closing
+  // the panel together save it once.
+  const sentNote = useRef('');
 
   // Another transaction starts afresh: nothing of the last one stays open.
   const [shownId, setShownId] = useState(transactionId);
@@ -79,6 +82,7 @@ export function TransactionDetailPanel({
       (loaded) => {
         setRecord(loaded);
         setNote(loaded.note ?? '');
+        sentNote.current = loaded.note ?? '';
         setError(null);
       },
       (failure: unknown) => {
@@ -96,6 +100,7 @@ export function TransactionDetailPanel({
   const replace = (next: TransactionDetail) => {
     setRecord(next);
     setNote(next.note ?? '');
+    sentNote.current = next.note ?? '';
   };
   const busyFor = (key: string) => (on: boolean) => {
     setBusy(on ? key : null);
@@ -107,11 +112,16 @@ export function TransactionDetailPanel({
 
   const saveNoteOnLeave = async () => {
     if (!record || !editor) return;
-    if (note === (record.note ?? '')) return;
+    if (note === sentNote.current) return;
+    const previous = sentNote.current;
+    sentNote.current = note;
     const result = await run(() => saveNote(record.id, note), 'Note saved', {
       busy: busyFor('note'),
     });
-    if (!result.ok) return;
+    if (!result.ok) {
+      sentNote.current = previous;
+      return;
+    }
     replace(result.value);
     onReport({ kind: 'changed', transaction: result.value });
   };
@@ -191,7 +201,11 @@ export function TransactionDetailPanel({
       label="Transaction details"
       backdropLabel="Close details"
       className="detail-panel"
-      onClose={onClose}
+      onClose={() => {
+        // Escape and the backdrop close the panel without the note losing the focus first.
+        void saveNoteOnLeave();
+        onClose();
+      }}
     >
       {record === null && error === null && <p className="muted detail-state">Loading…</p>}
       {record === null && error !== null && (

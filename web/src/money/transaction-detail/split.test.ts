@@ -60,8 +60,10 @@ describe('split editor rules', () => {
 
   it('sends the parts with the transaction sign, in whole cents', () => {
     expect(signedParts(parts('30', '20'), -5000).map((p) => p.amountCents)).toEqual([-3000, -2000]);
-    expect(signedParts(parts('0.285', '1e2'), 100).map((p) => p.amountCents)).toEqual([29, 10_000]);
-    expect(partCents('Infinity')).toBe(0);
+    expect(signedParts(parts('0.285', '.5'), 100).map((p) => p.amountCents)).toEqual([29, 50]);
+    // Only plain decimals: what JavaScript also reads as a number is not an amount.
+    for (const text of ['Infinity', '0x14', '1e2', '0b11', '1,000', '1.2.3', '.'])
+      expect(partCents(text), text).toBe(0);
   });
 
   it('a part of the other direction is refused before the sum', () => {

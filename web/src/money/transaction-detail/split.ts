@@ -35,14 +35,17 @@ export function startingParts(
   ];
 }
 
+/** Plain decimal digits with an optional sign and point: no hex, exponent or separators. */
+const DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)$/;
+
 /**
  * A typed amount in whole cents, without a sign: the text as a decimal number, its absolute value
- * times 100, rounded (halves up); 0 for anything that is not a finite number. A thousands
- * separator is not accepted ("1,000" reads as 0).
+ * times 100, rounded (halves up); 0 for anything that is not plain decimal digits ("1,000",
+ * "0x14" and "1e2" read as 0).
  */
 export function partCents(text: string): number {
   const trimmed = text.trim();
-  if (trimmed === '') return 0;
+  if (!DECIMAL.test(trimmed)) return 0;
   const value = Number(trimmed);
   if (!Number.isFinite(value)) return 0;
   // Through a fixed-point text, so that 0.285 reads as 29 cents and not as 28.499….

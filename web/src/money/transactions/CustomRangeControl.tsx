@@ -38,8 +38,7 @@ export interface CustomRangeControlProps {
   range: DayRange;
   /** The local calendar day; later days cannot be chosen. */
   today: string;
-  /** Pressing the button while another preset is active. */
-  onActivate: () => void;
+  /** A day was chosen: the range becomes the current preset (not before, so a cancel keeps the last). */
   onChange: (range: DayRange) => void;
 }
 
@@ -47,13 +46,7 @@ export interface CustomRangeControlProps {
  * The custom date range: a button that reads "Custom", or the range while it is the current
  * preset, and a popover with two months side by side for choosing the first and last day.
  */
-export function CustomRangeControl({
-  active,
-  range,
-  today,
-  onActivate,
-  onChange,
-}: CustomRangeControlProps) {
+export function CustomRangeControl({ active, range, today, onChange }: CustomRangeControlProps) {
   const [open, setOpen] = useState(false);
   const [anchor, setAnchor] = useState(() => anchorMonth(range, today));
   const [hover, setHover] = useState<string | null>(null);
@@ -152,14 +145,8 @@ export function CustomRangeControl({
         aria-expanded={open}
         aria-haspopup="dialog"
         onClick={() => {
-          if (!active) {
-            onActivate();
-            openPopover();
-          } else if (open) {
-            close(false);
-          } else {
-            openPopover();
-          }
+          if (open) close(false);
+          else openPopover();
         }}
       >
         <CalendarDays aria-hidden="true" />

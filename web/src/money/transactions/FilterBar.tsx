@@ -112,9 +112,6 @@ export function FilterBar({
           active={view.preset === 'custom'}
           range={view.custom}
           today={today}
-          onActivate={() => {
-            onPreset('custom');
-          }}
           onChange={onCustomRange}
         />
       </div>

@@ -304,6 +304,42 @@ describe('the Transactions page', () => {
     expect(lists()).toHaveLength(3);
   });
 
+  it.each([
+    ['the next row', coffee, 'Costco'],
+    ['the previous row when it was the last', venmo, 'Costco'],
+  ])('after hiding a row puts the focus on %s', async (_, hidden, focused) => {
+    const rest = [coffee, costco, venmo].filter((other) => other.id !== hidden.id);
+    renderPage({
+      'GET /api/plaid/transactions': [
+        { status: 200, body: list() },
+        { status: 200, body: list({ rows: rest }) },
+      ],
+      [`PATCH /api/plaid/transactions/${hidden.id}`]: { status: 200, body: hidden },
+    });
+    const name = hidden.merchantName ?? hidden.name;
+    await chooseAction(name, 'Hide from ledger');
+    await screen.findByText(`Hid ${name}`);
+    await vi.waitFor(() => {
+      expect(screen.getByRole('button', { name: `Actions for ${focused}` })).toHaveFocus();
+    });
+    expect(screen.queryByRole('button', { name: `Actions for ${name}` })).toBeNull();
+  });
+
+  it('cancelling the custom range with Escape keeps the range shown', async () => {
+    const { lists } = renderPage({});
+    await screen.findByText('Blue Bottle Coffee');
+    await userEvent.click(screen.getByRole('button', { name: 'Custom date range' }));
+    expect(screen.getByRole('dialog', { name: 'Choose a date range' })).toBeVisible();
+    await userEvent.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog', { name: 'Choose a date range' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Custom date range' })).toHaveAttribute(
+      'aria-pressed',
+      'false',
+    );
+    expect(screen.getByRole('button', { name: '30 days' })).toHaveAttribute('aria-pressed', 'true');
+    expect(lists()).toHaveLength(1);
+  });
+
   it('offers a viewer only the details, words a loan account’s summary as its balance change, and filters by manual accounts too', async () => {
     const { lists } = renderPage({}, { role: 'VIEWER' });
     await userEvent.click(

@@ -1,5 +1,5 @@
 import { SearchX } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router';
 import { errorMessage } from '../../api';
 import { localDateKey } from '../../app/format';
@@ -203,11 +203,45 @@ export default function TransactionsPage(slots: LedgerSlots) {
     if (!categories.includes(name)) reloadCategories();
   };
 
+  // After a row is hidden, the focus goes to the row that now stands in its place (the next,
+  // or the previous when it was the last), once the list without it is drawn.
+  // While the ledger is shown, the toasts keep to the summary's column (its stylesheet), clear of
+  // the rows' amounts.
+  useEffect(() => {
+    document.documentElement.dataset.ledger = '';
+    return () => {
+      delete document.documentElement.dataset.ledger;
+    };
+  }, []);
+
+  const focusAfterHide = useRef<{ gone: string; ids: string[] } | null>(null);
+  useLayoutEffect(() => {
+    const want = focusAfterHide.current;
+    const root = rootRef.current;
+    if (!want || !root) return;
+    const rowOf = (id: string) => root.querySelector(`.txn-row[data-id="${CSS.escape(id)}"]`);
+    if (rowOf(want.gone)) return;
+    focusAfterHide.current = null;
+    // Only a focus that went with the row is moved; one the user put elsewhere stays.
+    if (document.activeElement !== document.body && document.activeElement !== null) return;
+    for (const id of want.ids) {
+      const button = rowOf(id)?.querySelector<HTMLElement>('.txn-actions-button');
+      if (button) {
+        button.focus();
+        return;
+      }
+    }
+  });
+
   const hide = async (row: Transaction) => {
+    const rows = loaded.list?.rows ?? [];
+    const at = rows.findIndex((other) => other.id === row.id);
+    const neighbours = [rows[at + 1], rows[at - 1]].flatMap((other) => (other ? [other.id] : []));
     const result = await run(() => setHidden(row.id, true), undefined, {
       busy: busyAs(setBusyId, row.id),
     });
     if (!result.ok) return;
+    focusAfterHide.current = { gone: row.id, ids: neighbours };
     reload();
     toast.info(`Hid ${titleOf(row)}`, {
       action: {

@@ -38,7 +38,8 @@ export default function DashboardPage() {
   const [items, setItems] = useState<PlaidItem[] | null>(null);
   const [groups, setGroups] = useState<ManualAccountGroup[] | null>(null);
   const [manualError, setManualError] = useState<string | null>(null);
-  const [rows, setRows] = useState<Transaction[] | null>(null);
+  // The rows of the latest answered search, with the (trimmed) text they answer.
+  const [recent, setRecent] = useState<{ rows: Transaction[]; searched: string } | null>(null);
   const [search, setSearch] = useState('');
   const [range, setRange] = useState<HistoryRange>('1m');
   const [history, setHistory] = useState<History | null>(null);
@@ -64,10 +65,13 @@ export default function DashboardPage() {
     const id = ++recentRequest.current;
     return loadRecent(text).then(
       (answer) => {
-        if (shown.current && id === recentRequest.current) setRows(answer.rows);
+        if (shown.current && id === recentRequest.current) {
+          setRecent({ rows: answer.rows, searched: text.trim() });
+        }
       },
       (error: unknown) => {
-        if (shown.current) setFailure(errorMessage(error));
+        // An older search that fails after a newer one was sent changes nothing.
+        if (shown.current && id === recentRequest.current) setFailure(errorMessage(error));
       },
     );
   }, []);
@@ -174,7 +178,8 @@ export default function DashboardPage() {
             {(value) => <CashFlowView cashFlow={value} />}
           </InsightCard>
           <RecentActivity
-            rows={rows}
+            rows={recent?.rows ?? null}
+            searched={recent?.searched ?? ''}
             search={search}
             onSearch={(text) => {
               setSearch(text);

@@ -14,7 +14,7 @@ import {
   keptPercent,
   monthShort,
   paceBar,
-  paceDelta,
+  paceFooter,
 } from './geometry';
 import type { CashFlow, Commitments, Pace } from './types';
 import '../planning.css';
@@ -231,10 +231,8 @@ export function CommitmentsView({ commitments: c }: { commitments: Commitments }
 
 export function PaceView({ pace }: { pace: Pace }) {
   const bar = paceBar(pace);
-  const delta = paceDelta(pace.spentCents, pace.typicalToDateCents);
+  const footer = paceFooter(pace);
   const monthName = MONTH_NAMES[Number(pace.month.slice(5, 7)) - 1] ?? '';
-  const usual =
-    pace.typicalMonthCents !== null ? ` of a usual ${formatMoney(pace.typicalMonthCents)}` : '';
   return (
     <>
       <h2 className="planning-card-title">{monthName} pace</h2>
@@ -267,19 +265,8 @@ export function PaceView({ pace }: { pace: Pace }) {
         <span>↦ {formatMoney(pace.projectedCents)}</span>
       </div>
       <p className="pace-footer">
-        {delta !== null ? (
-          <>
-            <span className={delta > 0 ? 'negative' : 'positive'}>
-              {delta > 0 ? '▲' : '▼'} {Math.abs(delta)}%
-            </span>{' '}
-            {delta > 0 ? 'over' : 'under'} typical · on track for {formatMoney(pace.projectedCents)}
-            {usual}
-          </>
-        ) : pace.typicalToDateCents === null ? (
-          `On track for ${formatMoney(pace.projectedCents)}`
-        ) : (
-          `On track for ${formatMoney(pace.projectedCents)}${usual}`
-        )}
+        {footer.mark && <span className={footer.mark.tone}>{footer.mark.text}</span>}
+        {footer.text}
       </p>
     </>
   );

@@ -9,12 +9,14 @@ export const RECENT_ROWS = 15;
 
 interface RecentActivityProps {
   rows: Transaction[] | null;
+  /** The trimmed text the rows answer (the field may have moved on since). */
+  searched: string;
   search: string;
   onSearch: (text: string) => void;
 }
 
 /** The latest transactions with a search that keeps the block's height while it is used. */
-export function RecentActivity({ rows, search, onSearch }: RecentActivityProps) {
+export function RecentActivity({ rows, searched, search, onSearch }: RecentActivityProps) {
   const ref = useRef<HTMLElement>(null);
   const [minHeight, setMinHeight] = useState<number | undefined>(undefined);
   const searching = search !== '';
@@ -26,7 +28,6 @@ export function RecentActivity({ rows, search, onSearch }: RecentActivityProps) 
     setMinHeight(searching ? heightBefore.current : undefined);
   }, [searching]);
   const shown = rows?.slice(0, RECENT_ROWS) ?? [];
-  const trimmed = search.trim();
   return (
     <section
       ref={ref}
@@ -58,10 +59,10 @@ export function RecentActivity({ rows, search, onSearch }: RecentActivityProps) 
           </div>
         )}
       </div>
-      {rows !== null && rows.length === 0 && trimmed !== '' && (
-        <p className="muted">No transactions match “{trimmed}”.</p>
+      {rows !== null && rows.length === 0 && searched !== '' && (
+        <p className="muted">No transactions match “{searched}”.</p>
       )}
-      {rows !== null && rows.length === 0 && search === '' && (
+      {rows !== null && rows.length === 0 && searched === '' && (
         <p className="muted">No transactions yet.</p>
       )}
       {shown.length > 0 && (

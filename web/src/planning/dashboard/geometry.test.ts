@@ -12,6 +12,7 @@ import {
   labelAnchor,
   paceBar,
   paceDelta,
+  paceFooter,
   pointsInRange,
   samplePoints,
 } from './geometry';
@@ -211,5 +212,49 @@ describe('pace', () => {
     [400, null, null],
   ])('spent %d against %s is %s%%', (spent, typical, delta) => {
     expect(paceDelta(spent, typical)).toBe(delta);
+  });
+});
+
+describe('the pace footer', () => {
+  const pace = (
+    spentCents: number,
+    typicalToDateCents: number | null,
+    typicalMonthCents: number | null,
+  ) => ({
+    spentCents,
+    projectedCents: 2_187_700,
+    typicalToDateCents,
+    typicalMonthCents,
+  });
+  it.each([
+    [
+      'a hair over typical: over, never "▼ 0% under"',
+      pace(100_040, 100_000, 1_635_700),
+      { text: '▲ <1%', tone: 'negative' },
+      ' over typical by now · at this rate $21,877.00 by month end (a usual month: $16,357.00)',
+    ],
+    [
+      'under typical while the rate runs above a usual month',
+      pace(99_000, 100_000, 1_635_700),
+      { text: '▼ 1%', tone: 'positive' },
+      ' under typical by now · at this rate $21,877.00 by month end (a usual month: $16,357.00)',
+    ],
+    [
+      'exactly typical',
+      pace(50_000, 50_000, null),
+      null,
+      'Level with typical by now · at this rate $21,877.00 by month end',
+    ],
+    ['no typical figure', pace(50_000, null, null), null, 'At this rate $21,877.00 by month end'],
+    [
+      'a typical figure of zero',
+      pace(50_000, 0, 3_000),
+      null,
+      'At this rate $21,877.00 by month end (a usual month: $30.00)',
+    ],
+  ])('%s', (_, figures, mark, text) => {
+    expect(paceFooter(figures)).toEqual({ mark, text });
+    // The mark's tone agrees with the bar's colour.
+    if (mark) expect(mark.tone === 'negative').toBe(paceBar(figures).over);
   });
 });

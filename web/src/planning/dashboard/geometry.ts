@@ -1,7 +1,7 @@
 // Chart geometry and figures of the dashboard: the net-worth chart and its sample data, the
 // cash-flow chart, the commitments gauge and the pace bar. Plain functions, no React.
 
-import { addDays, MONTH_NAMES, shortDate } from '../../app/format';
+import { addDays, formatMoney, MONTH_NAMES, shortDate } from '../../app/format';
 import { linePath } from '../chart';
 import type { CashFlowMonth, HistoryPoint, HistoryRange } from './types';
 
@@ -241,4 +241,42 @@ export function paceBar(p: {
 export function paceDelta(spentCents: number, typicalToDateCents: number | null): number | null {
   if (typicalToDateCents === null || typicalToDateCents === 0) return null;
   return Math.round(((spentCents - typicalToDateCents) / typicalToDateCents) * 100);
+}
+
+export interface PaceFooter {
+  /** "▲ 12%", "▼ <1%": how far spending is from typical by now, drawn in its tone; null without one. */
+  mark: { text: string; tone: 'negative' | 'positive' } | null;
+  text: string;
+}
+
+/**
+ * The pace card's footer. Its direction follows the bar (over only when spending is above
+ * typical by now), a difference under half a percent reads "<1%", and the projection is named for
+ * what it is: this month's spending so far carried on at the same daily rate, which can be above
+ * a usual month while spending is under typical by now (a month's large charges come early).
+ */
+export function paceFooter(p: {
+  spentCents: number;
+  projectedCents: number;
+  typicalToDateCents: number | null;
+  typicalMonthCents: number | null;
+}): PaceFooter {
+  const usual =
+    p.typicalMonthCents !== null ? ` (a usual month: ${formatMoney(p.typicalMonthCents)})` : '';
+  const projection = `at this rate ${formatMoney(p.projectedCents)} by month end${usual}`;
+  const typical = p.typicalToDateCents;
+  if (typical === null || typical === 0) {
+    return { mark: null, text: projection.charAt(0).toUpperCase() + projection.slice(1) };
+  }
+  if (p.spentCents === typical)
+    return { mark: null, text: `Level with typical by now · ${projection}` };
+  const over = p.spentCents > typical;
+  const percent = Math.abs(paceDelta(p.spentCents, typical) ?? 0);
+  return {
+    mark: {
+      text: `${over ? '▲' : '▼'} ${percent === 0 ? '<1' : String(percent)}%`,
+      tone: over ? 'negative' : 'positive',
+    },
+    text: ` ${over ? 'over' : 'under'} typical by now · ${projection}`,
+  };
 }

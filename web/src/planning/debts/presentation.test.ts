@@ -135,11 +135,17 @@ describe('timeline geometry', () => {
     ['2026-09', ['Now'], [0]],
     // 30 months: labels at 12 and 24 months.
     ['2029-02', ['Now', 'Sep 2027', 'Sep 2028', 'Feb 2029'], [0, 0.4, 0.8, 1]],
-    // 200 months: steps of 36 months, from 36 to 180, and the end month at the right.
+    // 14 months: a year on would stand over the end month: only the two ends.
+    ['2027-10', ['Now', 'Oct 2027'], [0, 1]],
+    // 23 and 26 months: a year on sits halfway; two years on crowds the end month.
+    ['2028-07', ['Now', 'Sep 2027', 'Jul 2028'], [0, 12 / 23, 1]],
+    ['2028-10', ['Now', 'Sep 2027', 'Oct 2028'], [0, 12 / 26, 1]],
+    // 200 months: steps of 36 months, from 36 to 144 (180 would crowd the end month), and the
+    // end month at the right.
     [
       '2043-04',
-      ['Now', 'Sep 2029', 'Sep 2032', 'Sep 2035', 'Sep 2038', 'Sep 2041', 'Apr 2043'],
-      [0, 0.18, 0.36, 0.54, 0.72, 0.9, 1],
+      ['Now', 'Sep 2029', 'Sep 2032', 'Sep 2035', 'Sep 2038', 'Apr 2043'],
+      [0, 0.18, 0.36, 0.54, 0.72, 1],
     ],
   ])('the axis up to %s', (end, texts, positions) => {
     const labels = axisLabels(spanOf(end));

@@ -69,14 +69,24 @@ export interface AxisLabel {
   align: 'start' | 'middle' | 'end';
 }
 
-/** "Now" at the left; with more than one month, yearly steps and the end month at the right. */
+/**
+ * Room a month label needs, as a fraction of the axis at its narrowest: a centred label keeps
+ * this far from the end month (drawn leftwards from the right edge) and from "Now".
+ */
+const LABEL_ROOM = 0.18;
+
+/**
+ * "Now" at the left; with more than one month, at most six yearly steps (whole years apart) and
+ * the end month at the right, none close enough to another to overlap it.
+ */
 export function axisLabels(span: Span): AxisLabel[] {
   const labels: AxisLabel[] = [{ text: 'Now', at: 0, align: 'start' }];
   if (span.months <= 1) return labels;
-  const step = Math.ceil(span.months / 12 / 8) * 12;
-  for (let e = step; e < span.months - 1; e += step) {
+  const step = Math.ceil(span.months / 12 / 6) * 12;
+  for (let e = step; e < span.months; e += step) {
     const at = e / span.months;
-    if (at > 0.95) break;
+    if (at > 1 - LABEL_ROOM) break;
+    if (at < LABEL_ROOM / 2) continue;
     labels.push({ text: monthShort(addMonths(span.start, e)), at, align: 'middle' });
   }
   labels.push({ text: monthShort(span.end), at: 1, align: 'end' });

@@ -13,6 +13,9 @@ function stream(
   over: Partial<RecurringStream> & Pick<RecurringStream, 'id' | 'label'>,
 ): RecurringStream {
   return {
+    accountId: 'a1',
+    accountName: 'Everyday Checking',
+    accountMask: '0000',
     merchantKey: over.label.toLowerCase(),
     direction: 'OUTFLOW',
     frequency: 'MONTHLY',
@@ -149,7 +152,7 @@ describe('the recurring page', () => {
     expect(within(index).getByRole('button', { name: /Acme Payroll/ })).toBeVisible();
     expect(within(index).queryByRole('button', { name: /Netflix/ })).toBeNull();
     await userEvent.clear(search);
-    await userEvent.type(search, 'zebra');
+    await userEvent.type(search, ' zebra ');
     expect(within(index).getByText('No stream matches “zebra”.')).toBeVisible();
   });
 
@@ -201,5 +204,29 @@ describe('the recurring page', () => {
     });
     await userEvent.click(await screen.findByRole('button', { name: /Netflix/ }));
     expect(await screen.findByText('The charges could not be loaded.')).toBeVisible();
+  });
+
+  it('tells apart streams of one name on two accounts, and names the dots', async () => {
+    const onCard = stream({
+      id: 's-netflix-card',
+      label: 'Netflix',
+      accountId: 'a2',
+      accountName: 'Platinum Card',
+      accountMask: '0005',
+    });
+    renderPage({
+      'GET /api/plaid/recurring': { status: 200, body: list([netflix, onCard, payroll], 1) },
+    });
+    const index = await screen.findByRole('region', { name: 'Streams' });
+    const rows = within(index).getAllByRole('button', { name: /Netflix/ });
+    expect(rows.map((row) => row.textContent)).toEqual([
+      'NetflixEveryday Checking ···0000Monthly$15.49',
+      'NetflixPlatinum Card ···0005Monthly$15.49',
+    ]);
+    expect(within(rows[0] as HTMLElement).getByRole('img', { name: 'Worth a look' })).toBeVisible();
+    expect(within(index).getByRole('list', { name: 'Dots' })).toHaveTextContent('Worth a look');
+    expect(within(index).getByRole('button', { name: /Acme Payroll/ })).not.toHaveTextContent(
+      'Checking',
+    );
   });
 });

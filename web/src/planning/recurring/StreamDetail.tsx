@@ -6,7 +6,7 @@ import { dismissFlag, loadStream, restoreFlag } from './api';
 import { LifecycleDialog } from './LifecycleDialog';
 import { siblingsOf, timelineOf } from './rules';
 import type { RecurringStream, StreamCharge } from './types';
-import { FREQUENCY_LABEL, flagText, LIFECYCLE_LABEL, longDate } from './wording';
+import { FREQUENCY_LABEL, flagText, LIFECYCLE_LABEL, longDate, SEVERITY_LABEL } from './wording';
 import '../planning.css';
 import './recurring.css';
 
@@ -154,7 +154,12 @@ export function StreamDetail({ stream, streams, onSelect, reload }: StreamDetail
                 className={flag.dismissed ? 'recurring-flag dismissed' : 'recurring-flag'}
               >
                 {!flag.dismissed && (
-                  <span className={`severity-dot severity-${flag.severity}`} aria-hidden="true" />
+                  <span
+                    className={`severity-dot severity-${flag.severity}`}
+                    role="img"
+                    aria-label={SEVERITY_LABEL[flag.severity]}
+                    title={SEVERITY_LABEL[flag.severity]}
+                  />
                 )}
                 <span className="recurring-flag-text">{flagText(flag.key)}</span>
                 <span data-writes="">

@@ -1,8 +1,9 @@
 import { useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { formatMoney } from '../../app/format';
-import { goneCount, indexOf, marqueeMs, topSeverity } from './rules';
-import type { RecurringStream } from './types';
-import { FREQUENCY_LABEL, noMatch, showGoneLabel } from './wording';
+import { accountLabel } from '../../money/transactions';
+import { goneCount, indexOf, marqueeMs, sharedLabels, topSeverity } from './rules';
+import type { RecurringStream, Severity } from './types';
+import { FREQUENCY_LABEL, noMatch, SEVERITY_LABEL, showGoneLabel } from './wording';
 import '../planning.css';
 import './recurring.css';
 
@@ -19,6 +20,11 @@ export function StreamIndex({ streams, selectedId, onSelect }: StreamIndexProps)
   const groups = indexOf(streams, search, showGone);
   const gone = goneCount(streams);
   const empty = groups.outgoing.length === 0 && groups.incoming.length === 0;
+  const shared = sharedLabels(streams);
+  // The legend lists the dots the list shows.
+  const shownSeverities = new Set(
+    [...groups.outgoing, ...groups.incoming].map(topSeverity).filter((s) => s !== null),
+  );
   return (
     <section className="recurring-index" aria-label="Streams">
       <input
@@ -43,6 +49,18 @@ export function StreamIndex({ streams, selectedId, onSelect }: StreamIndexProps)
           {showGoneLabel(gone)}
         </label>
       )}
+      {shownSeverities.size > 0 && (
+        <ul className="recurring-legend muted" aria-label="Dots">
+          {(Object.keys(SEVERITY_LABEL) as Severity[])
+            .filter((severity) => shownSeverities.has(severity))
+            .map((severity) => (
+              <li key={severity}>
+                <span className={`severity-dot severity-${severity}`} aria-hidden="true" />
+                {SEVERITY_LABEL[severity]}
+              </li>
+            ))}
+        </ul>
+      )}
       {empty && (
         <p className="muted recurring-index-empty">
           {search.trim() !== '' ? noMatch(search) : 'No recurring streams yet.'}
@@ -65,6 +83,7 @@ export function StreamIndex({ streams, selectedId, onSelect }: StreamIndexProps)
                   <li key={stream.id}>
                     <StreamRow
                       stream={stream}
+                      showAccount={shared.has(stream.label.toLowerCase())}
                       current={stream.id === selectedId}
                       onSelect={onSelect}
                     />
@@ -80,10 +99,13 @@ export function StreamIndex({ streams, selectedId, onSelect }: StreamIndexProps)
 
 function StreamRow({
   stream,
+  showAccount,
   current,
   onSelect,
 }: {
   stream: RecurringStream;
+  /** Another account has a stream of the same name: this row says which account it is. */
+  showAccount: boolean;
   current: boolean;
   onSelect: (id: string) => void;
 }) {
@@ -109,14 +131,27 @@ function StreamRow({
         onSelect(stream.id);
       }}
     >
-      <span
-        className={severity ? `severity-dot severity-${severity}` : 'severity-dot'}
-        aria-hidden="true"
-      />
-      <span ref={boxRef} className="recurring-row-label">
-        <span ref={textRef} className={overflow > 0 ? 'marquee' : undefined} style={style}>
-          {stream.label}
+      {severity ? (
+        <span
+          className={`severity-dot severity-${severity}`}
+          role="img"
+          aria-label={SEVERITY_LABEL[severity]}
+          title={SEVERITY_LABEL[severity]}
+        />
+      ) : (
+        <span className="severity-dot" aria-hidden="true" />
+      )}
+      <span className="recurring-row-name">
+        <span ref={boxRef} className="recurring-row-label">
+          <span ref={textRef} className={overflow > 0 ? 'marquee' : undefined} style={style}>
+            {stream.label}
+          </span>
         </span>
+        {showAccount && (
+          <span className="recurring-row-account muted">
+            {accountLabel(stream.accountName, stream.accountMask)}
+          </span>
+        )}
       </span>
       <span className="recurring-row-frequency muted">{FREQUENCY_LABEL[stream.frequency]}</span>
       <span className="recurring-row-amount">{formatMoney(stream.averageCents)}</span>

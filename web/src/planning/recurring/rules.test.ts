@@ -1,13 +1,24 @@
 import { describe, expect, it } from 'vitest';
-import { indexOf, isGone, marqueeMs, siblingsOf, timelineOf, topSeverity } from './rules';
+import {
+  indexOf,
+  isGone,
+  marqueeMs,
+  sharedLabels,
+  siblingsOf,
+  timelineOf,
+  topSeverity,
+} from './rules';
 import type { RecurringStream, StreamFlag } from './types';
-import { flagText, longDate } from './wording';
+import { flagText, longDate, noMatch } from './wording';
 
 let next = 0;
 function stream(over: Partial<RecurringStream> = {}): RecurringStream {
   next++;
   return {
     id: `s${String(next)}`,
+    accountId: 'a1',
+    accountName: 'Everyday Checking',
+    accountMask: '0000',
     merchantKey: `m${String(next)}`,
     label: `Stream ${String(next)}`,
     direction: 'OUTFLOW',
@@ -100,6 +111,19 @@ describe('indexOf', () => {
   ])('searching %j', (search, labels) => {
     const groups = indexOf(all, search, false);
     expect([...groups.outgoing, ...groups.incoming].map((s) => s.label)).toEqual(labels);
+  });
+
+  it('names the account of streams that share a label across accounts', () => {
+    const card = { accountId: 'a2', accountName: 'Platinum Card' };
+    const labels = sharedLabels([
+      stream({ label: 'Netflix' }),
+      stream({ label: 'NETFLIX', ...card }),
+      stream({ label: 'Hulu' }),
+      stream({ label: 'Hulu', frequency: 'ANNUALLY' }),
+      stream({ label: 'Gym', ...card }),
+    ]);
+    expect([...labels]).toEqual(['netflix']);
+    expect(noMatch('  zebra ')).toBe('No stream matches “zebra”.');
   });
 
   it('links streams of one merchant', () => {

@@ -121,3 +121,18 @@ export function timelineOf(
 export const marqueeMs = (overflowPx: number) => Math.round((overflowPx / 45) * 1000);
 
 export type { Frequency };
+
+/**
+ * The labels (any case) that streams of more than one account share, such as one subscription
+ * paid from two cards: those rows name their account.
+ */
+export function sharedLabels(
+  streams: ReadonlyArray<Pick<RecurringStream, 'label' | 'accountId'>>,
+): Set<string> {
+  const accounts = new Map<string, Set<string>>();
+  for (const stream of streams) {
+    const key = stream.label.toLowerCase();
+    accounts.set(key, (accounts.get(key) ?? new Set()).add(stream.accountId));
+  }
+  return new Set([...accounts].filter(([, ids]) => ids.size > 1).map(([key]) => key));
+}

@@ -26,6 +26,9 @@ export interface StreamCharge {
 
 export interface RecurringStream {
   id: string;
+  accountId: string;
+  accountName: string;
+  accountMask: string | null;
   merchantKey: string;
   label: string;
   direction: Direction;

@@ -1,6 +1,6 @@
 // Texts of the recurring page.
 
-import type { Frequency, Lifecycle } from './types';
+import type { Frequency, Lifecycle, Severity } from './types';
 
 export const FREQUENCY_LABEL: Record<Frequency, string> = {
   UNKNOWN: 'Irregular',
@@ -42,4 +42,11 @@ export function longDate(day: string): string {
 }
 
 export const showGoneLabel = (count: number) => `Show ${String(count)} cancelled or gone`;
-export const noMatch = (search: string) => `No stream matches “${search}”.`;
+export const noMatch = (search: string) => `No stream matches “${search.trim()}”.`;
+
+/** What a severity dot stands for: its accessible name and its entry in the legend. */
+export const SEVERITY_LABEL: Record<Severity, string> = {
+  alert: 'Alert',
+  warn: 'Worth a look',
+  info: 'Note',
+};

@@ -169,3 +169,24 @@ describe('the goal dialog', () => {
     expect(order()).toEqual(['Roof', 'Car', 'Trip', 'Boat']);
   });
 });
+
+describe('deleting a goal', () => {
+  it('cannot be confirmed while another savings write runs, and closes once the goal is gone', async () => {
+    const writes = service();
+    await renderPage();
+    await userEvent.click(screen.getByRole('button', { name: 'Move Trip up' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Actions for Car' }));
+    await userEvent.click(screen.getByRole('menuitem', { name: 'Delete' }));
+    const dialog = screen.getByRole('dialog', { name: 'Delete Car?' });
+    expect(within(dialog).getByRole('button', { name: 'Deleting…' })).toBeDisabled();
+
+    sent(writes, 0).answer(json({ ...start, goals: [start.goals[0], start.goals[2], start.goals[1]] }));
+    await userEvent.click(await within(dialog).findByRole('button', { name: 'Delete' }));
+    expect(sent(writes, 1)).toMatchObject({ method: 'DELETE', path: '/api/plaid/savings/goals/b' });
+    expect(screen.getByRole('dialog', { name: 'Delete Car?' })).toBeInTheDocument();
+    sent(writes, 1).answer(json({ ...start, goals: [start.goals[0], start.goals[2]] }));
+    expect(await screen.findByText('Goal deleted')).toBeInTheDocument();
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(order()).toEqual(['Roof', 'Trip']);
+  });
+});

@@ -262,12 +262,14 @@ export default function SavingsPage() {
         <ConfirmDialog
           title={`Delete ${dialog.goal.name}?`}
           body="The goal goes away. The money stays where it is."
-          confirmLabel="Delete"
+          confirmLabel={busy ? 'Deleting…' : 'Delete'}
+          busy={busy}
           onCancel={closeDialog}
           onConfirm={() => {
             const { id } = dialog.goal;
-            setDialog(null);
-            void write(() => deleteGoal(id), 'Goal deleted');
+            void write(() => deleteGoal(id), 'Goal deleted').then((deleted) => {
+              if (deleted) setDialog(null);
+            });
           }}
         />
       )}

@@ -40,10 +40,10 @@ describe('goal status', () => {
     ],
     ['a pool trending at exactly zero', {}, 0, 'not filling while the pool falls', 'negative'],
     [
-      'behind its date',
+      'late for its date at this pace',
       { ...dated, onTrack: false, projectedDate: '2028-01-05' },
       900,
-      'behind — needs $123.45/mo',
+      'on pace for Jan 2028 — needs $123.45/mo',
       'negative',
     ],
     [

@@ -30,7 +30,11 @@ export function goalStatus(goal: Goal, observedMonthlyCents: number | null): Sta
   }
   if (goal.targetDate !== null && goal.requiredMonthlyCents !== null) {
     const needs = `needs ${formatMoney(goal.requiredMonthlyCents)}/mo`;
-    if (goal.onTrack === false) return { text: `behind — ${needs}`, tone: 'negative' };
+    // Late at this pace, which a goal can be the day it is made: the month it is on pace for,
+    // not "behind" a schedule it never had.
+    if (goal.onTrack === false && goal.projectedDate !== null) {
+      return { text: `on pace for ${monthYear(goal.projectedDate)} — ${needs}`, tone: 'negative' };
+    }
     if (goal.onTrack === true && goal.projectedDate !== null) {
       return { text: `on track for ${monthYear(goal.projectedDate)}`, tone: 'secondary' };
     }
