@@ -224,8 +224,11 @@ describe('navigation', () => {
     await userEvent.click(toggle);
     await userEvent.click(screen.getByRole('link', { name: 'Budgets' }));
     expect(pathOf(router)).toBe('/budgets');
-    expect(toggle).toHaveAttribute('aria-expanded', 'false');
-    expect(toggle).toHaveFocus();
+    // The page arrives as its own chunk; the frame shows the new route once it has.
+    await vi.waitFor(() => {
+      expect(toggle).toHaveAttribute('aria-expanded', 'false');
+      expect(toggle).toHaveFocus();
+    });
   });
 });
 
