@@ -5,6 +5,7 @@ import { useLoad } from './machinery';
 import { actionLabel } from './rules';
 import type { AuditList } from './types';
 import { Relative } from './ui';
+import './admin.css';
 
 /** The five newest admin actions on a target, with the way to all of them. */
 export function RecentActions({

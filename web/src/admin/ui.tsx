@@ -8,6 +8,7 @@ import { Button } from '../app/ui/Button';
 import { ConfirmDialog } from '../app/ui/ConfirmDialog';
 import { useToast } from '../app/ui/Toast';
 import { formatDate, formatDateTime, relativeTime, type Sort } from './rules';
+import './admin.css';
 
 export function PageHeader({
   title,

@@ -25,6 +25,7 @@ import {
   useRunAction,
   type Column,
 } from '../ui';
+import '../admin.css';
 
 const SORTS = ['name', 'createdAt'] as const;
 

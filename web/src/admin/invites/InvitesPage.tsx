@@ -24,6 +24,7 @@ import {
   useRunAction,
   type Column,
 } from '../ui';
+import '../admin.css';
 
 const STATUSES = ['', 'pending', 'accepted', 'expired', 'revoked'] as const;
 type Status = (typeof STATUSES)[number];

@@ -4,6 +4,7 @@ import { useLoad } from '../machinery';
 import { count, formatDate, formatLongDate, plural } from '../rules';
 import type { AdminOverview, UserRow } from '../types';
 import { Badge, DataTable, Figure, PageHeader, Person, Relative, type Column } from '../ui';
+import '../admin.css';
 
 type Signup = AdminOverview['recentSignups'][number];
 

@@ -14,6 +14,7 @@ import type { ReleaseList } from '../types';
 import { PageHeader } from '../ui';
 import { releaseNotification } from './asNotification';
 import { useAudience } from './useAudience';
+import '../admin.css';
 
 function TextField({
   label,

@@ -10,6 +10,7 @@ import { count, formatDate } from '../rules';
 import type { Release, ReleaseList } from '../types';
 import { DataTable, PageHeader, type Column } from '../ui';
 import { releaseNotification } from './asNotification';
+import '../admin.css';
 
 const NotificationDrawer = lazy(() => import('../../notifications/NotificationDrawer'));
 

@@ -19,6 +19,7 @@ import {
   SearchField,
   type Column,
 } from '../ui';
+import '../admin.css';
 
 type Problem = SystemHealth['items']['problems'][number] & { id: string };
 

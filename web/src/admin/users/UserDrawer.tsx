@@ -9,6 +9,7 @@ import { RecentActions } from '../RecentActions';
 import { count, formatDate } from '../rules';
 import type { UserDetail } from '../types';
 import { Badge, CopyButton, Drawer, Relative, useConfirm, useRunAction } from '../ui';
+import '../admin.css';
 
 /** Waits until the session token the last answer handed out is in the shell's store. */
 async function keepCurrentToken(): Promise<void> {

@@ -7,6 +7,7 @@ import { useAddressSort } from '../sorting';
 import type { UserList, UserRow } from '../types';
 import { Badge, DataTable, DateText, LoadMore, PageHeader, Person, Relative, SearchField, type Column } from '../ui';
 import { UserDrawer } from './UserDrawer';
+import '../admin.css';
 
 const SORTS = ['name', 'createdAt'] as const;
 

@@ -21,6 +21,7 @@ import {
   useConfirm,
   type Column,
 } from '../ui';
+import '../admin.css';
 
 const days = (when: string | null | undefined) => {
   const d = daysSince(when);
