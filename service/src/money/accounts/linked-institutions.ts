@@ -5,32 +5,9 @@ import { HttpError } from '../../platform/errors.js';
 import type { AccountTemplate } from '../../demo/sample-institutions.js';
 import { generateHistory, type AccountRow } from './sync.js';
 import { pairTransfers } from '../ledger/transfers.js';
+import type { Account, ItemStatus, PlaidItem } from './schemas.js';
 
-export type ItemStatus = 'ACTIVE' | 'LOGIN_REQUIRED' | 'PENDING_EXPIRATION' | 'REVOKED';
-
-/** A linked account as the client sees it. */
-export interface Account {
-  id: string;
-  name: string;
-  mask: string | null;
-  type: string;
-  subtype: string | null;
-  currentCents: number | null;
-  availableCents: number | null;
-  interestRateBps: number | null;
-}
-
-/** One institution login with its accounts, as the client sees it. */
-export interface PlaidItem {
-  id: string;
-  institutionName: string;
-  status: ItemStatus;
-  consentExpiresAt: string | null;
-  newAccountsAvailable: boolean;
-  accountCount: number;
-  lastSyncedAt: string | null;
-  accounts: Account[];
-}
+export type { Account, ItemStatus, PlaidItem };
 
 export interface ItemRow {
   id: string;

@@ -2,9 +2,9 @@ import { randomUUID } from 'node:crypto';
 import type { Db } from '../../platform/db.js';
 import { HttpError } from '../../platform/errors.js';
 import type { AccountRow } from './sync.js';
+import type { BalanceMode, ManualAccount, ManualAccountDetails, ManualAccountGroup, ManualKind, SecuredDebt } from './schemas.js';
 
-export type ManualKind = 'CASH' | 'PROPERTY' | 'VEHICLE' | 'CRYPTO' | 'LOAN' | 'OTHER';
-export type BalanceMode = 'LEDGER' | 'VALUATION';
+export type { BalanceMode, ManualAccount, ManualAccountGroup, ManualKind, SecuredDebt };
 export type DebtKind = 'CREDIT' | 'MORTGAGE' | 'STUDENT' | 'AUTO' | 'LOAN';
 
 /** The manual kinds in the order their groups are listed, with the group label and account type. */
@@ -21,33 +21,6 @@ export const MANUAL_KINDS: ReadonlyArray<{ kind: ManualKind; label: string; type
 export function manualAccountType(kind: ManualKind, debtKind: DebtKind | null): string {
   if (kind === 'LOAN' && debtKind === 'CREDIT') return 'credit';
   return MANUAL_KINDS.find((entry) => entry.kind === kind)!.type;
-}
-
-export interface SecuredDebt {
-  id: string;
-  name: string;
-  institutionName: string;
-  currentCents: number | null;
-  interestRateBps: number | null;
-}
-
-export interface ManualAccount {
-  id: string;
-  name: string;
-  kind: ManualKind;
-  type: string;
-  balanceMode: BalanceMode;
-  currentCents: number | null;
-  details: Record<string, unknown> | null;
-  securedDebts: SecuredDebt[];
-  equityCents: number | null;
-}
-
-export interface ManualAccountGroup {
-  kind: ManualKind;
-  label: string;
-  totalCents: number;
-  accounts: ManualAccount[];
 }
 
 export const isDebtType = (type: string): boolean => type === 'credit' || type === 'loan';
@@ -89,7 +62,7 @@ export function listManualGroups(db: Db, householdId: string): ManualAccountGrou
           type: row.type,
           balanceMode: row.balance_mode as BalanceMode,
           currentCents: row.current_cents,
-          details: row.details ? (JSON.parse(row.details) as Record<string, unknown>) : null,
+          details: row.details ? (JSON.parse(row.details) as ManualAccountDetails) : null,
           securedDebts,
           equityCents: isDebtType(row.type) || row.current_cents === null ? null : row.current_cents - owed,
         };

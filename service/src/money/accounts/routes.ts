@@ -5,11 +5,12 @@ import { localDay } from '../../platform/days.js';
 import { redetectIfDetected } from '../../planning/recurring/storage.js';
 import { resyncItem, syncItem } from './sync.js';
 import { idParams } from '../../platform/schemas.js';
+import { itemsAnswer } from './schemas.js';
 import { noteBankAttention } from '../../notifications/events.js';
 
 /** Linked institutions: listing, sync, full resync, disconnect. */
 const accounts: FastifyPluginAsync = async (app) => {
-  app.get('/api/plaid/items', async (request) => {
+  app.get('/api/plaid/items', { schema: { response: { 200: itemsAnswer } } }, async (request) => {
     const { householdId } = requireHousehold(request);
     return listItems(app.db, householdId);
   });

@@ -2,19 +2,10 @@ import type { Db } from '../../platform/db.js';
 import { freeText } from '../../platform/text.js';
 import { HttpError } from '../../platform/errors.js';
 import { isPlaidCode } from '../ledger/money-rules.js';
+import type { CategorySummary } from './schemas.js';
 
 /** Longest category name a household may give. */
 export const CATEGORY_NAME_MAX = 40;
-
-/** A category with what uses it, as the Categories & Rules page shows it. */
-export interface CategorySummary {
-  name: string;
-  /** A household category (true) or one of Plaid's codes (false). */
-  custom: boolean;
-  /** Visible transactions in it: unsplit ones by their category, split ones by any of their parts. */
-  transactionCount: number;
-  ruleCount: number;
-}
 
 /**
  * A new household category name: trimmed, 1 to 40 characters, not in capitals only (such a name

@@ -2,23 +2,7 @@ import { randomUUID } from 'node:crypto';
 import type { Db } from '../../platform/db.js';
 import { HttpError } from '../../platform/errors.js';
 import { chosenCategory, rememberCategory } from './categories.js';
-
-/** A merchant routed to a category, as the client sees it. */
-export interface Rule {
-  id: string;
-  merchantKey: string;
-  label: string;
-  category: string;
-  /** Visible transactions the rule categorises: its merchant's, unsplit, with no category set by hand. */
-  matchCount: number;
-}
-
-/** A merchant in the household's transactions that no rule routes yet. */
-export interface Merchant {
-  merchantKey: string;
-  label: string;
-  transactionCount: number;
-}
+import type { Merchant, Rule } from './schemas.js';
 
 interface RuleRow {
   id: string;

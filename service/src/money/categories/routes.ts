@@ -3,45 +3,32 @@ import { requireHousehold, requireWriter } from '../../household/access.js';
 import { categorySummaries, createCategory, deleteCategory, listCategories } from './categories.js';
 import { createRule, deleteRule, listMerchants, listRules, moveRule } from './merchant-rules.js';
 import { idParams } from '../../platform/schemas.js';
-
-const nameBody = {
-  type: 'object',
-  required: ['name'],
-  additionalProperties: false,
-  properties: { name: { type: 'string', maxLength: 200 } },
-} as const;
-
-const ruleBody = {
-  type: 'object',
-  required: ['merchantKey', 'label', 'category'],
-  additionalProperties: false,
-  properties: {
-    merchantKey: { type: 'string', minLength: 1, maxLength: 200 },
-    label: { type: 'string', maxLength: 200 },
-    category: { type: 'string', maxLength: 200 },
-  },
-} as const;
-
-const moveBody = {
-  type: 'object',
-  required: ['category'],
-  additionalProperties: false,
-  properties: { category: { type: 'string', maxLength: 200 } },
-} as const;
+import {
+  categoriesAnswer,
+  createdAnswer,
+  merchantsAnswer,
+  moveBody,
+  nameBody,
+  ruleAnswer,
+  ruleBody,
+  rulesAnswer,
+  summariesAnswer,
+  type RuleBody,
+} from './schemas.js';
 
 /** Categories, the merchants in the household's transactions, and the rules that route them. */
 const categories: FastifyPluginAsync = async (app) => {
-  app.get('/api/plaid/categories', async (request) => {
+  app.get('/api/plaid/categories', { schema: { response: { 200: categoriesAnswer } } }, async (request) => {
     const { householdId } = requireHousehold(request);
     return listCategories(app.db, householdId);
   });
 
-  app.get('/api/plaid/categories/detail', async (request) => {
+  app.get('/api/plaid/categories/detail', { schema: { response: { 200: summariesAnswer } } }, async (request) => {
     const { householdId } = requireHousehold(request);
     return categorySummaries(app.db, householdId);
   });
 
-  app.post<{ Body: { name: string } }>('/api/plaid/categories', { schema: { body: nameBody } }, async (request) => {
+  app.post<{ Body: { name: string } }>('/api/plaid/categories', { schema: { body: nameBody, response: { 200: createdAnswer } } }, async (request) => {
     const { householdId } = requireWriter(request);
     return createCategory(app.db, householdId, request.body.name, app.now());
   });
@@ -52,19 +39,19 @@ const categories: FastifyPluginAsync = async (app) => {
     return {};
   });
 
-  app.get('/api/plaid/merchants', async (request) => {
+  app.get('/api/plaid/merchants', { schema: { response: { 200: merchantsAnswer } } }, async (request) => {
     const { householdId } = requireHousehold(request);
     return listMerchants(app.db, householdId);
   });
 
-  app.get('/api/plaid/rules', async (request) => {
+  app.get('/api/plaid/rules', { schema: { response: { 200: rulesAnswer } } }, async (request) => {
     const { householdId } = requireHousehold(request);
     return listRules(app.db, householdId);
   });
 
-  app.post<{ Body: { merchantKey: string; label: string; category: string } }>(
+  app.post<{ Body: RuleBody }>(
     '/api/plaid/rules',
-    { schema: { body: ruleBody } },
+    { schema: { body: ruleBody, response: { 200: ruleAnswer } } },
     async (request) => {
       const { householdId } = requireWriter(request);
       return createRule(app.db, householdId, request.body, app.now());
@@ -73,7 +60,7 @@ const categories: FastifyPluginAsync = async (app) => {
 
   app.patch<{ Params: { id: string }; Body: { category: string } }>(
     '/api/plaid/rules/:id',
-    { schema: { params: idParams, body: moveBody } },
+    { schema: { params: idParams, body: moveBody, response: { 200: ruleAnswer } } },
     async (request) => {
       const { householdId } = requireWriter(request);
       return moveRule(app.db, householdId, request.params.id, request.body.category, app.now());

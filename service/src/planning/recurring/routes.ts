@@ -2,35 +2,9 @@ import type { FastifyPluginAsync } from 'fastify';
 import { requireHousehold, requireWriter } from '../../household/access.js';
 import { addDays, localDay } from '../../platform/days.js';
 import { HttpError } from '../../platform/errors.js';
-import { CANCEL_NOTE_MAX, detectHouseholdStreams, ensureDetected, listStreams, setFlagDismissed, setLifecycle, streamDetail, totalsOf, type LifecycleChange } from './storage.js';
+import { detectHouseholdStreams, ensureDetected, listStreams, setFlagDismissed, setLifecycle, streamDetail, totalsOf } from './storage.js';
+import { dismissBody, flagParams, lifecycleBody, recurringListAnswer, streamDetailAnswer, type LifecycleChange } from './schemas.js';
 import { idParams } from '../../platform/schemas.js';
-
-const DAY_PATTERN = '^[0-9]{4}-[0-9]{2}-[0-9]{2}$';
-const FLAG_PATTERN = '^[a-z][a-z_]{0,39}$';
-
-const flagParams = {
-  type: 'object',
-  required: ['id', 'flag'],
-  properties: { id: { type: 'string', maxLength: 100 }, flag: { type: 'string', pattern: FLAG_PATTERN } },
-} as const;
-
-const lifecycleBody = {
-  type: 'object',
-  additionalProperties: false,
-  required: ['lifecycle'],
-  properties: {
-    lifecycle: { type: 'string', enum: ['ACTIVE', 'CANCELLING', 'CANCELLED'] },
-    cancelEffective: { anyOf: [{ type: 'string', pattern: DAY_PATTERN }, { type: 'null' }] },
-    cancelNote: { type: ['string', 'null'], maxLength: CANCEL_NOTE_MAX * 2 },
-  },
-} as const;
-
-const dismissBody = {
-  type: 'object',
-  additionalProperties: false,
-  required: ['flag'],
-  properties: { flag: { type: 'string', pattern: FLAG_PATTERN } },
-} as const;
 
 /** A real calendar day ("2026-02-30" is not one). */
 function requireDay(day: string | null | undefined, field: string): void {
@@ -41,14 +15,14 @@ function requireDay(day: string | null | undefined, field: string): void {
 const recurring: FastifyPluginAsync = async (app) => {
   const today = () => localDay(app.now());
 
-  app.get('/api/plaid/recurring', async (request) => {
+  app.get('/api/plaid/recurring', { schema: { response: { 200: recurringListAnswer } } }, async (request) => {
     const { householdId } = requireHousehold(request);
     ensureDetected(app.db, householdId, app.now(), today());
     const streams = listStreams(app.db, householdId, today());
     return { streams, totals: totalsOf(streams), today: today() };
   });
 
-  app.get<{ Params: { id: string } }>('/api/plaid/recurring/:id', { schema: { params: idParams } }, async (request) => {
+  app.get<{ Params: { id: string } }>('/api/plaid/recurring/:id', { schema: { params: idParams, response: { 200: streamDetailAnswer } } }, async (request) => {
     const { householdId } = requireHousehold(request);
     ensureDetected(app.db, householdId, app.now(), today());
     return streamDetail(app.db, householdId, request.params.id, today());

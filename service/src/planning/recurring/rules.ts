@@ -4,13 +4,9 @@
  */
 import { addDays, dayOfMonth, daysBetween, lastDayOfMonth } from '../../platform/days.js';
 import type { Bill } from '../dashboard/schemas.js';
+import type { Direction, Flag, Frequency, Lifecycle, Severity } from './schemas.js';
 
-export type { Bill };
-
-export type Frequency = 'UNKNOWN' | 'WEEKLY' | 'BIWEEKLY' | 'SEMI_MONTHLY' | 'MONTHLY' | 'ANNUALLY';
-export type Direction = 'OUTFLOW' | 'INFLOW';
-export type Lifecycle = 'ACTIVE' | 'CANCELLING' | 'CANCELLED';
-export type Severity = 'alert' | 'warn' | 'info';
+export type { Bill, Direction, Flag, Frequency, Lifecycle, Severity };
 
 /** A month's worth of one charge of each frequency. */
 export const MONTHLY_FACTOR: Record<Frequency, number> = {
@@ -262,12 +258,6 @@ export function expectedDates(
 }
 
 export const monthlyCentsOf = (averageCents: number, frequency: Frequency) => roundHalfUp(averageCents * MONTHLY_FACTOR[frequency]);
-
-export interface Flag {
-  key: string;
-  severity: Severity;
-  dismissed: boolean;
-}
 
 export interface FlagInput {
   lifecycle: Lifecycle;

@@ -23,6 +23,7 @@ import {
   type Frequency,
   type Lifecycle,
 } from './rules.js';
+import { CANCEL_NOTE_MAX, type LifecycleChange, type RecurringStream, type RecurringStreamDetail, type RecurringTotals, type StreamCharge } from './schemas.js';
 
 export const quoted = (codes: readonly string[]) => codes.map((code) => `'${code}'`).join(', ');
 
@@ -36,51 +37,6 @@ export const NOT_TRANSFER_SQL = `NOT (t.pair_id IS NOT NULL OR (t.split_count = 
 
 /** Accounts whose transactions streams are found in: bank and card accounts, and manual cash registers. */
 const STREAM_ACCOUNTS_SQL = `(a.type IN ('depository', 'credit') OR a.balance_mode = 'LEDGER')`;
-
-export interface StreamCharge {
-  id: string;
-  date: string;
-  amountCents: number;
-  name: string;
-  pending: boolean;
-  accountId: string;
-  accountName: string;
-  accountMask: string | null;
-  institutionName: string;
-}
-
-export interface RecurringStream {
-  id: string;
-  accountId: string;
-  /** The account's name and mask, which tell apart streams of one merchant on two accounts. */
-  accountName: string;
-  accountMask: string | null;
-  merchantKey: string;
-  label: string;
-  direction: Direction;
-  frequency: Frequency;
-  averageCents: number;
-  lastCents: number;
-  monthlyCents: number;
-  predictedNextDate: string | null;
-  firstDate: string;
-  lastDate: string;
-  missingSince: string | null;
-  lifecycle: Lifecycle;
-  cancelEffective: string | null;
-  cancelNote: string | null;
-  cancelledAt: string | null;
-  flags: Flag[];
-  dismissedFlags: string[];
-  chargeCount: number;
-  plaidStatus: string;
-  plaidActive: boolean;
-}
-
-/** One stream with its whole history: the recurring page's detail panel. */
-export interface RecurringStreamDetail extends RecurringStream {
-  charges: StreamCharge[];
-}
 
 const SEVERITY_RANK = { alert: 0, warn: 1, info: 2 } as const;
 
@@ -428,13 +384,6 @@ export function streamDetail(db: Db, householdId: string, id: string, today: str
   return { ...streamOf(row, charges, today), charges };
 }
 
-export interface RecurringTotals {
-  outflowMonthlyCents: number;
-  inflowMonthlyCents: number;
-  netMonthlyCents: number;
-  alertCount: number;
-}
-
 /**
  * Monthly totals of the streams that still run (not missing, not cancelled), and how many
  * streams need a look: those whose most severe active flag is an alert or a warning.
@@ -460,14 +409,6 @@ function requireStream(db: Db, householdId: string, id: string): { dismissedFlag
   if (!row) throw new HttpError(404, 'No such recurring stream.');
   return { ...row, dismissedFlags: JSON.parse(row.dismissedFlags) as string[] };
 }
-
-export interface LifecycleChange {
-  lifecycle: Lifecycle;
-  cancelEffective?: string | null;
-  cancelNote?: string | null;
-}
-
-export const CANCEL_NOTE_MAX = 500;
 
 /** Marks a stream active, cancelling or cancelled. Marking it cancelled stamps when. */
 export function setLifecycle(db: Db, householdId: string, id: string, change: LifecycleChange, now: number): void {

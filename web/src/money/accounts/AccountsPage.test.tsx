@@ -5,7 +5,7 @@ import { HouseholdProvider } from '../../app/household';
 import { installBrowserShell } from '../../desktop/browserShell';
 import { ToastProvider } from '../../app/ui/Toast';
 import AccountsPage from './AccountsPage';
-import type { Account, ManualAccountGroup, PlaidItem } from './types';
+import type { Account, ManualAccountGroup, PlaidItem, PlaidItemStatus } from './types';
 import { stubService, type Answers } from '../../test/stubService';
 
 const household = {
@@ -146,7 +146,7 @@ describe('the Accounts page', () => {
     });
   });
 
-  it.each([
+  it.each<[PlaidItemStatus, boolean, string, string]>([
     ['LOGIN_REQUIRED', false, 'Reconnect', 'Reconnect failed'],
     ['ACTIVE', true, 'Add accounts', 'Add accounts failed'],
   ])(

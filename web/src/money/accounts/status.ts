@@ -32,8 +32,11 @@ export function expiryText(consentExpiresAt: string | null, now: number = Date.n
   return `Expires in ${String(days)} ${days === 1 ? 'day' : 'days'}`;
 }
 
+/** A status the client does not know reads like "ACTIVE". */
+type AnyStatus = { status: string };
+
 export function institutionStatus(
-  item: Pick<PlaidItem, 'status' | 'consentExpiresAt' | 'newAccountsAvailable'>,
+  item: AnyStatus & Pick<PlaidItem, 'consentExpiresAt' | 'newAccountsAvailable'>,
   now: number = Date.now(),
 ): InstitutionStatus {
   switch (item.status) {
@@ -58,7 +61,7 @@ export function institutionStatus(
 export type InstitutionAction = 'reconnect' | 'add-accounts' | 'sync';
 
 export function institutionAction(
-  item: Pick<PlaidItem, 'status' | 'newAccountsAvailable'>,
+  item: AnyStatus & Pick<PlaidItem, 'newAccountsAvailable'>,
 ): InstitutionAction {
   // A revoked connection cannot sync; linking it again is the way back.
   if (

@@ -79,7 +79,7 @@ export function detailTexts(details: ManualAccountDetails | null): DetailTexts {
   const texts: DetailTexts = {};
   if (!details) return texts;
   for (const [key, value] of Object.entries(details)) {
-    if (value !== null && value !== undefined)
+    if (value !== null)
       texts[key as keyof ManualAccountDetails] = String(value);
   }
   return texts;
