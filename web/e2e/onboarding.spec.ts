@@ -107,6 +107,10 @@ test('a new account walks the tour with the keyboard; writes stay in the client;
         await expect(page.getByRole('dialog', { name: 'New goal' })).toBeVisible();
       }
       if (index === 9) await expect(page.getByRole('dialog', { name: 'New goal' })).toHaveCount(0);
+      // A demonstration gives the focus back to the panel once it is done: Enter is the panel's.
+      await expect(
+        page.getByRole('dialog', { name: TITLES[index - 1] }).getByRole('button', { name: /^(Next|Done)$/ }),
+      ).toBeFocused();
       await page.keyboard.press('Enter');
     }
     await expect(page.locator('[data-tour-overlay]')).toHaveCount(0);

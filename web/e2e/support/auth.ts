@@ -15,6 +15,21 @@ async function post(url: string, body: unknown, headers: Record<string, string> 
   return response;
 }
 
+const STEP_MS = 30_000;
+/** The time step whose code was sent last: the service takes each step's code once per account. */
+let lastStep = -1;
+
+/** A code of a time step not used yet, waiting for the next step when this one's code was sent. */
+async function freshCode(): Promise<string> {
+  let step = Math.floor(Date.now() / STEP_MS);
+  if (step <= lastStep) {
+    await new Promise((resolve) => setTimeout(resolve, (lastStep + 1) * STEP_MS - Date.now() + 250));
+    step = Math.floor(Date.now() / STEP_MS);
+  }
+  lastStep = step;
+  return new TOTP({ secret: DEMO_TOTP_SECRET }).generate({ timestamp: step * STEP_MS });
+}
+
 /** The session token of `email` (an account of the demo data), second step included. */
 export async function signInToken(serviceUrl: string, email: string): Promise<string> {
   const first = await post(`${serviceUrl}/api/auth/sign-in/email`, {
@@ -24,7 +39,7 @@ export async function signInToken(serviceUrl: string, email: string): Promise<st
   let answer = first;
   const pending = first.headers.get('set-two-factor-token');
   if (pending) {
-    const code = new TOTP({ secret: DEMO_TOTP_SECRET }).generate();
+    const code = await freshCode();
     answer = await post(
       `${serviceUrl}/api/auth/two-factor/verify-totp`,
       { code, trustDevice: false },
