@@ -8,25 +8,8 @@ export function actionLabel(action: string): string {
   return words.charAt(0).toUpperCase() + words.slice(1);
 }
 
-export const AUDIT_ACTIONS = [
-  'INVITE_SENT',
-  'INVITE_RESENT',
-  'INVITE_REVOKED',
-  'WAITLIST_INVITED',
-  'WAITLIST_REMOVED',
-  'SESSION_REVOKED',
-  'SESSIONS_REVOKED',
-  'USER_BANNED',
-  'USER_UNBANNED',
-  'USER_REMOVED',
-  'USER_UNVERIFIED',
-  'VERIFICATION_RESENT',
-  'IMPERSONATION_STARTED',
-  'IMPERSONATION_STOPPED',
-  'RELEASE_PUBLISHED',
-] as const;
-
-export const TARGET_TYPES = ['USER', 'HOUSEHOLD', 'INVITE', 'WAITLIST', 'RELEASE'] as const;
+// The service's own lists of audit actions and target types: the filters offer exactly those.
+export { AUDIT_ACTIONS, AUDIT_TARGET_TYPES as TARGET_TYPES } from '@service/admin/schemas';
 
 /** The console page an audit target links to. */
 export function targetHref(targetType: string, targetId: string): string | null {
