@@ -16,6 +16,8 @@ const DEMO_DELAY_MS = 500;
 const MARGIN = 6;
 
 interface Rect {
+  /** The step whose target this is: a look that ends after its step has moved on is not shown. */
+  step: number;
   top: number;
   left: number;
   width: number;
@@ -26,6 +28,7 @@ const sameRect = (a: Rect | null, b: Rect | null) =>
   a === b ||
   (a !== null &&
     b !== null &&
+    a.step === b.step &&
     a.top === b.top &&
     a.left === b.left &&
     a.width === b.width &&
@@ -118,7 +121,7 @@ export default function Tour({ onSampleMode, onEnd }: TourProps) {
         setSettled(true);
       }
       const box = shown.getBoundingClientRect();
-      const next = { top: box.top, left: box.left, width: box.width, height: box.height };
+      const next = { step: index, top: box.top, left: box.left, width: box.width, height: box.height };
       setRect((previous) => (sameRect(previous, next) ? previous : next));
     };
     look();
@@ -221,7 +224,7 @@ export default function Tour({ onSampleMode, onEnd }: TourProps) {
       aria-labelledby={titleId}
       onKeyDown={keepFocus}
     >
-      {rect ? (
+      {rect?.step === index ? (
         <div
           className="tour-frame"
           data-testid="tour-frame"
