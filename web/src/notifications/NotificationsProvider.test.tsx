@@ -169,6 +169,43 @@ describe('the live feed', () => {
     expect(screen.getByLabelText('version')).toHaveTextContent('2');
   });
 
+  it('a reload asked before a live notification arrived does not take it back', async () => {
+    const items = [note(1)];
+    service(items);
+    renderBell();
+    await screen.findByRole('button', { name: 'Notifications, 1 unread' });
+    await vi.waitFor(() => {
+      expect(feed.handlers).not.toBeNull();
+    });
+    // The connection's reload is answered only after the service has stored, and the feed has
+    // brought, a new notification.
+    const answered = vi.mocked(fetch).getMockImplementation();
+    if (!answered) throw new Error('The service is not stubbed.');
+    let release: () => void = () => undefined;
+    const gate = new Promise<void>((done) => {
+      release = done;
+    });
+    vi.mocked(fetch).mockImplementationOnce(async (...args) => {
+      const stale = await answered(...args);
+      await gate;
+      return stale;
+    });
+    act(() => {
+      live().onConnect();
+    });
+    const fresh = note(0);
+    items.unshift(fresh);
+    act(() => {
+      live().onNotification(fresh);
+    });
+    expect(screen.getByRole('button', { name: 'Notifications, 2 unread' })).toBeVisible();
+    release();
+    await vi.waitFor(() => {
+      expect(vi.mocked(fetch).mock.calls.length).toBeGreaterThan(2);
+    });
+    expect(await screen.findByRole('button', { name: 'Notifications, 2 unread' })).toBeVisible();
+  });
+
   it('reloads on a payload without a title and on every connection, the first one included', async () => {
     const calls = service([note(1)]);
     renderBell();

@@ -50,9 +50,17 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
     known.current = new Set(items.map((item) => item.id));
   }, [items]);
 
+  // Live notifications seen so far: a load that was asked before the latest one is out of date.
+  const liveSeen = useRef(0);
+
   const refresh = useCallback(async () => {
     try {
-      const answer = await loadNotifications({ limit: PREVIEW_SIZE });
+      let answer;
+      let asked;
+      do {
+        asked = liveSeen.current;
+        answer = await loadNotifications({ limit: PREVIEW_SIZE });
+      } while (asked !== liveSeen.current);
       setItems(answer.items);
       setUnreadCount(answer.unreadCount);
     } catch {
@@ -118,6 +126,7 @@ export function NotificationsProvider({ children }: { children?: ReactNode }) {
       const item = payload;
       if (known.current.has(item.id)) return;
       known.current.add(item.id);
+      liveSeen.current += 1;
       if (!document.hasFocus()) fire('notify', (module) => module.notify(item.title, item.body));
       setItems((previous) => (previous.some((entry) => entry.id === item.id) ? previous : [item, ...previous].slice(0, PREVIEW_SIZE)));
       setUnreadCount((count) => count + 1);
