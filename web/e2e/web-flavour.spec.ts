@@ -23,8 +23,8 @@ function serviceUrl(): string {
   return service.url;
 }
 
-const WAITING =
-  'Plaid is open in a separate window. Finish there and this page updates on its own.';
+// In the browser build the bank's page is a new tab.
+const WAITING = 'Plaid is open in a new tab. Finish there and this page updates on its own.';
 
 /** Signs the demo owner in on the sign-in page, which leads to the app's start page. */
 async function signIn(page: Page) {
