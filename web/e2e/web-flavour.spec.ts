@@ -191,14 +191,13 @@ for (const planting of plantings) {
       });
       expect(asBearer.status).toBe(401);
       await visit.close();
-      // Every copy the browser holds for 127.0.0.1, whatever its path.
-      const held = (await context.cookies()).filter((cookie) => cookie.name === 'fenmor_session');
       if (planting.path === '/') {
         // The other port's answer did replace the app's cookie: the browser holds only its session.
+        const held = (await context.cookies()).filter((cookie) => cookie.name === 'fenmor_session');
         expect(held.map((cookie) => cookie.value)).toEqual([plantedToken]);
-      } else {
-        expect(held.length).toBeGreaterThan(1);
       }
+      // Planted beside it, the copies stand together until the app's next request, which the
+      // service refuses for the two copies (clearing them), whenever the page happens to make it.
 
       // Either way the app does not take the other session: it asks for a fresh sign-in.
       await page.goto(`${serviceUrl()}/accounts`);
