@@ -88,6 +88,7 @@ try {
   const usersCursor = (await get('/api/admin/users')).next!;
   const auditCursor = (await get('/api/admin/audit')).next!;
   const target = userIds[USERS / 2]!;
+  const householdTarget = db.prepare('SELECT household_id FROM household_members WHERE user_id = ?').pluck().get(userIds[3]!) as string;
 
   const cases: Array<[string, string, boolean]> = [
     ['health (baseline)', '/api/health', false],
@@ -101,6 +102,15 @@ try {
     ['audit: one target', `/api/admin/audit?targetType=USER&targetId=${target}`, true],
     ['audit: second 50 by cursor', `/api/admin/audit?after=${encodeURIComponent(auditCursor)}`, true],
     ['system health', '/api/admin/system', true],
+    ['overview', '/api/admin/overview', true],
+    ['user detail', `/api/admin/users/${target}`, true],
+    ['invites: all', '/api/admin/invites', true],
+    ['waitlist: waiting', '/api/admin/waitlist', true],
+    ['households: first 50, newest first', '/api/admin/households', true],
+    ['households: search by owner', '/api/admin/households?q=person12', true],
+    ['household detail', `/api/admin/households/${householdTarget}`, true],
+    ['releases', '/api/admin/releases', true],
+    ['release audience', '/api/admin/releases/audience?version=2026.12.14', true],
   ];
   const rows = [['request', 'p50 ms', 'p95 ms', 'target', '']];
   for (const [name, path, targeted] of cases) {
