@@ -109,15 +109,15 @@ export async function buildHousehold(path: string, options: HouseholdOptions): P
  * The service on 127.0.0.1 over the database at `dbPath`, as its own process: on `port`, or on a
  * free one when none is given.
  */
-export async function startService(dbPath: string, port = 0): Promise<{ child: ChildProcess; url: string }> {
-  const child = spawn(process.execPath, ['--import', 'tsx', 'src/server.ts'], {
-    cwd: serviceDir,
-    env: { ...process.env, PORT: String(port), FENMOR_DB: dbPath, FENMOR_LOG_LEVEL: 'silent', FENMOR_DEMO_PASSWORD: PASSWORD },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const url = await new Promise<string>((resolveUrl, reject) => {
+/**
+ * The address a starting service announces on its standard output ("listening on …"); refused
+ * when it exits first or says nothing for `seconds`. What it wrote (and `more`, say its standard
+ * error) goes into the refusal.
+ */
+export function listeningUrl(child: ChildProcess, seconds: number, more: () => string = () => ''): Promise<string> {
+  return new Promise<string>((resolveUrl, reject) => {
     let output = '';
-    const timer = setTimeout(() => reject(new Error(`The service did not start: ${output}`)), 60_000);
+    const timer = setTimeout(() => reject(new Error(`The service did not start in ${seconds} s: ${output}${more()}`)), seconds * 1000);
     child.stdout!.on('data', (chunk: Buffer) => {
       output += chunk.toString('utf8');
       const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
@@ -126,11 +126,20 @@ export async function startService(dbPath: string, port = 0): Promise<{ child: C
         resolveUrl(match[1]!);
       }
     });
-    child.on('exit', (code) => {
+    child.once('exit', (code) => {
       clearTimeout(timer);
-      reject(new Error(`The service exited (${code}): ${output}`));
+      reject(new Error(`The service exited (${code}): ${output}${more()}`));
     });
   });
+}
+
+export async function startService(dbPath: string, port = 0): Promise<{ child: ChildProcess; url: string }> {
+  const child = spawn(process.execPath, ['--import', 'tsx', 'src/server.ts'], {
+    cwd: serviceDir,
+    env: { ...process.env, PORT: String(port), FENMOR_DB: dbPath, FENMOR_LOG_LEVEL: 'silent', FENMOR_DEMO_PASSWORD: PASSWORD },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const url = await listeningUrl(child, 60);
   child.stdout!.resume();
   return { child, url };
 }

@@ -18,6 +18,7 @@ import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import type BetterSqlite3 from 'better-sqlite3';
+import { listeningUrl } from '../ledger/support.mts';
 
 // The service's own copy of the SQLite binding.
 const Database = createRequire(new URL('../../service/package.json', import.meta.url))('better-sqlite3') as typeof BetterSqlite3;
@@ -37,25 +38,11 @@ async function startService(dbPath: string): Promise<{ child: ChildProcess; url:
     env: { ...process.env, PORT: '0', FENMOR_DB: dbPath, FENMOR_LOG_LEVEL: 'silent', FENMOR_LOG_FILE: '-', FENMOR_DEMO_PASSWORD: PASSWORD },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
-  let output = '';
+  let errors = '';
   child.stderr!.on('data', (chunk: Buffer) => {
-    output += chunk.toString('utf8');
+    errors += chunk.toString('utf8');
   });
-  const url = await new Promise<string>((resolveUrl, reject) => {
-    const timer = setTimeout(() => reject(new Error(`The service did not start in 120 s: ${output}`)), 120_000);
-    child.stdout!.on('data', (chunk: Buffer) => {
-      output += chunk.toString('utf8');
-      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output);
-      if (match) {
-        clearTimeout(timer);
-        resolveUrl(match[1]!);
-      }
-    });
-    child.once('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`The service exited (${code}): ${output}`));
-    });
-  });
+  const url = await listeningUrl(child, 120, () => errors);
   child.stdout!.resume();
   return { child, url };
 }
