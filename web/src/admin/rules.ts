@@ -142,30 +142,9 @@ export function inviteOutcome(answer: { invited: number; failed: readonly string
   return { success: success ?? (error ? null : 'No one was invited.'), error };
 }
 
-const SUMMARY_LENGTH = 140;
-
-/**
- * The inbox line of release notes: the first paragraph that is not a heading, without list
- * markers, link targets or emphasis characters, on one line; cut to 139 characters and "…" when
- * longer than 140.
- */
-export function releaseSummary(markdown: string): string {
-  const block = markdown
-    .split(/\n\s*\n/)
-    .map((b) => b.trim())
-    .find((b) => b !== '' && !b.startsWith('#'));
-  if (!block) return '';
-  const text = block
-    .split('\n')
-    .map((line) => line.trim().replace(/^([-*+]|\d+\.)\s+/, ''))
-    .join(' ')
-    .replace(/\[([^\]]*)\]\([^)]*\)/g, '$1')
-    .replace(/[#>*_`~]/g, '')
-    .replace(/\s+/g, ' ')
-    .trim();
-  if (text.length <= SUMMARY_LENGTH) return text;
-  return `${text.slice(0, SUMMARY_LENGTH - 1).trimEnd()}…`;
-}
+// The inbox line of release notes is the service's own rule, so a preview reads as the sent
+// notification will.
+export { releaseSummary } from '@service/notifications/summary';
 
 /** Today's local date as YYYY.MM.DD. */
 export function versionOfDay(day: Date): string {
